@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "content/ComponentRegistry.h"
+#include "host/Diagnostics.h"
+
+namespace ll {
+
+// Length and format of an audio file, read once per file.
+struct AudioFileInfo {
+    float length = 0.0f;
+    int sampleRate = 0;
+    int channels = 0;
+};
+using AudioFileCache = std::map<std::string, AudioFileInfo, std::less<>>;
+
+// The state of reading one scene file: what the file declares (controllers, clips, object paths
+// and the component types on each) and the faults found so far.
+class SceneFileReader {
+public:
+    SceneFileReader(const std::string& file, const std::filesystem::path& contentDir, const ComponentRegistry& registry,
+                    AudioFileCache* audioCache)
+        : faults(file), contentDir(contentDir), registry(registry), audioCache(audioCache) {}
+
+    Diagnostics faults;
+    const std::filesystem::path& contentDir;
+    const ComponentRegistry& registry;
+    AudioFileCache* audioCache;
+
+    std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> controllers;
+    std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips;
+    struct ObjectInfo {
+        int count = 0;
+        std::vector<std::string> componentTypes;
+    };
+    std::map<std::string, ObjectInfo, std::less<>> objects;
+
+    // The object at a path, or a message saying why there is none (missing, or ambiguous).
+    const ObjectInfo* object(std::string_view path, std::string& why) const;
+};
+
+// A content-relative asset path made absolute, or a message when it is not a plain relative path
+// inside the content folder (absolute, "..", or leading elsewhere through a link).
+std::optional<std::filesystem::path> resolveAssetPath(const std::filesystem::path& contentDir, std::string_view relative,
+                                                      std::string& why);
+
+}  // namespace ll

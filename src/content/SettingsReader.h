@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "host/Animator.h"
+#include "host/AudioSource.h"
+#include "host/Button.h"
+#include "host/Diagnostics.h"
+#include "host/SceneBlueprint.h"
+
+namespace ll {
+
+class SceneFileReader;
+
+// The settings of one component in a scene file, as its type's parse function reads them. Every
+// getter marks its field as read; fields nobody read are reported as unknown. Faults are reported
+// with the component's place (the object path and the JSON location).
+class SettingsReader {
+public:
+    SettingsReader(SceneFileReader& file, const nlohmann::json& settings, std::string objectPath, std::string place);
+
+    const std::string& objectPath() const { return objectPath_; }
+    bool has(std::string_view key) const;
+
+    float number(std::string_view key, float fallback);
+    bool flag(std::string_view key, bool fallback);
+    std::string text(std::string_view key, std::string fallback);
+    // The raw value, for settings with structure of their own (pictures, clips); null when absent.
+    const nlohmann::json* raw(std::string_view key);
+
+    // An object of this scene by path from the scene root; reported when it does not exist.
+    std::optional<std::string> objectRef(std::string_view key);
+    // The same, where the object must carry a component of the given type in the file.
+    std::optional<std::string> componentRef(std::string_view key, std::string_view typeName);
+    // A controller or a clip of the file's "controllers" or "clips" by name; reported when unknown.
+    std::shared_ptr<const AnimatorController> controller(std::string_view key);
+    std::shared_ptr<const AudioClip> clip(std::string_view key);
+
+    // A button binding {"target", "component", "operation", "argument"?}: returns a link step that
+    // binds the button once the scene's objects exist.
+    std::function<void(Button&, const SceneIndex&)> binding(std::string_view key);
+
+    void error(std::string_view message);
+    void error(std::string_view key, std::string_view message);
+
+    // Reports every field that no getter read.
+    void finish();
+
+private:
+    const nlohmann::json* field(std::string_view key, nlohmann::json::value_t expected, const char* what);
+
+    SceneFileReader& file_;
+    const nlohmann::json& settings_;
+    std::string objectPath_;
+    std::string place_;
+    std::set<std::string, std::less<>> read_;
+};
+
+}  // namespace ll

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Component.h"
+
+namespace ll {
+
+// A sound: its length in seconds (read from the file, or given for a silent clip) and, when it
+// comes from a file, the decoded samples that the platform plays or mixes.
+struct AudioClip {
+    std::string name;
+    std::string file;  // relative to the content folder; empty for a silent clip
+    float length = 0.0f;
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<float> samples;  // interleaved, may be empty (silent, or not decoded)
+};
+
+class AudioSource : public ComponentOf<AudioSource> {
+public:
+    static constexpr std::string_view kTypeName = "AudioSource";
+
+    struct Settings {
+        std::shared_ptr<const AudioClip> clip;
+        float volume = 1.0f;
+        bool loop = false;
+        bool playWhenEnabled = true;
+        bool enabled = false;
+    };
+    explicit AudioSource(Settings settings);
+
+    const AudioClip* clip() const { return clip_.get(); }
+    const std::shared_ptr<const AudioClip>& sharedClip() const { return clip_; }
+    float clipLength() const { return clip_ ? clip_->length : 0.0f; }
+
+    bool enabled() const { return enabled_; }
+    // Enabling a disabled source that plays when enabled starts its clip from 0; enabling an
+    // enabled one changes nothing; disabling stops it.
+    void setEnabled(bool enabled);
+
+    float volume() const { return volume_; }
+    void setVolume(float volume);
+    bool loop() const { return loop_; }
+    bool playWhenEnabled() const { return playWhenEnabled_; }
+
+    bool isPlaying() const { return playing_; }
+    // Position in seconds while playing.
+    float time() const { return static_cast<float>(time_); }
+    double preciseTime() const { return time_; }
+
+    // Starts the clip when the scene begins, if the source is enabled and plays when enabled.
+    void startIfEnabled();
+    void advance(double dt);
+
+private:
+    void start();
+    void stop(const char* why);
+
+    std::shared_ptr<const AudioClip> clip_;
+    float volume_;
+    bool loop_;
+    bool playWhenEnabled_;
+    bool enabled_;
+    bool playing_ = false;
+    double time_ = 0.0;
+};
+
+}  // namespace ll

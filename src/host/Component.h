@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "host/Ref.h"
+
+namespace ll {
+
+class Object;
+class World;
+class Routine;
+class Diagnostics;
+
+// Identity of a component class, compared by address: lookups match the exact class.
+struct ComponentTypeTag {};
+template <class T>
+inline constexpr ComponentTypeTag componentTypeTag{};
+
+// Base of everything that an object carries. A component is created with its scene; the host calls
+// its creation hook, then its start-up hook, then its frame hook once per frame while its object is
+// active in the hierarchy.
+class Component {
+public:
+    virtual ~Component();
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    virtual std::string_view typeName() const = 0;
+    virtual const ComponentTypeTag* typeTag() const = 0;
+
+    virtual void Awake() {}   // creation hook
+    virtual void Start() {}   // start-up hook
+    virtual void Update() {}  // frame hook
+
+    // Checks what the component needs of its scene before the scene is used; reports each fault.
+    virtual void Validate(Diagnostics&) const {}
+
+    Object& object() const { return *object_; }
+    World& world() const;
+
+    // Starts a timed routine owned by this component: it runs up to its first wait at once and
+    // ends, never resuming, when this component is destroyed.
+    void StartRoutine(Routine routine);
+
+    const std::shared_ptr<Liveness>& liveness() const { return life_; }
+
+    bool started() const { return started_; }
+
+private:
+    friend class Object;
+    friend class World;
+    Object* object_ = nullptr;
+    bool started_ = false;
+    std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
+};
+
+// Gives a component class its identity: `class Button : public ComponentOf<Button> { ... }`.
+// The class declares `static constexpr std::string_view kTypeName`.
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+public:
+    std::string_view typeName() const override { return Derived::kTypeName; }
+    const ComponentTypeTag* typeTag() const override { return &componentTypeTag<Derived>; }
+};
+
+template <class T>
+T* componentCast(Component* c) {
+    return c && c->typeTag() == &componentTypeTag<T> ? static_cast<T*>(c) : nullptr;
+}
+
+}  // namespace ll

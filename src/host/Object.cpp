@@ -1,0 +1,67 @@
+#include "host/Object.h"
+
+#include <algorithm>
+
+#include "host/World.h"
+
+namespace ll {
+
+Object::Object(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
+Object::~Object() { markDead(); }
+
+bool Object::activeInHierarchy() const {
+    for (const Object* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+void Object::setScale(Vec3 scale) {
+    if (scale == transform_.scale) return;
+    transform_.scale = scale;
+    world_->trace().scale(*this, scale);
+}
+
+std::string Object::path() const {
+    if (!parent_) return name_;
+    std::string p = parent_->path();
+    p += '/';
+    p += name_;
+    return p;
+}
+
+Object& Object::addChild(std::unique_ptr<Object> child) {
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+    return *children_.back();
+}
+
+std::unique_ptr<Object> Object::detachChild(Object& child) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
+    if (it == children_.end()) return nullptr;
+    std::unique_ptr<Object> owned = std::move(*it);
+    children_.erase(it);
+    owned->parent_ = nullptr;
+    return owned;
+}
+
+Component& Object::addComponent(std::unique_ptr<Component> component) {
+    component->object_ = this;
+    components_.push_back(std::move(component));
+    return *components_.back();
+}
+
+Component* Object::getByTypeName(std::string_view typeName) const {
+    for (const auto& c : components_)
+        if (c->typeName() == typeName) return c.get();
+    return nullptr;
+}
+
+void Object::markDead() {
+    // References test absent from here on, before any destructor below runs.
+    life_.reset();
+    for (auto& c : components_) c->life_.reset();
+    for (auto& child : children_) child->markDead();
+}
+
+}  // namespace ll

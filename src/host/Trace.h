@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "host/Transform.h"
+
+namespace ll {
+
+class Object;
+
+// Records every observable effect as one JSON object per line, keys in a fixed order, so the same
+// run gives the same bytes everywhere. When no sink is set every call returns at once.
+class Trace {
+public:
+    using Sink = std::function<void(std::string_view line)>;
+
+    void setSink(Sink sink) { sink_ = std::move(sink); }
+    bool on() const { return static_cast<bool>(sink_); }
+    void setClock(double time, std::int64_t frame) {
+        time_ = time;
+        frame_ = frame;
+    }
+
+    void scene(std::string_view name) { if (on()) emit("scene", {{"name", name}}); }
+    void load(std::string_view name, bool background) {
+        if (on()) emit("load", {{"name", name}, {"mode", background ? "background" : "now"}});
+    }
+    void back() { if (on()) emit("back", {}); }
+    void quit() { if (on()) emit("quit", {}); }
+    void tap(const Object& o, bool ok) { if (on()) tapEvent(o, ok); }
+    void play(const Object& o, std::string_view state) { if (on()) objectEvent("play", o, "state", state); }
+    void transition(const Object& o, std::string_view name) { if (on()) objectEvent("transition", o, "name", name); }
+    void enter(const Object& o, std::string_view state) { if (on()) objectEvent("enter", o, "state", state); }
+    void audio(const Object& o, std::string_view clip, bool playing, std::string_view why) {
+        if (on()) audioEvent(o, clip, playing, why);
+    }
+    void volume(const Object& o, float value) { if (on()) volumeEvent(o, value); }
+    void flag(std::string_view ev, const Object& o, bool enabled) { if (on()) flagEvent(ev, o, enabled); }
+    void scale(const Object& o, Vec3 value) { if (on()) scaleEvent(o, value); }
+    void destroy(const Object& o) { if (on()) objectEvent("destroy", o, {}, {}); }
+
+    // The shortest decimal text that reads back as the same float.
+    static std::string number(float value);
+    static std::string quoted(std::string_view text);
+
+private:
+    struct Field {
+        std::string_view key;
+        std::string_view text;
+    };
+    void emit(std::string_view ev, std::initializer_list<Field> fields);
+    void objectEvent(std::string_view ev, const Object& o, std::string_view key, std::string_view text);
+    void tapEvent(const Object& o, bool ok);
+    void audioEvent(const Object& o, std::string_view clip, bool playing, std::string_view why);
+    void volumeEvent(const Object& o, float value);
+    void flagEvent(std::string_view ev, const Object& o, bool enabled);
+    void scaleEvent(const Object& o, Vec3 value);
+    std::string head(std::string_view ev) const;
+    void finish(std::string& line) const;
+
+    Sink sink_;
+    double time_ = 0.0;
+    std::int64_t frame_ = 0;
+};
+
+}  // namespace ll

@@ -1,0 +1,328 @@
+#include "host/World.h"
+
+#include <algorithm>
+
+#include "host/Animator.h"
+#include "host/AudioSource.h"
+#include "host/Button.h"
+
+namespace ll {
+
+void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
+    h.promise().resumeAt = h.promise().world->time() + seconds;
+}
+
+World::World(SceneProvider& scenes, WorldOptions options) : scenes_(scenes), options_(options) {}
+
+World::~World() {
+    for (RunningRoutine& r : routines_) r.handle.destroy();
+    routines_.clear();
+    trace_.setSink(nullptr);
+    pendingNow_.reset();
+    background_.clear();
+    sceneRoots_.clear();
+    keptRoots_.clear();
+}
+
+void World::reportError(const std::string& message) {
+    if (onError) onError(message);
+}
+
+namespace {
+
+void buildObject(World& world, const ObjectBlueprint& bp, Object* parent, std::string path,
+                 std::vector<std::unique_ptr<Object>>& roots, SceneIndex& index,
+                 std::vector<std::pair<const ComponentBlueprint*, Component*>>& links) {
+    auto object = std::make_unique<Object>(world, bp.name);
+    object->setActive(bp.active);
+    object->setTransform(bp.transform);
+    for (const ComponentBlueprint& cb : bp.components) {
+        Component& c = object->addComponent(cb.make());
+        if (cb.link) links.emplace_back(&cb, &c);
+    }
+    Object* raw = object.get();
+    index.add(path, raw);
+    if (parent)
+        parent->addChild(std::move(object));
+    else
+        roots.push_back(std::move(object));
+    for (const ObjectBlueprint& child : bp.children)
+        buildObject(world, child, raw, path + "/" + child.name, roots, index, links);
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<Object>> World::build(const SceneBlueprint& blueprint, Diagnostics& faults) {
+    std::vector<std::unique_ptr<Object>> roots;
+    SceneIndex index;
+    std::vector<std::pair<const ComponentBlueprint*, Component*>> links;
+    for (const ObjectBlueprint& root : blueprint.roots) buildObject(*this, root, nullptr, root.name, roots, index, links);
+    for (auto& [cb, c] : links) cb->link(*c, index);
+    for (const auto& root : roots)
+        forEachInTree(*root, [&](Object& o) {
+            for (const auto& c : o.components()) c->Validate(faults);
+        });
+    return roots;
+}
+
+std::unique_ptr<World::StagedScene> World::stage(SceneLoad load) {
+    for (const std::string& e : load.errors) reportError(e);
+    if (!load.blueprint) return nullptr;
+    Diagnostics faults(load.blueprint->file);
+    auto staged = std::make_unique<StagedScene>();
+    staged->name = load.blueprint->name;
+    staged->roots = build(*load.blueprint, faults);
+    if (!faults.empty()) {
+        for (const std::string& e : faults.lines()) reportError(e);
+        return nullptr;
+    }
+    return staged;
+}
+
+void World::loadSceneNow(std::string_view name) {
+    trace_.load(name, false);
+    if (auto staged = stage(scenes_.loadNow(name))) pendingNow_ = std::move(staged);
+}
+
+void World::loadSceneInBackground(std::string_view name) {
+    trace_.load(name, true);
+    auto load = std::make_shared<BackgroundLoad>();
+    load->name = std::string(name);
+    load->readyAt = time_ + options_.backgroundLoadDelay;
+    background_.push_back(load);
+    std::weak_ptr<BackgroundLoad> weak = load;
+    scenes_.loadInBackground(name, [this, weak](SceneLoad result) {
+        auto pending = weak.lock();
+        if (!pending) return;
+        pending->arrived = true;
+        pending->scene = stage(std::move(result));
+    });
+}
+
+bool World::loadPending() const { return pendingNow_ || !background_.empty(); }
+
+void World::replaceScene(std::unique_ptr<StagedScene> scene) {
+    // The old scene ends: its objects are destroyed; routines they own never resume.
+    // (Destroys are applied every frame, so none is queued for the old scene here.)
+    sceneRoots_.clear();
+    sceneName_ = scene->name;
+    sceneRoots_ = std::move(scene->roots);
+    orderDirty_ = true;
+    trace_.scene(sceneName_);
+
+    std::vector<Component*> fresh;
+    for (const auto& root : sceneRoots_)
+        forEachInTree(*root, [&](Object& o) {
+            for (const auto& c : o.components()) fresh.push_back(c.get());
+        });
+    auto alive = [](Component* c) {
+        for (const Object* o = &c->object(); o; o = o->parent())
+            if (o->destroyRequested()) return false;
+        return static_cast<bool>(c->liveness());
+    };
+    for (Component* c : fresh)
+        if (alive(c) && c->object().activeInHierarchy()) c->Awake();
+    for (Component* c : fresh)
+        if (alive(c) && c->object().activeInHierarchy())
+            if (auto* source = componentCast<AudioSource>(c)) source->startIfEnabled();
+    for (Component* c : fresh)
+        if (alive(c) && c->object().activeInHierarchy()) {
+            c->started_ = true;
+            c->Start();
+        }
+}
+
+void World::deliverInput() {
+    std::vector<InputEvent> events;
+    events.swap(input_);
+    for (size_t i = 0; i < events.size(); ++i) {
+        InputEvent& e = events[i];
+        if (e.kind == InputEvent::Kind::Back) {
+            if (backDown_) {
+                // The key is down in one frame per press: a second press waits for the next frame.
+                input_.insert(input_.begin(), std::make_move_iterator(events.begin() + static_cast<long>(i)),
+                              std::make_move_iterator(events.end()));
+                return;
+            }
+            backDown_ = true;
+            trace_.back();
+            continue;
+        }
+        Object* target = nullptr;
+        std::string error;
+        if (e.kind == InputEvent::Kind::Tap) {
+            target = findObject(e.target, &error);
+            if (target && !target->get<Button>()) {
+                error = "'" + target->path() + "' has no button";
+                target = nullptr;
+            }
+        } else {
+            target = hitTest ? hitTest(*this, e.x, e.y) : nullptr;
+            if (!target) continue;  // a tap that hits no button does nothing
+        }
+        if (!target) {
+            reportError((e.origin.empty() ? std::string("input") : e.origin) + ": " + error);
+            continue;
+        }
+        target->get<Button>()->tap();
+    }
+}
+
+void World::startRoutine(Component& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return;
+    h.promise().world = this;
+    h.resume();  // runs up to its first wait
+    if (h.done()) {
+        h.destroy();
+        return;
+    }
+    routines_.push_back({owner.liveness(), h});
+}
+
+void World::runRoutines() {
+    for (size_t i = 0; i < routines_.size();) {
+        RunningRoutine r = routines_[i];
+        if (r.owner.expired()) {
+            r.handle.destroy();
+            routines_.erase(routines_.begin() + static_cast<long>(i));
+            continue;
+        }
+        if (reached(r.handle.promise().resumeAt)) {
+            r.handle.resume();
+            if (r.handle.done()) {
+                r.handle.destroy();
+                routines_.erase(routines_.begin() + static_cast<long>(i));
+                continue;
+            }
+        }
+        ++i;
+    }
+}
+
+void World::destroy(Object& object) {
+    if (object.destroyRequested_) return;
+    object.destroyRequested_ = true;
+    destroyQueue_.push_back(&object);
+}
+
+void World::applyDestroys() {
+    std::vector<Object*> queue;
+    queue.swap(destroyQueue_);
+    for (Object* o : queue) {
+        trace_.destroy(*o);
+        o->markDead();
+        if (Object* parent = o->parent()) {
+            parent->detachChild(*o);
+        } else {
+            for (auto* roots : {&sceneRoots_, &keptRoots_})
+                roots->erase(std::remove_if(roots->begin(), roots->end(), [&](const auto& r) { return r.get() == o; }),
+                             roots->end());
+        }
+        orderDirty_ = true;
+    }
+}
+
+void World::keepAcrossLoads(Object& object) {
+    std::unique_ptr<Object> owned;
+    if (Object* parent = object.parent()) {
+        owned = parent->detachChild(object);
+    } else {
+        auto it = std::find_if(sceneRoots_.begin(), sceneRoots_.end(), [&](const auto& r) { return r.get() == &object; });
+        if (it == sceneRoots_.end()) return;  // already kept
+        owned = std::move(*it);
+        sceneRoots_.erase(it);
+    }
+    keptRoots_.push_back(std::move(owned));
+    orderDirty_ = true;
+}
+
+void World::quit() {
+    if (quit_) return;
+    quit_ = true;
+    trace_.quit();
+}
+
+void World::rebuildOrder() {
+    updateOrder_.clear();
+    animators_.clear();
+    audioSources_.clear();
+    forEachObject([&](Object& o) {
+        for (const auto& c : o.components()) {
+            updateOrder_.push_back(c.get());
+            if (auto* a = componentCast<Animator>(c.get())) animators_.push_back(a);
+            if (auto* s = componentCast<AudioSource>(c.get())) audioSources_.push_back(s);
+        }
+    });
+    orderDirty_ = false;
+}
+
+void World::advance() {
+    const double dt = options_.step;
+    for (Animator* a : animators_)
+        if (a->object().activeInHierarchy()) a->advance(dt);
+    for (AudioSource* s : audioSources_) s->advance(dt);
+}
+
+void World::step() {
+    ++frame_;
+    time_ = static_cast<double>(frame_) * options_.step;
+    trace_.setClock(time_, frame_);
+    backDown_ = false;
+
+    // 1. Scene replacement: a load at once first, else the first background load that is ready.
+    if (pendingNow_) {
+        replaceScene(std::move(pendingNow_));
+    } else {
+        auto ready = std::find_if(background_.begin(), background_.end(),
+                                  [&](const auto& b) { return b->arrived && reached(b->readyAt); });
+        if (ready != background_.end()) {
+            std::shared_ptr<BackgroundLoad> load = *ready;
+            background_.erase(ready);
+            if (load->scene) replaceScene(std::move(load->scene));
+        }
+    }
+    if (orderDirty_) rebuildOrder();
+
+    // 2. Input.
+    deliverInput();
+
+    // 3. Frame hooks of started components on active objects, depth first.
+    for (Component* c : updateOrder_)
+        if (c->started_ && c->liveness() && c->object().activeInHierarchy()) c->Update();
+
+    // 4. Timed routines whose wait has run out.
+    runRoutines();
+
+    // 5. Destroys requested during the frame.
+    if (!destroyQueue_.empty()) applyDestroys();
+    if (orderDirty_) rebuildOrder();
+
+    // 6. Animators and audio sources move on by the step.
+    advance();
+}
+
+Object* World::findObject(std::string_view pathOrName, std::string* error) const {
+    Object* byPath = nullptr;
+    Object* byName = nullptr;
+    int named = 0;
+    forEachObject([&](Object& o) {
+        if (!byPath && o.path() == pathOrName) byPath = &o;
+        if (o.name() == pathOrName) {
+            ++named;
+            if (!byName) byName = &o;
+        }
+    });
+    if (byPath) return byPath;
+    if (named == 1) return byName;
+    if (error) {
+        if (named > 1)
+            *error = "'" + std::string(pathOrName) + "' names " + std::to_string(named) +
+                     " objects in scene '" + sceneName_ + "'; give its path";
+        else
+            *error = "no object '" + std::string(pathOrName) + "' in scene '" + sceneName_ + "'";
+    }
+    return nullptr;
+}
+
+}  // namespace ll

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/Diagnostics.h"
+#include "host/Object.h"
+#include "host/Routine.h"
+#include "host/SceneBlueprint.h"
+#include "host/Trace.h"
+
+namespace ll {
+
+class Animator;
+class AudioSource;
+
+struct WorldOptions {
+    double step = 1.0 / 60.0;          // seconds per frame
+    double backgroundLoadDelay = 0.0;  // simulated seconds a background load takes at the least
+};
+
+// One input of a frame: a tap on an object (path or unique name), a tap at a design-space point,
+// or the back key. `origin` names where it came from (a script line) for error messages.
+struct InputEvent {
+    enum class Kind { Tap, TapAt, Back };
+    Kind kind = Kind::Tap;
+    std::string target;
+    float x = 0.0f;
+    float y = 0.0f;
+    std::string origin;
+};
+
+// The engine layer: the object tree of the current scene and of the objects kept across loads,
+// the fixed-step frame, input, scene replacement, deferred destroys, timed routines and quitting.
+class World {
+public:
+    World(SceneProvider& scenes, WorldOptions options = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Trace& trace() { return trace_; }
+    const WorldOptions& options() const { return options_; }
+    double time() const { return time_; }
+    std::int64_t frame() const { return frame_; }
+    // The time of the frame that the next step() runs.
+    double nextFrameTime() const { return static_cast<double>(frame_ + 1) * options_.step; }
+    bool started() const { return frame_ >= 0; }
+    // True when a wait or an input due at `target` is due in the current frame.
+    bool reached(double target) const { return time_ + 1e-9 >= target; }
+
+    // Scene loading. Both forms parse and check the scene at once and report faults through
+    // onError, leaving the running scene as it is.
+    void loadSceneNow(std::string_view name);
+    void loadSceneInBackground(std::string_view name);
+    const std::string& sceneName() const { return sceneName_; }
+    bool loadPending() const;
+
+    // Runs one frame: scene replacement, input, frame hooks, routines, destroys, advance.
+    void step();
+
+    void queueInput(InputEvent event) { input_.push_back(std::move(event)); }
+    bool backKeyDown() const { return backDown_; }
+
+    void destroy(Object& object);
+    void keepAcrossLoads(Object& object);
+    void startRoutine(Component& owner, Routine routine);
+
+    void quit();
+    bool quitRequested() const { return quit_; }
+
+    // The roots of the current scene, then the roots kept across loads.
+    const std::vector<std::unique_ptr<Object>>& sceneRoots() const { return sceneRoots_; }
+    const std::vector<std::unique_ptr<Object>>& keptRoots() const { return keptRoots_; }
+    template <class F>
+    void forEachObject(F&& f) const {
+        for (const auto& r : sceneRoots_) forEachInTree(*r, f);
+        for (const auto& r : keptRoots_) forEachInTree(*r, f);
+    }
+    // An object of the current scene (or kept) by path from its root, or by a name that is unique.
+    Object* findObject(std::string_view pathOrName, std::string* error = nullptr) const;
+
+    // Picks the object hit by a tap at a design-space point (set by the picture layer).
+    std::function<Object*(const World&, float x, float y)> hitTest;
+    // Faults of loading and of input, one line each.
+    std::function<void(const std::string&)> onError;
+
+    // Builds a blueprint's objects detached from the world and checks them; for the checker.
+    std::vector<std::unique_ptr<Object>> build(const SceneBlueprint& blueprint, Diagnostics& faults);
+
+private:
+    struct StagedScene {
+        std::string name;
+        std::vector<std::unique_ptr<Object>> roots;
+    };
+    struct BackgroundLoad {
+        std::string name;
+        double readyAt = 0.0;
+        bool arrived = false;
+        std::unique_ptr<StagedScene> scene;
+    };
+    struct RunningRoutine {
+        std::weak_ptr<Liveness> owner;
+        Routine::Handle handle;
+    };
+
+    std::unique_ptr<StagedScene> stage(SceneLoad load);
+    void replaceScene(std::unique_ptr<StagedScene> scene);
+    void deliverInput();
+    void runRoutines();
+    void applyDestroys();
+    void advance();
+    void rebuildOrder();
+    void reportError(const std::string& message);
+
+    SceneProvider& scenes_;
+    WorldOptions options_;
+    Trace trace_;
+    double time_ = 0.0;
+    std::int64_t frame_ = -1;
+    std::string sceneName_;
+    std::vector<std::unique_ptr<Object>> sceneRoots_;
+    std::vector<std::unique_ptr<Object>> keptRoots_;
+    std::unique_ptr<StagedScene> pendingNow_;
+    std::vector<std::shared_ptr<BackgroundLoad>> background_;
+    std::vector<InputEvent> input_;
+    bool backDown_ = false;
+    bool quit_ = false;
+    std::vector<Object*> destroyQueue_;
+    std::vector<RunningRoutine> routines_;
+    bool orderDirty_ = true;
+    std::vector<Component*> updateOrder_;
+    std::vector<Animator*> animators_;
+    std::vector<AudioSource*> audioSources_;
+};
+
+}  // namespace ll
