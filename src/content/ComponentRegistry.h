@@ -37,12 +37,12 @@ public:
     const ComponentType* find(std::string_view name) const;
     std::vector<std::string> names() const;
 
-    // A component with no settings and no operations (a role), made by `new T()`.
+    // A component with no settings (a role, a launcher), made by `new T()`, with its operations.
     template <class T>
-    void addPlain() {
+    void addPlain(std::vector<Operation> operations = {}) {
         add({std::string(T::kTypeName), [](SettingsReader&) {
                  return ComponentBlueprint{std::string(T::kTypeName), [] { return std::make_unique<T>(); }, {}};
-             }, {}});
+             }, std::move(operations)});
     }
 
     // Reads the picture animation of an animator state ("clip"); set by the picture layer.

@@ -1,10 +1,14 @@
 #include "content/ComponentRegistry.h"
+#include "navigation/NavigationComponents.h"
+#include "scene/SceneComponents.h"
 
 namespace ll {
 
 ComponentRegistry makeStandardRegistry() {
     ComponentRegistry registry;
     registerHostComponents(registry);
+    registerSceneComponents(registry);
+    registerNavigationComponents(registry);
     return registry;
 }
 

@@ -1,0 +1,31 @@
+#include "navigation/LoadingOverlay.h"
+
+#include "host/Object.h"
+#include "scene/Level.h"
+#include "scene/Loadingscript.h"
+#include "scene/fillscript.h"
+#include "scene/findcanvas.h"
+
+namespace ll {
+
+LoadingOverlay LoadingOverlay::find(const Object& from) {
+    LoadingOverlay overlay;
+    const Level* level = from.findInAncestors<Level>();
+    const findcanvas* canvas = level ? level->object().findInSubtree<findcanvas>() : nullptr;
+    const Loadingscript* loading = canvas ? canvas->object().findInSubtree<Loadingscript>() : nullptr;
+    if (!loading) return overlay;
+    overlay.Loadingobject = loading->object().get<Image>();
+    if (const fillscript* fill = loading->object().findInSubtree<fillscript>())
+        overlay.LoadingobjectAnimation = fill->object().get<Image>();
+    return overlay;
+}
+
+Routine Disappear(float delay, const LoadingOverlay& overlay) {
+    // Copied into the routine's frame: the references test absent if the images go first.
+    LoadingOverlay images = overlay;
+    co_await WaitSeconds{delay};
+    if (Image* i = images.Loadingobject.get()) i->setEnabled(false);
+    if (Image* i = images.LoadingobjectAnimation.get()) i->setEnabled(false);
+}
+
+}  // namespace ll
