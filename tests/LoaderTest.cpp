@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "content/SceneLoader.h"
-#include "host/World.h"
+#include "host/AudioSource.h"
+#include "support/TestWorld.h"
 
 namespace ll {
 namespace {
 
-TEST(Loader, BuildsASmallScene) {
-    ComponentRegistry registry = makeStandardRegistry();
-    const char* text = R"({"scene": "S", "clips": {"beep": {"length": 1.0}},
-      "objects": [{"name": "Root", "components": [{"type": "AudioSource", "clip": "beep", "enabled": true}]}]})";
-    SceneLoad load = parseScene(text, "s.json", ".", registry);
-    ASSERT_TRUE(load.errors.empty()) << load.errors.front();
-    ASSERT_TRUE(load.blueprint);
-    EXPECT_EQ(load.blueprint->name, "S");
+TEST(Loader, BuildsASmallSceneAndStartsItsEnabledSources) {
+    test::TestWorld t;
+    t.addScene("S", R"({"scene": "S", "clips": {"beep": {"length": 1.0}},
+      "objects": [{"name": "Root", "components": [{"type": "AudioSource", "clip": "beep", "enabled": true}]}]})");
+    t.start("S");
+    ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    EXPECT_EQ(t.world.sceneName(), "S");
+    EXPECT_TRUE(t.component<AudioSource>("Root").isPlaying());
 }
 
 }  // namespace
