@@ -68,7 +68,10 @@ std::optional<Settings> settingsFrom(const Flags& flags, std::ostream& err) {
             usageError(flags, std::string(name) + ": '" + *v + "' is not a number of seconds from 0 to 86400", err);
             return std::nullopt;
         }
-        (std::string_view(name) == "--until" ? s.until : s.loadDelay) = *value;
+        if (std::string_view(name) == "--until")
+            s.until = *value;
+        else
+            s.loadDelay = *value;
     }
     s.script = flags.get("--script");
     s.trace = flags.get("--trace");
