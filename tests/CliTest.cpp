@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -111,6 +112,7 @@ TEST(Cli, ExitCodesNameTheFault) {
         {{"simulate", "--load-delay", "1e9"}, 2, "--load-delay: '1e9' is not a number of seconds"},
         {{"simulate", "--pretty=yes"}, 2, "--pretty takes no value"},
         {{"simulate", "--start", ""}, 2, "--start needs a scene name"},
+        {{"simulate", "--pretty", "--trace", "-"}, 2, "--pretty and --trace - would both write to standard output"},
         {{"check", "--start", "Main Menu"}, 2, "littlelessons check: unknown option '--start'"},
         {{"objects", "--pretty"}, 2, "littlelessons objects: unknown option '--pretty'"},
         {simulate({"--script", kGood + "/scripts/none.txt"}), 2, kGood + "/scripts/none.txt: cannot read the script"},
@@ -135,6 +137,19 @@ TEST(Cli, ExitCodesNameTheFault) {
             EXPECT_EQ(r.err, "");
         else
             EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
+TEST(Cli, TheProgramExitsWithTheCodeOfTheCommand) {
+    const std::pair<std::string, int> cases[] = {
+        {" check --content '" + kGood + "'", 0},
+        {" check --content '" + kBroken + "'", 1},
+        {" simulate --fps 0", 2},
+    };
+    for (const auto& [args, code] : cases) {
+        const int status = std::system((std::string(LL_CLI) + args + " >/dev/null 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << args;
+        EXPECT_EQ(WEXITSTATUS(status), code) << args;
     }
 }
 

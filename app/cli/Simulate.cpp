@@ -80,6 +80,10 @@ std::optional<Settings> settingsFrom(const Flags& flags, std::ostream& err) {
         return std::nullopt;
     }
     s.pretty = flags.has("--pretty");
+    if (s.pretty && s.trace == "-") {
+        usageError(flags, "--pretty and --trace - would both write to standard output", err);
+        return std::nullopt;
+    }
     return s;
 }
 
