@@ -111,11 +111,8 @@ ComponentBlueprint parseShape(SettingsReader& s) {
     const ShapeName* shape = nullptr;
     for (const ShapeName& n : kShapes)
         if (name == n.name) shape = &n;
-    if (!shape) {
-        s.error("shape", "must be one of rectangle, roundedRectangle, circle, ellipse, polygon, star, heart");
-        return {};
-    }
-    look.kind = shape->kind;
+    if (!shape) s.error("shape", "must be one of rectangle, roundedRectangle, circle, ellipse, polygon, star, heart");
+    look.kind = shape ? shape->kind : DrawKind::Rectangle;
     const bool sized = readSize(s, look, true);
     if (sized && name == "circle" && look.width != look.height)
         s.error("size", "a circle has one size (use an ellipse for two)");
@@ -138,6 +135,7 @@ ComponentBlueprint parseShape(SettingsReader& s) {
         look.inner = s.number("innerRadius", 0.5f);
         if (look.inner < 0.1f || look.inner > 0.95f) s.error("innerRadius", "must be from 0.1 to 0.95");
     }
+    if (!shape) return {};
     return {"Shape", [look] { return std::make_unique<Shape>(look); }, {}};
 }
 
