@@ -244,10 +244,11 @@ CairoRenderer::~CairoRenderer() = default;
 
 const std::vector<std::string>& CairoRenderer::problems() const { return impl_->problems; }
 
-RenderedImage CairoRenderer::render(const DrawList& list, int width, int height) {
+namespace {
+
+RenderedImage toImage(cairo_surface_t* surface) {
     RenderedImage image;
-    if (width <= 0 || height <= 0) return image;
-    cairo_surface_t* surface = impl_->draw(list, width, height);
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
     image.width = width;
     image.height = height;
     image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -265,6 +266,37 @@ RenderedImage CairoRenderer::render(const DrawList& list, int width, int height)
                 Rgba{straight((p >> 16) & 255u), straight((p >> 8) & 255u), straight(p & 255u), static_cast<std::uint8_t>(a)};
         }
     }
+    return image;
+}
+
+}  // namespace
+
+RenderedImage readPng(const fs::path& file, std::string& error) {
+    cairo_surface_t* png = cairo_image_surface_create_from_png(file.string().c_str());
+    if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
+        error = file.string() + ": not a readable PNG";
+        cairo_surface_destroy(png);
+        return {};
+    }
+    // Whatever the file's format, read it through one of ours.
+    const int width = cairo_image_surface_get_width(png), height = cairo_image_surface_get_height(png);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_surface(cr, png, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    RenderedImage image = toImage(surface);
+    cairo_surface_destroy(surface);
+    cairo_surface_destroy(png);
+    return image;
+}
+
+RenderedImage CairoRenderer::render(const DrawList& list, int width, int height) {
+    if (width <= 0 || height <= 0) return {};
+    cairo_surface_t* surface = impl_->draw(list, width, height);
+    RenderedImage image = toImage(surface);
     cairo_surface_destroy(surface);
     return image;
 }

@@ -19,6 +19,9 @@ struct RenderedImage {
     Rgba at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 
+// Reads a PNG file into straight RGBA; an empty image with a message when it cannot.
+RenderedImage readPng(const std::filesystem::path& file, std::string& error);
+
 // Draws draw lists with Cairo, natively: the stage letterboxed into a target of any pixel size,
 // text in the app's font (read from its file with FreeType, so no installed font is needed),
 // pictures read from the content folder once and kept.
