@@ -19,18 +19,19 @@ std::shared_ptr<const AnimationClip> clipOf(const char* text, Diagnostics* fault
     return clip;
 }
 
-TEST(AnimationClip, SamplesEachChannelOnItsOwnKeysAndHoldsBeyondThem) {
-    // x has keys at 0.25 and 0.75; scale only at 0.5 and 1; opacity nowhere.
-    auto clip = clipOf(R"({"keys": [{"at": 0.25, "x": 100}, {"at": 0.5, "scale": 2},
+TEST(AnimationClip, SamplesEachChannelOnItsOwnKeysFromRestAndHoldsAfterThem) {
+    // x has keys at 0.25 and 0.75; scale only at 0.5 and 1; y at 0; opacity nowhere.
+    auto clip = clipOf(R"({"keys": [{"at": 0, "y": 8}, {"at": 0.25, "x": 100}, {"at": 0.5, "scale": 2},
                                      {"at": 0.75, "x": 300}, {"at": 1, "scale": [4, 1]}]})");
     struct Case {
         float t, x, scaleX, scaleY;
     };
     const Case cases[] = {
-        {0.0f, 100.0f, 2.0f, 2.0f},   // before every key: each channel holds its first key
-        {0.5f, 200.0f, 2.0f, 2.0f},   // halfway between the x keys
-        {0.75f, 300.0f, 3.0f, 1.5f},  // on the last x key; halfway between the scale keys
-        {1.0f, 300.0f, 4.0f, 1.0f},   // after the last x key
+        {0.0f, 0.0f, 1.0f, 1.0f},      // every channel set later starts at rest
+        {0.125f, 50.0f, 1.25f, 1.25f}, // on its way from rest to its first key
+        {0.5f, 200.0f, 2.0f, 2.0f},    // halfway between the x keys
+        {0.75f, 300.0f, 3.0f, 1.5f},   // on the last x key; halfway between the scale keys
+        {1.0f, 300.0f, 4.0f, 1.0f},    // after the last x key: held
     };
     for (const Case& c : cases) {
         const Pose p = clip->sample(c.t);
@@ -38,7 +39,7 @@ TEST(AnimationClip, SamplesEachChannelOnItsOwnKeysAndHoldsBeyondThem) {
         EXPECT_FLOAT_EQ(p.scaleX, c.scaleX) << "t=" << c.t;
         EXPECT_FLOAT_EQ(p.scaleY, c.scaleY) << "t=" << c.t;
         EXPECT_FLOAT_EQ(p.opacity, 1.0f) << "a channel without keys stays at rest";
-        EXPECT_FLOAT_EQ(p.y, 0.0f);
+        EXPECT_FLOAT_EQ(p.y, 8.0f) << "a channel set only at 0 holds";
     }
 }
 
@@ -56,12 +57,17 @@ TEST(AnimationClip, EasesLeaveTheirKeysExactlyAndShapeTheWayBetween) {
     EXPECT_FLOAT_EQ(applyEase(Ease::Hold, 0.99f), 0.0f);
 
     // The ease of a key shapes the segment that leaves it; layers always step.
-    auto clip = clipOf(R"({"keys": [{"at": 0, "x": 0, "ease": "easeIn", "layer": 0}, {"at": 0.5, "x": 100, "layer": 3},
+    auto clip = clipOf(R"({"keys": [{"at": 0, "x": 0, "ease": "easeIn"}, {"at": 0.5, "x": 100, "layer": 3},
                                      {"at": 1, "x": 200}]})");
     EXPECT_FLOAT_EQ(clip->sample(0.25f).x, 12.5f);   // (0.5)^3 of the way
     EXPECT_FLOAT_EQ(clip->sample(0.75f).x, 150.0f);  // linear after the middle key
     EXPECT_EQ(clip->sample(0.49f).layer, 0);
     EXPECT_EQ(clip->sample(0.5f).layer, 3);
+    // A channel first set later leaves rest with the ease of the clip's key at 0.
+    auto zoom = clipOf(R"({"keys": [{"at": 0, "layer": 10, "ease": "easeIn"}, {"at": 1, "toCentre": 1}]})");
+    EXPECT_FLOAT_EQ(zoom->sample(0.0f).toCentre, 0.0f);
+    EXPECT_FLOAT_EQ(zoom->sample(0.5f).toCentre, 0.125f);
+    EXPECT_FLOAT_EQ(zoom->sample(1.0f).toCentre, 1.0f);
 }
 
 TEST(AnimationClip, ClipTimeWrapsLoopingStatesAndHoldsTheEndOfOthers) {

@@ -213,6 +213,16 @@ std::shared_ptr<const AnimationClip> parseAnimationClip(const json& value, Diagn
         }
     }
     if (!ok) return nullptr;
+    // A channel first set after 0 moves there from rest, eased as the clip's key at 0 says.
+    Ease startEase = Ease::Linear;
+    if (const json& first = keys->front(); first.contains("ease") && first["at"].get<double>() == 0.0)
+        for (const EaseName& n : kEases)
+            if (first["ease"].get<std::string>() == n.name) startEase = n.ease;
+    for (int c = 0; c < AnimationClip::kChannels; ++c) {
+        auto& track = clip->tracks[static_cast<size_t>(c)];
+        if (!track.empty() && track.front().at > 0.0f)
+            track.insert(track.begin(), {0.0f, kRest[static_cast<size_t>(c)], c == AnimationClip::Layer ? Ease::Hold : startEase});
+    }
     return clip;
 }
 

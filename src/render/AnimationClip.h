@@ -45,8 +45,9 @@ struct Pose {
 Pose blend(const Pose& from, const Pose& to, float w);
 
 // Keyframes over the channels of a pose, timed in the state's normalized time (0 = its start,
-// 1 = its end). Each channel has its own track, made of the keyframes that set it; a channel that
-// no keyframe sets stays at rest.
+// 1 = its end). Each channel has its own track, made of the keyframes that set it: it starts from
+// rest at 0 unless a key at 0 sets it, and holds its last key's value after it. A channel that no
+// keyframe sets stays at rest.
 struct AnimationClip {
     enum Channel { X, Y, ScaleX, ScaleY, Rotation, Opacity, ToCentre, Layer, kChannels };
     struct Key {
@@ -56,8 +57,7 @@ struct AnimationClip {
     };
     std::array<std::vector<Key>, kChannels> tracks;
 
-    // The pose at a clip time in [0, 1]; before a track's first key it holds that key, after its
-    // last key it holds the last.
+    // The pose at a clip time in [0, 1].
     Pose sample(float t) const;
 };
 
