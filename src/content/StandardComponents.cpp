@@ -1,4 +1,5 @@
 #include "content/ComponentRegistry.h"
+#include "lesson/LessonComponents.h"
 #include "navigation/NavigationComponents.h"
 #include "scene/SceneComponents.h"
 
@@ -9,6 +10,7 @@ ComponentRegistry makeStandardRegistry() {
     registerHostComponents(registry);
     registerSceneComponents(registry);
     registerNavigationComponents(registry);
+    registerLessonComponents(registry);
     return registry;
 }
 
