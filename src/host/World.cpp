@@ -58,10 +58,12 @@ std::vector<std::unique_ptr<Object>> World::build(const SceneBlueprint& blueprin
     std::vector<std::pair<const ComponentBlueprint*, Component*>> links;
     for (const ObjectBlueprint& root : blueprint.roots) buildObject(*this, root, nullptr, root.name, roots, index, links);
     for (auto& [cb, c] : links) cb->link(*c, index);
+    checking_ = &roots;
     for (const auto& root : roots)
         forEachInTree(*root, [&](Object& o) {
             for (const auto& c : o.components()) c->Validate(faults);
         });
+    checking_ = nullptr;
     return roots;
 }
 
@@ -72,7 +74,8 @@ std::unique_ptr<World::StagedScene> World::stage(SceneLoad load) {
     auto staged = std::make_unique<StagedScene>();
     staged->name = load.blueprint->name;
     staged->roots = build(*load.blueprint, faults);
-    if (!faults.empty()) {
+    // Warnings are for `check`; only errors refuse the scene.
+    if (faults.hasErrors()) {
         for (const std::string& e : faults.lines()) reportError(e);
         return nullptr;
     }

@@ -94,6 +94,9 @@ public:
 
     // Builds a blueprint's objects detached from the world and checks them; for the checker.
     std::vector<std::unique_ptr<Object>> build(const SceneBlueprint& blueprint, Diagnostics& faults);
+    // While build() runs the components' Validate: the roots of the scene being checked (for checks
+    // that look beyond the component's own tree); null otherwise.
+    const std::vector<std::unique_ptr<Object>>* rootsBeingChecked() const { return checking_; }
 
 private:
     struct StagedScene {
@@ -135,6 +138,7 @@ private:
     bool quit_ = false;
     std::vector<Object*> destroyQueue_;
     std::vector<RunningRoutine> routines_;
+    const std::vector<std::unique_ptr<Object>>* checking_ = nullptr;
     bool orderDirty_ = true;
     std::vector<Component*> updateOrder_;
     std::vector<Animator*> animators_;
