@@ -209,9 +209,19 @@ void World::destroy(Object& object) {
 void World::applyDestroys() {
     std::vector<Object*> queue;
     queue.swap(destroyQueue_);
+    // Every request is traced and marked dead before anything is freed: an object whose ancestor is
+    // also queued dies with that ancestor, so only the topmost ones are taken out of the tree.
     for (Object* o : queue) {
         trace_.destroy(*o);
         o->markDead();
+    }
+    auto ancestorQueued = [](const Object* o) {
+        for (const Object* a = o->parent(); a; a = a->parent())
+            if (a->destroyRequested_) return true;
+        return false;
+    };
+    queue.erase(std::remove_if(queue.begin(), queue.end(), ancestorQueued), queue.end());
+    for (Object* o : queue) {
         if (Object* parent = o->parent()) {
             parent->detachChild(*o);
         } else {
