@@ -214,6 +214,10 @@ std::vector<BadFile> badFiles() {
          "bad.json: /clips/c/file: asset path \"audio/half.wav\\u0000.txt\" has a control character in it"},
         {"DefaultStateNotAText", withController(R"({"states": [{"name": "A", "length": 1}], "default": [[[[1]]]]})"),
          "bad.json: /controllers/c/default: the controller has no state (a JSON array)"},
+        {"DeeplyNestedValue",
+         withController(R"({"states": [{"name": "A", "length": 1}], "default": )" + std::string(100000, '[') +
+                        std::string(100000, ']') + "}"),
+         "bad.json: /controllers/c/default: the controller has no state (a JSON array)"},
         {"UnknownClip", withComponents(R"({"type": "AudioSource", "clip": "song"})"),
          "bad.json: A [AudioSource]: clip: no clip 'song' in \"clips\""},
         {"VolumeOutOfRange",
