@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     // The object at a path, or a message saying why there is none (missing, or ambiguous).
     const ObjectInfo* object(std::string_view path, std::string& why) const;
 };
+
+// Reads an audio file's length and format (with libsndfile where the build has it).
+std::optional<AudioFileInfo> readAudioFileInfo(const std::filesystem::path& path, std::string& why);
 
 // A content-relative asset path made absolute, or a message when it is not a plain relative path
 // inside the content folder (absolute, "..", or leading elsewhere through a link).

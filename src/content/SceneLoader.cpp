@@ -6,7 +6,9 @@
 #include <limits>
 #include <sstream>
 
+#if LL_HAVE_SNDFILE
 #include <sndfile.h>
+#endif
 
 #include "content/SceneFileReader.h"
 #include "content/SettingsReader.h"
@@ -294,18 +296,13 @@ void Parser::clip(const std::string& name, const json& v, const std::string& pla
         r_.audioCache && cached != r_.audioCache->end()) {
         info = cached->second;
     } else {
-        SF_INFO sf{};
-        SNDFILE* snd = sf_open(path->string().c_str(), SFM_READ, &sf);
-        if (!snd) {
-            error(place + "/file", "cannot read audio '" + rel + "': " + sf_strerror(nullptr));
+        std::string fault;
+        auto read = readAudioFileInfo(*path, fault);
+        if (!read) {
+            error(place + "/file", "cannot read audio '" + rel + "': " + fault);
             return;
         }
-        sf_close(snd);
-        if (sf.samplerate <= 0 || sf.frames <= 0) {
-            error(place + "/file", "audio '" + rel + "' has no sound in it");
-            return;
-        }
-        info = {static_cast<float>(static_cast<double>(sf.frames) / sf.samplerate), sf.samplerate, sf.channels};
+        info = *read;
         if (r_.audioCache) r_.audioCache->emplace(rel, info);
     }
     clip->length = info.length;
@@ -435,6 +432,27 @@ void Parser::build(const json& objects, const std::string& place, const std::str
 }
 
 }  // namespace
+
+std::optional<AudioFileInfo> readAudioFileInfo(const fs::path& path, std::string& why) {
+#if LL_HAVE_SNDFILE
+    SF_INFO sf{};
+    SNDFILE* snd = sf_open(path.string().c_str(), SFM_READ, &sf);
+    if (!snd) {
+        why = sf_strerror(nullptr);
+        return std::nullopt;
+    }
+    sf_close(snd);
+    if (sf.samplerate <= 0 || sf.frames <= 0) {
+        why = "it holds no sound";
+        return std::nullopt;
+    }
+    return AudioFileInfo{static_cast<float>(static_cast<double>(sf.frames) / sf.samplerate), sf.samplerate, sf.channels};
+#else
+    (void)path;
+    why = "this build reads audio lengths only from the audio index";
+    return std::nullopt;
+#endif
+}
 
 const SceneFileReader::ObjectInfo* SceneFileReader::object(std::string_view path, std::string& why) const {
     auto it = objects.find(path);
