@@ -201,7 +201,7 @@ std::vector<BadFile> badFiles() {
         {"UndecodableAudio", withClip(R"({"file": "audio/garbage.ogg"})"),
          "bad.json: /clips/c/file: cannot read audio 'audio/garbage.ogg': ..."},
         {"SilentAudioFile", withClip(R"({"file": "audio/empty.wav"})"),
-         "bad.json: /clips/c/file: audio 'audio/empty.wav' has no sound in it"},
+         "bad.json: /clips/c/file: cannot read audio 'audio/empty.wav': it holds no sound"},
         {"AssetLeavesContent", withClip(R"({"file": "../outside.wav"})"),
          "bad.json: /clips/c/file: asset path '../outside.wav' leaves the content folder"},
         {"AssetLeavesThroughItself", withClip(R"({"file": "audio/../../outside.wav"})"),
