@@ -197,6 +197,24 @@ TEST(Destroy, AParentAndItsChildInOneFrameInEitherOrder) {
     }
 }
 
+TEST(Destroy, AskedForBetweenFramesStillTakesEffectWhenTheSceneIsReplacedFirst) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.install(t.registry);
+    t.addScene("S", kFamily);
+    t.addScene("T", R"({"scene": "T", "objects": [{"name": "New"}]})");
+    t.start("S");
+    Ref<Object> child = &t.object("Parent/Child");
+    t.world.destroy(*child);
+    t.world.loadSceneNow("T");
+    t.frames(1);
+    EXPECT_FALSE(child);
+    EXPECT_EQ(t.world.sceneName(), "T");
+    const auto destroy = t.traceWith({"\"destroy\""});
+    ASSERT_EQ(destroy.size(), 1u);
+    EXPECT_EQ(destroy[0], R"({"t":0.017,"frame":1,"ev":"destroy","obj":"Parent/Child"})");
+}
+
 TEST(Destroy, AnObjectDestroyedByACreationHookNeverStartsNorPlays) {
     TestWorld t;
     ProbeHub hub;

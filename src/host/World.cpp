@@ -102,8 +102,9 @@ void World::loadSceneInBackground(std::string_view name) {
 bool World::loadPending() const { return pendingNow_ || !background_.empty(); }
 
 void World::replaceScene(std::unique_ptr<StagedScene> scene) {
+    // A destroy asked for between frames would otherwise point into the scene freed here.
+    if (!destroyQueue_.empty()) applyDestroys();
     // The old scene ends: its objects are destroyed; routines they own never resume.
-    // (Destroys are applied every frame, so none is queued for the old scene here.)
     sceneRoots_.clear();
     sceneName_ = scene->name;
     sceneRoots_ = std::move(scene->roots);
