@@ -17,7 +17,8 @@ std::string busyScene() {
     for (int i = 0; i < 30; ++i) {
         if (i) items += ",";
         const bool loop = i % 2 == 0;
-        items += R"({"name": "Item)" + std::to_string(i) + R"(", "components": [{"type": "Animator", "controller": "item"}],
+        items += R"({"name": "Item)" + std::to_string(i) +
+                 R"(", "components": [{"type": "Animator", "controller": "item"}],
           "children": [{"name": "Song", "components": [{"type": "AudioSource", "clip": ")" +
                  (loop ? "loop" : "long") + R"(", "loop": )" + (loop ? "true" : "false") + R"(, "enabled": true}]}]})";
     }

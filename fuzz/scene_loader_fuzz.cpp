@@ -2,15 +2,15 @@
 // line "FILE: PLACE: message", or as a blueprint that builds, passes or fails its components' checks,
 // and runs a few frames with every button tapped and the back key pressed, tracing as it goes.
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <unistd.h>
-
-#include <nlohmann/json.hpp>
 
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ll::SceneLoad load = ll::parseScene(text, "fuzz.json", content.dir, content.registry);
     if (!load.blueprint) {
         check(!load.errors.empty(), "a refused file has faults");
-        for (const std::string& e : load.errors) check(e.starts_with("fuzz.json: ") && e.size() > 13, "a fault names its file");
+        for (const std::string& e : load.errors)
+            check(e.starts_with("fuzz.json: ") && e.size() > 13, "a fault names its file");
         return 0;
     }
     check(load.errors.empty(), "an accepted file has no faults");

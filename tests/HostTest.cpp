@@ -75,19 +75,21 @@ TEST(Frame, InputThenHooksThenRoutinesThenDestroysThenAdvance) {
     t.start("S");
     t.tap("A");  // frame 1
     EXPECT_EQ(hub.frame(1), (std::vector<std::string>{
-                                "1 A Hit", "1 A clock=1",              // input first, before any frame hook
+                                "1 A Hit", "1 A clock=1",  // input first, before any frame hook
                                 "1 A Update", "1 B Update", "1 B clock=1",
-                                "1 Doomed Update",                     // the destroy waits for step 5
-                                "1 A routine doomed=alive clock=1",    // routines after the hooks, before destroys
+                                "1 Doomed Update",                   // the destroy waits for step 5
+                                "1 A routine doomed=alive clock=1",  // routines after the hooks, before destroys
                             }));
-    EXPECT_FALSE(doomed);                           // destroyed at the end of frame 1
+    EXPECT_FALSE(doomed);                                 // destroyed at the end of frame 1
     EXPECT_NEAR(clock->preciseTime(), 2 * kStep, 1e-12);  // advanced last, once per frame
     t.frames(1);
     EXPECT_EQ(hub.frame(2), (std::vector<std::string>{"2 A Update", "2 B Update"}));
 
     // In the trace the tap comes before the destroy of the same frame.
-    auto tap = std::find_if(t.trace.begin(), t.trace.end(), [](const std::string& l) { return l.find("\"tap\"") != l.npos; });
-    auto destroy = std::find_if(t.trace.begin(), t.trace.end(), [](const std::string& l) { return l.find("\"destroy\"") != l.npos; });
+    auto tap =
+        std::find_if(t.trace.begin(), t.trace.end(), [](const std::string& l) { return l.find("\"tap\"") != l.npos; });
+    auto destroy = std::find_if(t.trace.begin(), t.trace.end(),
+                                [](const std::string& l) { return l.find("\"destroy\"") != l.npos; });
     ASSERT_NE(destroy, t.trace.end());
     EXPECT_LT(tap, destroy);
     EXPECT_EQ(*destroy, R"({"t":0.017,"frame":1,"ev":"destroy","obj":"Doomed"})");
@@ -109,7 +111,7 @@ TEST(Frame, AllCreationHooksRunBeforeAnyStartUpHookEachDepthFirst) {
     hub.start["A1"] = [&](Probe& p) { playingInStart = p.object().get<AudioSource>()->isPlaying(); };
     t.start("S");
     EXPECT_EQ(hub.log, (std::vector<std::string>{"0 A Awake", "0 A1 Awake", "0 A2 Awake", "0 B Awake", "0 A Start",
-                                                  "0 A1 Start", "0 A2 Start", "0 B Start"}));
+                                                 "0 A1 Start", "0 A2 Start", "0 B Start"}));
     // Sources that play when enabled start between the two passes.
     EXPECT_FALSE(playingInAwake);
     EXPECT_TRUE(playingInStart);
@@ -125,8 +127,8 @@ TEST(Frame, InactiveObjectsGetNoHooks) {
         {"name": "On", "components": [{"type": "Probe"}]}]})");
     t.start("S");
     t.frames(2);
-    EXPECT_EQ(hub.log, (std::vector<std::string>{"0 On Awake", "0 On Start", "0 On Update", "1 On Update",
-                                                  "2 On Update"}));
+    EXPECT_EQ(hub.log,
+              (std::vector<std::string>{"0 On Awake", "0 On Start", "0 On Update", "1 On Update", "2 On Update"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -167,8 +169,8 @@ TEST(Destroy, TakesEffectAtStepFiveAndKillsTheWholeSubtree) {
     hub.log.clear();
     t.frames(1);
     EXPECT_EQ(hub.log, (std::vector<std::string>{"3 Killer Update", "3 Witness Update"}));
-    EXPECT_EQ(t.traceWith({"\"destroy\""}), (std::vector<std::string>{
-                                                R"({"t":0.033,"frame":2,"ev":"destroy","obj":"Parent"})"}));
+    EXPECT_EQ(t.traceWith({"\"destroy\""}),
+              (std::vector<std::string>{R"({"t":0.033,"frame":2,"ev":"destroy","obj":"Parent"})"}));
 }
 
 // Destroy requests for an object and its descendant in one frame, in either order: each is traced
@@ -230,8 +232,8 @@ TEST(Destroy, AnObjectDestroyedByACreationHookNeverStartsNorPlays) {
     EXPECT_TRUE(t.traceWith({"\"audio\"", "\"Copy\""}).empty());
     EXPECT_EQ(t.traceWith({"\"audio\"", "\"Other\""}).size(), 1u);
     EXPECT_EQ(t.world.findObject("Copy"), nullptr);
-    EXPECT_EQ(t.traceWith({"\"destroy\""}), (std::vector<std::string>{
-                                                R"({"t":0.000,"frame":0,"ev":"destroy","obj":"Copy"})"}));
+    EXPECT_EQ(t.traceWith({"\"destroy\""}),
+              (std::vector<std::string>{R"({"t":0.000,"frame":0,"ev":"destroy","obj":"Copy"})"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -286,8 +288,8 @@ TEST(KeepAcrossLoads, AKeptObjectOutlivesTheSceneWithoutRestarting) {
     EXPECT_NEAR(music.preciseTime(), before + kStep, 1e-9);  // no restart
     EXPECT_EQ(t.traceWith({"\"audio\""}).size(), 1u);        // started once, in frame 0
     EXPECT_EQ(hub.log, (std::vector<std::string>{"0 Holder Awake", "0 Level Awake", "0 Held Awake", "0 Holder Start",
-                                                  "0 Level Start", "0 Held Start", "30 Holder Awake",
-                                                  "30 Fresh Awake", "30 Fresh Start"}));
+                                                 "0 Level Start", "0 Held Start", "30 Holder Awake", "30 Fresh Awake",
+                                                 "30 Fresh Start"}));
     t.runUntil(2.0);
     EXPECT_TRUE(keptRoutineResumed);    // the kept owner's routine goes on
     EXPECT_FALSE(sceneRoutineResumed);  // the scene's ended with it
@@ -313,9 +315,9 @@ TEST(Loading, AtOnceReplacesTheSceneAtTheNextFrame) {
     EXPECT_EQ(t.world.sceneName(), "Menu");  // the rest of frame 3 still runs the old scene
     t.frames(1);
     EXPECT_EQ(t.world.sceneName(), "Lesson");
-    EXPECT_EQ(t.traceWith({"\"load\""}), (std::vector<std::string>{
-                                             R"({"t":0.000,"frame":0,"ev":"load","name":"Menu","mode":"now"})",
-                                             R"({"t":0.050,"frame":3,"ev":"load","name":"Lesson","mode":"now"})"}));
+    EXPECT_EQ(t.traceWith({"\"load\""}),
+              (std::vector<std::string>{R"({"t":0.000,"frame":0,"ev":"load","name":"Menu","mode":"now"})",
+                                        R"({"t":0.050,"frame":3,"ev":"load","name":"Lesson","mode":"now"})"}));
     EXPECT_EQ(t.traceWith({"\"scene\""}).back(), R"({"t":0.067,"frame":4,"ev":"scene","name":"Lesson"})");
     EXPECT_EQ(hub.frame(4), (std::vector<std::string>{"4 L Awake", "4 L Start", "4 L Update"}));
 }
@@ -349,9 +351,9 @@ TEST_P(BackgroundLoad, ReplacesAtTheFirstFrameBoundaryAfterReady) {
     t.frames(1);
     EXPECT_EQ(t.world.sceneName(), "Lesson");
     EXPECT_FALSE(t.world.loadPending());
-    EXPECT_EQ(t.traceWith({"\"load\""}).back(),
-              "{\"t\":" + std::string(c.requestTime) + ",\"frame\":" +
-                  std::to_string(c.requestFrame) + ",\"ev\":\"load\",\"name\":\"Lesson\",\"mode\":\"background\"}");
+    EXPECT_EQ(t.traceWith({"\"load\""}).back(), "{\"t\":" + std::string(c.requestTime) +
+                                                    ",\"frame\":" + std::to_string(c.requestFrame) +
+                                                    ",\"ev\":\"load\",\"name\":\"Lesson\",\"mode\":\"background\"}");
     EXPECT_NE(t.traceWith({"\"scene\"", "\"frame\":" + std::to_string(c.replacedFrame) + ","}).size(), 0u);
 }
 
@@ -418,8 +420,8 @@ TEST_P(TimedRoutine, EndsAtTheFirstFrameWhoseTimeIsAtLeastStartPlusWait) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, TimedRoutine,
                          ::testing::Values(WaitCase{0, 0.0, 0}, WaitCase{0, 0.01, 1}, WaitCase{0, 0.5, 30},
-                                           WaitCase{7, 1.0 / 60.0, 8}, WaitCase{10, 0.25, 25},
-                                           WaitCase{3, 0.02, 5}, WaitCase{0, 3.0, 180}, WaitCase{60, 2.0, 180}));
+                                           WaitCase{7, 1.0 / 60.0, 8}, WaitCase{10, 0.25, 25}, WaitCase{3, 0.02, 5},
+                                           WaitCase{0, 3.0, 180}, WaitCase{60, 2.0, 180}));
 
 TEST(TimedRoutine, WaitsInSequenceAndEndsWithItsOwner) {
     TestWorld t;
@@ -475,7 +477,7 @@ TEST(BackKey, IsDownInExactlyOneFramePerPress) {
     EXPECT_TRUE(hub.has("2 P back"));  // a second press in one frame waits for the next
     EXPECT_FALSE(hub.has("3 P back"));
     EXPECT_EQ(t.traceWith({"\"back\""}), (std::vector<std::string>{R"({"t":0.017,"frame":1,"ev":"back"})",
-                                                                    R"({"t":0.033,"frame":2,"ev":"back"})"}));
+                                                                   R"({"t":0.033,"frame":2,"ev":"back"})"}));
 }
 
 TEST(Quit, EndsTheRunOnceAndIsTraced) {

@@ -38,8 +38,9 @@ TEST_P(TapGate, LetsATapThroughOnlyToAnActiveEnabledVisibleButton) {
     t.start("S");
     ASSERT_TRUE(t.errors.empty()) << t.errors.front();
     t.tap("Parent/Btn");
-    EXPECT_EQ(t.traceWith({"\"tap\""}), (std::vector<std::string>{std::string(R"({"t":0.017,"frame":1,"ev":"tap","obj":"Parent/Btn","ok":)") +
-                                                                   (c.ok ? "true" : "false") + "}"}));
+    EXPECT_EQ(t.traceWith({"\"tap\""}),
+              (std::vector<std::string>{std::string(R"({"t":0.017,"frame":1,"ev":"tap","obj":"Parent/Btn","ok":)") +
+                                        (c.ok ? "true" : "false") + "}"}));
     EXPECT_EQ(hub.has("1 Btn Hit"), c.ok);
     EXPECT_EQ(t.component<Button>("Parent/Btn").acceptsTaps(), c.ok);
 }
@@ -93,10 +94,10 @@ TEST(Tap, OnNoButtonIsAFaultNamingItsOrigin) {
     t.tap("Nothing");
     t.tap("Twin");
     t.tap("Item/Twin");
-    EXPECT_EQ(t.errors, (std::vector<std::string>{"test: 'Plain' has no button",
-                                                  "test: no object 'Nothing' in scene 'S'",
-                                                  "test: 'Twin' names 2 objects in scene 'S'; give its path",
-                                                  "test: 'Item/Twin' has no button"}));
+    EXPECT_EQ(t.errors,
+              (std::vector<std::string>{"test: 'Plain' has no button", "test: no object 'Nothing' in scene 'S'",
+                                        "test: 'Twin' names 2 objects in scene 'S'; give its path",
+                                        "test: 'Item/Twin' has no button"}));
     EXPECT_TRUE(t.traceWith({"\"tap\""}).empty());
 }
 

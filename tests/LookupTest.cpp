@@ -81,8 +81,8 @@ TEST(Lookup, FindsByRoleInOrderAmongActiveObjects) {
         {Kind::Subtree, "Root/C", "SongAudio", V{"Root/C/C1"}},
         {Kind::Subtree, "Root", "ExampleAudio", V{"Root/C"}},
         {Kind::Subtree, "Root/A/A1", "ExampleAudio", V{}},
-        {Kind::Subtree, "Root/B", "SongAudio", V{}},       // inactive start
-        {Kind::Subtree, "Root/B/B1", "SongAudio", V{}},    // inactive ancestor
+        {Kind::Subtree, "Root/B", "SongAudio", V{}},     // inactive start
+        {Kind::Subtree, "Root/B/B1", "SongAudio", V{}},  // inactive ancestor
         {Kind::Subtree, "Root/A/A2", "SongAudio", V{}},
         // Subtree-all: every one in depth-first order, skipping inactive branches.
         {Kind::SubtreeAll, "Root", "SongAudio", V{"Root", "Root/A", "Root/A/A1", "Root/C/C1", "Root/D", "Root/D"}},
@@ -97,8 +97,8 @@ TEST(Lookup, FindsByRoleInOrderAmongActiveObjects) {
         {Kind::Ancestor, "Root/C/C1", "ExampleAudio", V{"Root/C"}},
         {Kind::Ancestor, "Root/A/A1", "SongAudio", V{"Root/A/A1"}},
         {Kind::Ancestor, "Root", "ExampleAudio", V{}},
-        {Kind::Ancestor, "Root/B/B1", "Level", V{}},       // inactive ancestor
-        {Kind::Ancestor, "Root/A/A2", "SongAudio", V{}},   // inactive start
+        {Kind::Ancestor, "Root/B/B1", "Level", V{}},      // inactive ancestor
+        {Kind::Ancestor, "Root/A/A2", "SongAudio", V{}},  // inactive start
     };
     TestWorld t;
     t.addScene("S", kTree);

@@ -139,9 +139,9 @@ TEST(Animator, PlayingAnotherStateRestartsAtZero) {
     EXPECT_EQ(a.normalizedTime(), 0.0f);
     t.frames(1);
     EXPECT_EQ(std::lround(a.timeInState() / kStep), 1);
-    a.Play("A");  // and back: A from 0, leaving again 30 steps later
+    a.Play("A");                                       // and back: A from 0, leaving again 30 steps later
     const std::vector<Seen> seen = watch(t, hub, 31);  // frames 12..42
-    EXPECT_EQ(seen[0].steps, 0);  // played between frames: the next frame's hooks see it at 0
+    EXPECT_EQ(seen[0].steps, 0);                       // played between frames: the next frame's hooks see it at 0
     EXPECT_FALSE(seen[29].inTransition);
     EXPECT_TRUE(seen[30].inTransition);  // 30 steps into A
 }

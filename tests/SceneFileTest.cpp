@@ -2,10 +2,10 @@
 // the real file; asset paths stay inside the content folder; a content folder's scene names are unique.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
-#include <unistd.h>
 
 #include "content/SceneLoader.h"
 #include "host/AudioSource.h"
@@ -93,7 +93,8 @@ struct BadFile {
 // A scene with one object A whose components are `components`.
 std::string withComponents(std::string_view components, std::string_view extra = "") {
     return R"({"scene": "S", )" + std::string(extra) + R"("objects": [
-      {"name": "A", "components": [)" + std::string(components) + R"(]},
+      {"name": "A", "components": [)" +
+           std::string(components) + R"(]},
       {"name": "L", "components": [{"type": "ABClevel"}, {"type": "Probe"}]},
       {"name": "Twin"}, {"name": "Twin"}]})";
 }
@@ -138,18 +139,24 @@ std::vector<BadFile> badFiles() {
          "bad.json: /objects/0/components/0: a component is an object with a \"type\""},
         {"UnknownComponentField", withComponents(R"({"type": "Button", "colour": "red"})"),
          "bad.json: A [Button]: colour: unknown field"},
-        {"FieldOnARole", withComponents(R"({"type": "Level", "name": "x"})"), "bad.json: A [Level]: name: unknown field"},
+        {"FieldOnARole", withComponents(R"({"type": "Level", "name": "x"})"),
+         "bad.json: A [Level]: name: unknown field"},
         {"WrongFieldType", withComponents(R"({"type": "Button", "enabled": "yes"})"),
          "bad.json: A [Button]: enabled: must be true or false"},
-        {"UnknownOperation", withComponents(binding + R"({"target": "L", "component": "ABClevel", "operation": "Fly"}})"),
+        {"UnknownOperation",
+         withComponents(binding + R"({"target": "L", "component": "ABClevel", "operation": "Fly"}})"),
          "bad.json: A [Button]: onTap.operation: 'Fly' is not an operation of ABClevel"},
-        {"UnknownTarget", withComponents(binding + R"({"target": "Nowhere", "component": "ABClevel", "operation": "Play"}})"),
+        {"UnknownTarget",
+         withComponents(binding + R"({"target": "Nowhere", "component": "ABClevel", "operation": "Play"}})"),
          "bad.json: A [Button]: onTap.target: no object 'Nowhere' in this scene"},
-        {"AmbiguousTarget", withComponents(binding + R"({"target": "Twin", "component": "ABClevel", "operation": "Play"}})"),
+        {"AmbiguousTarget",
+         withComponents(binding + R"({"target": "Twin", "component": "ABClevel", "operation": "Play"}})"),
          "bad.json: A [Button]: onTap.target: 'Twin' names 2 objects; rename one"},
-        {"TargetLacksComponent", withComponents(binding + R"({"target": "L", "component": "Numbers", "operation": "Play"}})"),
+        {"TargetLacksComponent",
+         withComponents(binding + R"({"target": "L", "component": "Numbers", "operation": "Play"}})"),
          "bad.json: A [Button]: onTap.component: 'L' has no Numbers"},
-        {"MissingArgument", withComponents(binding + R"({"target": "L", "component": "Probe", "operation": "HitWith"}})"),
+        {"MissingArgument",
+         withComponents(binding + R"({"target": "L", "component": "Probe", "operation": "HitWith"}})"),
          "bad.json: A [Button]: onTap.argument: Probe.HitWith needs an object argument"},
         {"UnexpectedArgument",
          withComponents(binding + R"({"target": "L", "component": "ABClevel", "operation": "Play", "argument": "A"}})"),
@@ -164,13 +171,15 @@ std::vector<BadFile> badFiles() {
          "bad.json: A [Button]: onTap: needs \"target\", \"component\" and \"operation\""},
         {"UnknownController", withComponents(R"({"type": "Animator", "controller": "zoom"})"),
          "bad.json: A [Animator]: controller: no controller 'zoom' in \"controllers\""},
-        {"MissingController", withComponents(R"({"type": "Animator"})"), "bad.json: A [Animator]: controller: is missing"},
+        {"MissingController", withComponents(R"({"type": "Animator"})"),
+         "bad.json: A [Animator]: controller: is missing"},
         {"DefaultStateMissing", withController(R"({"states": [{"name": "A", "length": 1}], "default": "Zed"})"),
          "bad.json: /controllers/c/default: the controller has no state \"Zed\""},
         {"TransitionToMissingState",
          withController(R"({"states": [{"name": "A", "length": 1}], "transitions": [{"from": "A", "to": "Zed"}]})"),
          "bad.json: /controllers/c/transitions/0/to: the controller has no state \"Zed\""},
-        {"TransitionFromMissing", withController(R"({"states": [{"name": "A", "length": 1}], "transitions": [{"to": "A"}]})"),
+        {"TransitionFromMissing",
+         withController(R"({"states": [{"name": "A", "length": 1}], "transitions": [{"to": "A"}]})"),
          "bad.json: /controllers/c/transitions/0/from: the controller has no state (missing)"},
         {"DuplicateStates", withController(R"({"states": [{"name": "A", "length": 1}, {"name": "A", "length": 2}]})"),
          "bad.json: /controllers/c/states/1/name: two states are named 'A'"},
@@ -187,7 +196,8 @@ std::vector<BadFile> badFiles() {
         {"HugeLength", withController(R"({"states": [{"name": "A", "length": 1e300}]})"),
          "bad.json: /controllers/c/states/0/length: a state's length is a number of seconds above 0"},
         {"NegativeExitTime",
-         withController(R"({"states": [{"name": "A", "length": 1}], "transitions": [{"from": "A", "to": "A", "exitTime": -1}]})"),
+         withController(
+             R"({"states": [{"name": "A", "length": 1}], "transitions": [{"from": "A", "to": "A", "exitTime": -1}]})"),
          "bad.json: /controllers/c/transitions/0/exitTime: must be a normalized time of 0 or more"},
         {"ClipLengthZero", withClip(R"({"length": 0})"),
          "bad.json: /clips/c/length: a clip's length is a number of seconds above 0"},
@@ -197,7 +207,8 @@ std::vector<BadFile> badFiles() {
          "bad.json: /clips/c: a clip has either a \"file\" or a \"length\" (a silent clip), not both"},
         {"MissingAudioFile", withClip(R"({"file": "audio/none.wav"})"),
          "bad.json: /clips/c/file: asset 'audio/none.wav' does not exist"},
-        {"AudioFileIsAFolder", withClip(R"({"file": "audio"})"), "bad.json: /clips/c/file: asset 'audio' does not exist"},
+        {"AudioFileIsAFolder", withClip(R"({"file": "audio"})"),
+         "bad.json: /clips/c/file: asset 'audio' does not exist"},
         {"UndecodableAudio", withClip(R"({"file": "audio/garbage.ogg"})"),
          "bad.json: /clips/c/file: cannot read audio 'audio/garbage.ogg': ..."},
         {"SilentAudioFile", withClip(R"({"file": "audio/empty.wav"})"),
@@ -223,7 +234,8 @@ std::vector<BadFile> badFiles() {
         {"VolumeOutOfRange",
          withComponents(R"({"type": "AudioSource", "clip": "c", "volume": 1.5})", R"("clips": {"c": {"length": 1}}, )"),
          "bad.json: A [AudioSource]: volume: must be between 0 and 1"},
-        {"TooDeep", nested(70), "bad.json: /objects/0/children/0/children/0/children/0/...: objects are nested more than 64 deep"},
+        {"TooDeep", nested(70),
+         "bad.json: /objects/0/children/0/children/0/children/0/...: objects are nested more than 64 deep"},
         {"NameWithSlash", R"({"scene": "S", "objects": [{"name": "a/b"}]})",
          "bad.json: /objects/0/name: an object needs a name: a non-empty text without '/'"},
         {"NameMissing", R"({"scene": "S", "objects": [{"active": true}]})",
@@ -269,7 +281,8 @@ TEST_F(ContentFolder, EveryBadFileGetsItsMessage) {
             ADD_FAILURE() << c.name << ": accepted";
             continue;
         }
-        EXPECT_TRUE(matches(found.front(), c.error)) << c.name << "\n  got:  " << found.front() << "\n  want: " << c.error;
+        EXPECT_TRUE(matches(found.front(), c.error))
+            << c.name << "\n  got:  " << found.front() << "\n  want: " << c.error;
         EXPECT_EQ(found.size(), 1u) << c.name << ": also " << found.back();
     }
 }
@@ -318,8 +331,9 @@ TEST_F(ContentFolder, ScenesAreFoundByTheNameTheyDeclare) {
     writeText(content / "scenes" / "d.json", "not json");
     writeText(content / "scenes" / "notes.txt", "ignored");
     ContentScenes scenes(content, registry);
-    EXPECT_EQ(scenes.errors(),
-              (std::vector<std::string>{"scenes/b.json: /scene: the scene name 'Main Menu' is taken by scenes/a.json"}));
+    EXPECT_EQ(
+        scenes.errors(),
+        (std::vector<std::string>{"scenes/b.json: /scene: the scene name 'Main Menu' is taken by scenes/a.json"}));
     EXPECT_EQ(scenes.sceneNames(), (std::vector<std::string>{"ABC Level", "Main Menu", "scenes/d.json"}));
     EXPECT_TRUE(scenes.loadNow("Main Menu").blueprint);
     EXPECT_EQ(scenes.loadNow("ABC Level").errors,

@@ -34,7 +34,15 @@ TEST_P(TraceEvent, HasItsKeysInOrder) {
     EXPECT_EQ(t.trace[0], GetParam().line);
 }
 
-#define EV(name, call, line) EventCase{name, [](Trace& tr, Object& o) { (void)o; tr.call; }, line}
+#define EV(name, call, line)           \
+    EventCase {                        \
+        name,                          \
+            [](Trace& tr, Object& o) { \
+                (void)o;               \
+                tr.call;               \
+            },                         \
+            line                       \
+    }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TraceEvent,
@@ -45,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         EV("loadBackground", load("123 level", true),
            R"({"t":61.250,"frame":3675,"ev":"load","name":"123 level","mode":"background"})"),
         EV("tapOk", tap(o, true), R"({"t":61.250,"frame":3675,"ev":"tap","obj":"Root/Kid \"q\"\\","ok":true})"),
-        EV("tapIgnored", tap(o, false),
-           R"({"t":61.250,"frame":3675,"ev":"tap","obj":"Root/Kid \"q\"\\","ok":false})"),
+        EV("tapIgnored", tap(o, false), R"({"t":61.250,"frame":3675,"ev":"tap","obj":"Root/Kid \"q\"\\","ok":false})"),
         EV("back", back(), R"({"t":61.250,"frame":3675,"ev":"back"})"),
         EV("play", play(o, "ZoomIn5050"),
            R"({"t":61.250,"frame":3675,"ev":"play","obj":"Root/Kid \"q\"\\","state":"ZoomIn5050"})"),
@@ -57,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
            R"({"t":61.250,"frame":3675,"ev":"audio","obj":"Root/Kid \"q\"\\","clip":"a-song","playing":true,"why":"enabled"})"),
         EV("audioEnded", audio(o, "a-song", false, "ended"),
            R"({"t":61.250,"frame":3675,"ev":"audio","obj":"Root/Kid \"q\"\\","clip":"a-song","playing":false,"why":"ended"})"),
-        EV("volume", volume(o, 0.1f), R"({"t":61.250,"frame":3675,"ev":"volume","obj":"Root/Kid \"q\"\\","value":0.1})"),
+        EV("volume", volume(o, 0.1f),
+           R"({"t":61.250,"frame":3675,"ev":"volume","obj":"Root/Kid \"q\"\\","value":0.1})"),
         EV("button", flag("button", o, false),
            R"({"t":61.250,"frame":3675,"ev":"button","obj":"Root/Kid \"q\"\\","enabled":false})"),
         EV("image", flag("image", o, true),
@@ -71,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Trace, TimeHasThreeDecimals) {
     const std::vector<std::pair<double, std::string>> cases = {
-        {0.0, "0.000"}, {1.0 / 60.0, "0.017"}, {2.0 / 60.0, "0.033"}, {0.5, "0.500"}, {2.5, "2.500"},
-        {59.0 / 60.0, "0.983"}, {7199.0 / 60.0, "119.983"}, {3600.0, "3600.000"}};
+        {0.0, "0.000"}, {1.0 / 60.0, "0.017"},  {2.0 / 60.0, "0.033"},      {0.5, "0.500"},
+        {2.5, "2.500"}, {59.0 / 60.0, "0.983"}, {7199.0 / 60.0, "119.983"}, {3600.0, "3600.000"}};
     for (const auto& [time, text] : cases) {
         std::string line;
         Trace trace;
@@ -85,10 +93,10 @@ TEST(Trace, TimeHasThreeDecimals) {
 
 TEST(Trace, NumbersAreTheShortestTextThatReadsBack) {
     const std::vector<std::pair<float, std::string>> cases = {
-        {0.0f, "0"},       {-0.0f, "0"},           {1.0f, "1"},       {0.1f, "0.1"},    {0.3f, "0.3"},
-        {0.25f, "0.25"},   {1.5f, "1.5"},          {-2.5f, "-2.5"},   {100.0f, "100"},  {0.001f, "0.001"},
-        {123.456f, "123.456"}, {16777216.0f, "16777216"}, {1e-8f, "1e-8"}, {3e21f, "3e21"}, {0.7f, "0.7"},
-        {1.0f / 3.0f, "0.33333334"}};
+        {0.0f, "0"},     {-0.0f, "0"},      {1.0f, "1"},           {0.1f, "0.1"},
+        {0.3f, "0.3"},   {0.25f, "0.25"},   {1.5f, "1.5"},         {-2.5f, "-2.5"},
+        {100.0f, "100"}, {0.001f, "0.001"}, {123.456f, "123.456"}, {16777216.0f, "16777216"},
+        {1e-8f, "1e-8"}, {3e21f, "3e21"},   {0.7f, "0.7"},         {1.0f / 3.0f, "0.33333334"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(Trace::number(value), text) << text;
 }
 
@@ -113,7 +121,8 @@ TEST(Trace, CostsNothingAndSaysNothingWhenOff) {
 
 TEST(Trace, FlagsAndScalesAreTracedOnlyWhenTheyChange) {
     TestWorld t;
-    t.addScene("S", R"({"scene": "S", "objects": [{"name": "B", "components": [{"type": "Button"}, {"type": "Image"}]}]})");
+    t.addScene("S",
+               R"({"scene": "S", "objects": [{"name": "B", "components": [{"type": "Button"}, {"type": "Image"}]}]})");
     t.start("S");
     Object& b = t.object("B");
     b.get<Button>()->setEnabled(true);
@@ -125,10 +134,10 @@ TEST(Trace, FlagsAndScalesAreTracedOnlyWhenTheyChange) {
     b.setScale({0, 0, 0});
     b.setScale({0, 0, 0});
     EXPECT_EQ(t.trace, (std::vector<std::string>{R"({"t":0.000,"frame":0,"ev":"load","name":"S","mode":"now"})",
-                                                  R"({"t":0.000,"frame":0,"ev":"scene","name":"S"})",
-                                                  R"({"t":0.000,"frame":0,"ev":"button","obj":"B","enabled":false})",
-                                                  R"({"t":0.000,"frame":0,"ev":"image","obj":"B","enabled":false})",
-                                                  R"({"t":0.000,"frame":0,"ev":"scale","obj":"B","value":[0,0,0]})"}));
+                                                 R"({"t":0.000,"frame":0,"ev":"scene","name":"S"})",
+                                                 R"({"t":0.000,"frame":0,"ev":"button","obj":"B","enabled":false})",
+                                                 R"({"t":0.000,"frame":0,"ev":"image","obj":"B","enabled":false})",
+                                                 R"({"t":0.000,"frame":0,"ev":"scale","obj":"B","value":[0,0,0]})"}));
 }
 
 }  // namespace
