@@ -24,6 +24,7 @@ constexpr std::string_view kUsage =
   littlelessons objects [--content DIR] [--scene NAME]
   littlelessons render [--content DIR] [--scene NAME] [--script FILE] [--at SECONDS]
                        [--out FILE.png] [--size WxH]
+  littlelessons soak [--content DIR] [--seed N] [--runs K] [--events M] [--out FILE]
   littlelessons help
 
 Commands:
@@ -33,6 +34,9 @@ Commands:
   objects    list the objects of a scene (default: every scene), depth first: the path,
              a tab, the type names of its components
   render     play a scene with a script up to a time and write that frame as a PNG
+  soak       play the content with random taps, back presses and pauses from a seeded
+             generator and check the app's invariants every frame; a broken one prints
+             the input so far as a script for simulate (also written to --out)
 
 Options:
   --content DIR          the content folder (default: $LITTLELESSONS_CONTENT, else the
@@ -61,6 +65,10 @@ Options:
   --at SECONDS           (render) the time of the frame (default: 1 second after the script's
                          last input, or 0)
   --out FILE.png         (render) where to write the frame (default frame.png)
+  --seed N               (soak) the first seed (default 1)
+  --runs K               (soak) how many seeds, N to N+K-1 (default 1)
+  --events M             (soak) random events per seed (default 2000)
+  --out FILE             (soak) where a failing run's script goes (default soak-seed-N.txt)
 
 Exit status: 0 normal end, 1 the content failed to load or check, 2 a bad command line or script.
 )";
@@ -89,6 +97,7 @@ const std::map<std::string_view, std::vector<Spec>>& commands() {
         {"objects", {{"--content", true}, {"--scene", true}}},
         {"render",
          {{"--content", true}, {"--scene", true}, {"--script", true}, {"--at", true}, {"--out", true}, {"--size", true}}},
+        {"soak", {{"--content", true}, {"--seed", true}, {"--runs", true}, {"--events", true}, {"--out", true}}},
     };
     return table;
 }
@@ -159,6 +168,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (flags.command == "simulate") return cli::runSimulate(flags, out, err);
     if (flags.command == "check") return cli::runCheck(flags, out, err);
     if (flags.command == "render") return cli::runRender(flags, out, err);
+    if (flags.command == "soak") return cli::runSoak(flags, out, err);
     return cli::runObjects(flags, out, err);
 }
 

@@ -35,5 +35,6 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err);
 int runCheck(const Flags& flags, std::ostream& out, std::ostream& err);
 int runObjects(const Flags& flags, std::ostream& out, std::ostream& err);
 int runRender(const Flags& flags, std::ostream& out, std::ostream& err);
+int runSoak(const Flags& flags, std::ostream& out, std::ostream& err);
 
 }  // namespace ll::cli

@@ -102,7 +102,10 @@ public:
 
     // The sing-along: every item in turn zooms to the middle, sings and zooms back.
     void SongAudioPlay() {
-        if (_models.empty()) return;
+        // Two taps in one frame: a selection button's tap before this one has begun a close-up whose
+        // first cue, which hides Play, runs only in the frame hook. The first tap wins, as it does the
+        // other way round (Play switches the selection buttons off at once).
+        if (_models.empty() || _runUpdateExampleFlag) return;
         _songIterator = 0;
         _currentLetter = _models.front();
         MainAudioLow();

@@ -1,0 +1,462 @@
+// The invariants that the soak checks after every frame. They follow from the lesson logic as built
+// (with the decided behaviour: Stop clears the cue keys, a lesson puts the music back to full volume
+// when its scene ends) and hold whatever the child taps, in any order, several taps a frame:
+//
+// The app
+//   W1  The current scene is one of the five; a lesson scene holds exactly one lesson controller, of
+//       its own class, the menu none.
+//   W2  Exactly one background-music holder exists, kept across loads, and it is the class-wide
+//       instance; its music is enabled and playing, at volume 1 or 0.1.
+//   W3  The app quits only in a frame in which the back key went down in the menu.
+// Navigation
+//   N1  The back key in a lesson asks for "Main Menu" at once in that frame; the menu is current the
+//       frame after. The back key in the menu quits in that frame.
+//   N2  Every load asked for becomes current: a load at once the next frame, a background load by
+//       its delay plus a few frames (one replacement per frame).
+//   N3  In the menu the music is at full volume and no other sound plays; the overlay's two images
+//       are shown together, and only within 3 s of the menu's start or of a lesson button's press.
+// A lesson (idle: no poll group runs; the close-up counts from the tap on its item)
+//   L1  Play and Stop are never both shown.
+//   L2  Idle is the overview: Play accepts taps, Stop and the zoom-out button are hidden and ignore
+//       taps, every selection button and the Back button are enabled.
+//   L3  While a flow runs, no selection button and not the Back button is enabled, Play ignores taps.
+//   L4  Stop accepts taps exactly while the sing-along runs.
+//   L5  The zoom-out button accepts taps only in a close-up that waits for it: no sing-along, the
+//       item past its zoom-in's end cue, and in Numbers the example sequence over (every example
+//       shown, the number's voice cue fired).
+//   L6  The number examples run only inside a close-up, their index below their count; both
+//       iterators stay within their lists.
+//   L7  The music is at 0.1 exactly while the sing-along runs or a close-up is past its zoom-in's end
+//       cue and not yet zooming out (a frame's margin around the cue).
+//   L8  Only the current item's sounds play, and only while a flow runs: its song in the sing-along,
+//       its other sounds in a close-up; at the overview nothing but the music plays.
+// No stuck state
+//   S1  A flow that does not wait for the child changes its progress (flags, iterators, current item,
+//       its state, its playing sounds) at least every 40 s.
+//   S2  After 40 s without input a lesson is at its overview, in a close-up whose zoom-out button
+//       accepts taps, or singing; after the longest sing-along of the scene it no longer sings.
+//   S3  The soak then taps a waiting close-up's zoom-out button: the overview is back within 10 s.
+//
+// Not invariants: two lesson buttons pressed in the menu load both lessons, the later replacing the
+// earlier (there is no guard against a second press); a background load that arrives after the
+// child went back replaces the menu.
+
+#include "SoakChecks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "lesson/ColorsModels.h"
+#include "lesson/EnglishAlphaModels.h"
+#include "lesson/NumberModels.h"
+#include "lesson/ShapesModels.h"
+#include "navigation/ABClevel.h"
+#include "navigation/Numbers.h"
+#include "navigation/Shapes.h"
+#include "navigation/colors.h"
+#include "scene/BGAudio.h"
+#include "scene/Loadingscript.h"
+#include "scene/PlayButtonScript.h"
+#include "scene/StopButtonScript.h"
+#include "scene/ZoomOut5050Script.h"
+#include "scene/fillscript.h"
+
+namespace ll::soak {
+
+namespace {
+
+constexpr std::string_view kMenu = "Main Menu";
+constexpr double kOverlaySeconds = 3.0;
+constexpr double kProgressSeconds = 40.0;
+constexpr float kLow = 0.1f;
+constexpr float kHigh = 1.0f;
+
+template <class T>
+T* findInScene(const World& world) {
+    for (const auto& root : world.sceneRoots())
+        if (T* t = root->findInSubtree<T>()) return t;
+    return nullptr;
+}
+
+bool hasLauncher(const Object& o) {
+    return o.get<ABClevel>() || o.get<Numbers>() || o.get<Shapes>() || o.get<colors>();
+}
+
+bool scaleIsZero(const Object& o) {
+    const Vec3 s = worldScale(o);
+    return s.x == 0.0f || s.y == 0.0f || s.z == 0.0f;
+}
+
+// Shown: active, with a non-zero world scale and its image (if any) enabled.
+bool shown(const Object* o) {
+    if (!o || !o->activeInHierarchy() || scaleIsZero(*o)) return false;
+    const Image* image = o->get<Image>();
+    return !image || image->enabled();
+}
+
+bool accepts(const Object* o) {
+    const Button* b = o ? o->get<Button>() : nullptr;
+    return b && b->acceptsTaps();
+}
+
+bool enabledButton(const Object* o) {
+    const Button* b = o ? o->get<Button>() : nullptr;
+    return b && b->enabled();
+}
+
+bool isWithin(const Object& o, const Object& ancestor) {
+    for (const Object* a = &o; a; a = a->parent())
+        if (a == &ancestor) return true;
+    return false;
+}
+
+template <class C>
+LessonNow readController(const C& c) {
+    LessonNow now;
+    now.song = c.runUpdateSongFlag();
+    now.closeUp = c.runUpdateExampleFlag();
+    now.songIterator = c.songIterator();
+    now.current = c.CurrentLetter();
+    now.items = &c.models();
+    now.selection = &c.alphabetsButtons();
+    now.zoomInState = C::kZoomInState;
+    now.zoomOutState = C::kZoomOutState;
+    if constexpr (std::is_same_v<C, NumberModels>) {
+        now.dots = c.runUpdateExampleDotsFlag();
+        now.exampleIterator = c.exampleIterator();
+        now.exampleCount = static_cast<int>(c.animexamples().size());
+        now.numberCueFired = !c.numberAudioKeys().empty();
+    }
+    return now;
+}
+
+std::string fmt(double t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", t);
+    return buf;
+}
+
+std::string describe(const LessonNow& now) {
+    std::string s = "flags song=" + std::to_string(now.song) + " close-up=" + std::to_string(now.closeUp);
+    if (now.dots) s += " examples=1";
+    s += ", sing-along item " + std::to_string(now.songIterator);
+    if (now.exampleCount) s += ", example " + std::to_string(now.exampleIterator) + "/" + std::to_string(now.exampleCount);
+    s += ", current item " + (now.current ? "'" + now.current->object().path() + "'" : std::string("none"));
+    if (now.current)
+        if (const Animator* a = now.current->object().get<Animator>())
+            s += " in \"" + a->currentState().name + "\" at " + fmt(a->normalizedTime());
+    return s;
+}
+
+}  // namespace
+
+SoakChecker::SoakChecker(World& world, double loadDelay) : world_(world), loadDelay_(loadDelay) {}
+
+bool SoakChecker::inMenu() const { return world_.sceneName() == kMenu; }
+
+void SoakChecker::traceLine(std::string_view line) {
+    recent_.emplace_back(line);
+    if (recent_.size() > 24) recent_.pop_front();
+    auto is = [&](std::string_view ev) { return line.find("\"ev\":\"" + std::string(ev) + "\"") != std::string_view::npos; };
+    const bool tap = is("tap"), scene = is("scene"), load = is("load");
+    if (is("back")) frameBack_ = true;
+    if (is("quit")) frameQuit_ = true;
+    if (!tap && !scene && !load) return;
+    const nlohmann::json j = nlohmann::json::parse(line);
+    const double t = j["t"].get<double>();
+    if (scene) {
+        ++sceneGeneration_;
+        ++stats_.scenes;
+        frameScenes_.push_back(j["name"].get<std::string>());
+        sceneStartTime_ = world_.time();
+    } else if (load) {
+        const std::string name = j["name"].get<std::string>();
+        if (j["mode"] == "now") {
+            if (name == kMenu) frameMenuLoadNow_ = true;
+            deadlines_.push_back({name, world_.time() + world_.options().step, "asked at once at " + fmt(t)});
+        } else {
+            // Ready at its delay; a load at once goes first, and one scene is replaced per frame.
+            deadlines_.push_back({name, world_.time() + loadDelay_ + 8 * world_.options().step,
+                                  "asked in the background at " + fmt(t)});
+        }
+    } else {
+        const bool ok = j["ok"].get<bool>();
+        ++(ok ? stats_.acceptedTaps : stats_.refusedTaps);
+        if (ok && inMenu())
+            if (const Object* o = world_.findObject(j["obj"].get<std::string>()); o && hasLauncher(*o))
+                lastOverlayShowTime_ = world_.time();
+    }
+}
+
+void SoakChecker::rescan() {
+    scannedGeneration_ = sceneGeneration_;
+    lesson_ = {};
+    menu_ = {};
+    sounds_.clear();
+    sceneHolders_ = 0;
+    for (const auto& root : world_.sceneRoots())
+        forEachInTree(*root, [&](Object& o) {
+            if (AudioSource* s = o.get<AudioSource>()) sounds_.emplace_back(s);
+            if (o.get<BGAudio>()) ++sceneHolders_;
+        });
+    previousValid_ = false;
+    overviewBy_.reset();
+    progressSince_ = world_.time();
+    if (inMenu()) {
+        menu_.present = true;
+        if (const Loadingscript* l = findInScene<Loadingscript>(world_)) menu_.overlay = l->object().get<Image>();
+        if (const fillscript* f = findInScene<fillscript>(world_)) menu_.overlayFill = f->object().get<Image>();
+        return;
+    }
+    for (const auto& root : world_.sceneRoots())
+        forEachInTree(*root, [&](Object& o) {
+            for (const auto& c : o.components()) {
+                Component* p = c.get();
+                Kind kind = componentCast<EnglishAlphaModels>(p) ? Kind::English
+                            : componentCast<NumberModels>(p)     ? Kind::Numbers
+                            : componentCast<ShapesModels>(p)     ? Kind::Shapes
+                            : componentCast<ColorsModels>(p)     ? Kind::Colors
+                                                                 : Kind::None;
+                if (kind != Kind::None && !lesson_.controller) {
+                    lesson_.kind = kind;
+                    lesson_.controller = p;
+                }
+            }
+        });
+    if (!lesson_.controller) return;
+    auto object = [&](auto* role) { return role ? &role->object() : nullptr; };
+    lesson_.play = object(findInScene<PlayButtonScript>(world_));
+    lesson_.stop = object(findInScene<StopButtonScript>(world_));
+    lesson_.zoomOut = object(findInScene<ZoomOut5050Script>(world_));
+    for (const auto& root : world_.sceneRoots())
+        forEachInTree(*root, [&](Object& o) {
+            if (!lesson_.back && hasLauncher(o)) lesson_.back = &o;
+        });
+    // The longest a sing-along can take: every item zooms in, sings its whole song and zooms out.
+    const LessonNow now = readLesson();
+    double bound = 10.0;
+    for (const Ref<Letterscript>& item : *now.items) {
+        const Letterscript* l = item.get();
+        if (!l) continue;
+        if (const Animator* a = l->object().get<Animator>())
+            for (std::string_view state : {"ZoomInMiddle", "ZoomOutMiddle"})
+                if (int i = a->controller().findState(state); i >= 0) bound += a->controller().states[i].length;
+        if (const AudioSource* song = l->SongAudio.get()) bound += song->clipLength();
+        bound += 1.0;
+    }
+    lesson_.singAlongBound = bound;
+}
+
+LessonNow SoakChecker::readLesson() const {
+    switch (lesson_.kind) {
+        case Kind::English: return readController(*componentCast<EnglishAlphaModels>(lesson_.controller));
+        case Kind::Numbers: return readController(*componentCast<NumberModels>(lesson_.controller));
+        case Kind::Shapes: return readController(*componentCast<ShapesModels>(lesson_.controller));
+        case Kind::Colors: return readController(*componentCast<ColorsModels>(lesson_.controller));
+        case Kind::None: break;
+    }
+    return {};
+}
+
+bool SoakChecker::closeUpWaiting() const {
+    if (!inLesson()) return false;
+    const LessonNow now = readLesson();
+    return now.closeUp && !now.song && !now.dots && accepts(lesson_.zoomOut);
+}
+
+bool SoakChecker::idleOverview() const { return inLesson() && readLesson().idle(); }
+
+void SoakChecker::expectOverviewWithin(double seconds) {
+    overviewBy_ = world_.time() + seconds;
+    ++stats_.zoomOutProbes;
+}
+
+std::optional<std::string> SoakChecker::afterStep() {
+    ++stats_.frames;
+    if (scannedGeneration_ != sceneGeneration_) rescan();
+    std::optional<std::string> fault = checkWorld();
+    if (!fault) fault = checkNavigation();
+    if (!fault && menu_.present) fault = checkMenu();
+    if (!fault && inLesson()) {
+        const LessonNow now = readLesson();
+        fault = checkLesson(now);
+        if (!fault) fault = checkLiveness(now);
+        countFlows(now);
+    }
+    frameBack_ = frameQuit_ = frameMenuLoadNow_ = false;
+    frameScenes_.clear();
+    return fault;
+}
+
+std::optional<std::string> SoakChecker::checkWorld() {
+    static constexpr std::string_view kNames[] = {kMenu, "ABC Level", "123 level", "Shapes level", "Colors level"};
+    const std::string& name = world_.sceneName();
+    if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames))
+        return "W1: the current scene '" + name + "' is not one of the app's five";
+    static constexpr std::pair<std::string_view, Kind> kLessons[] = {
+        {"ABC Level", Kind::English}, {"123 level", Kind::Numbers}, {"Shapes level", Kind::Shapes},
+        {"Colors level", Kind::Colors}};
+    for (auto [lessonName, kind] : kLessons)
+        if (name == lessonName && lesson_.kind != kind) return "W1: '" + name + "' has no lesson controller of its class";
+    if (name == kMenu && lesson_.controller) return "W1: the menu holds a lesson controller";
+
+    // A later copy of the holder destroys itself in the frame that builds it, before this check.
+    int holders = sceneHolders_;
+    const BGAudio* kept = nullptr;
+    for (const auto& r : world_.keptRoots())
+        forEachInTree(*r, [&](Object& o) {
+            if (const BGAudio* h = o.get<BGAudio>()) {
+                ++holders;
+                kept = h;
+            }
+        });
+    if (holders != 1 || !kept) return "W2: " + std::to_string(holders) + " background-music holders exist";
+    if (BGAudio::Instance() != kept) return "W2: the kept music holder is not the class-wide instance";
+    const AudioSource* music = kept->object().get<AudioSource>();
+    if (!music || !music->enabled() || !music->isPlaying()) return "W2: the background music does not play";
+    if (music->volume() != kLow && music->volume() != kHigh)
+        return "W2: the music's volume is " + Trace::number(music->volume());
+    if (frameQuit_ && !(frameBack_ && inMenu())) return "W3: the app quit without the back key in the menu";
+    return std::nullopt;
+}
+
+std::optional<std::string> SoakChecker::checkNavigation() {
+    if (frameBack_ && inLesson() && !frameMenuLoadNow_)
+        return "N1: the back key in '" + world_.sceneName() + "' did not ask for \"Main Menu\" at once";
+    if (frameBack_ && inMenu() && !frameQuit_) return "N1: the back key in the menu did not quit";
+    for (auto it = deadlines_.begin(); it != deadlines_.end();) {
+        if (std::find(frameScenes_.begin(), frameScenes_.end(), it->scene) != frameScenes_.end()) {
+            it = deadlines_.erase(it);
+            continue;
+        }
+        if (world_.time() > it->by + kTimeEpsilon)
+            return "N2: the scene '" + it->scene + "' (" + it->why + ") is not current by " + fmt(it->by);
+        ++it;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SoakChecker::checkMenu() {
+    if (const BGAudio* h = BGAudio::Instance())
+        if (const AudioSource* music = h->object().get<AudioSource>(); music && music->volume() != kHigh)
+            return "N3: the music is at " + Trace::number(music->volume()) + " in the menu";
+    for (const Ref<AudioSource>& s : sounds_)
+        if (s && s->isPlaying()) return "N3: '" + s->object().path() + "' plays in the menu";
+    const bool a = menu_.overlay && menu_.overlay->enabled();
+    const bool b = menu_.overlayFill && menu_.overlayFill->enabled();
+    if (a != b) return "N3: one image of the loading overlay is shown without the other";
+    const double t = world_.time() + kTimeEpsilon;
+    if (a && t >= sceneStartTime_ + kOverlaySeconds && t >= lastOverlayShowTime_ + kOverlaySeconds)
+        return "N3: the loading overlay is still shown 3 s after the menu started and after the last lesson button";
+    return std::nullopt;
+}
+
+std::optional<std::string> SoakChecker::checkLesson(const LessonNow& now) {
+    const LessonScene& s = lesson_;
+    const std::string where = " (" + describe(now) + ")";
+    if (shown(s.play) && shown(s.stop)) return "L1: Play and Stop are both shown" + where;
+    int enabledSelection = 0;
+    for (const Ref<Button>& b : *now.selection)
+        if (const Button* button = b.get(); button && button->enabled()) ++enabledSelection;
+    const int selectionCount = static_cast<int>(now.selection->size());
+    if (now.idle()) {
+        if (!accepts(s.play)) return "L2: at the overview Play ignores taps" + where;
+        if (shown(s.stop) || accepts(s.stop)) return "L2: at the overview Stop is shown" + where;
+        if (accepts(s.zoomOut) || (s.zoomOut && !scaleIsZero(*s.zoomOut)))
+            return "L2: at the overview the zoom-out button is shown" + where;
+        if (enabledSelection != selectionCount)
+            return "L2: at the overview " + std::to_string(selectionCount - enabledSelection) + " of " +
+                   std::to_string(selectionCount) + " selection buttons are disabled" + where;
+        if (!enabledButton(s.back)) return "L2: at the overview the Back button is disabled" + where;
+    } else {
+        if (enabledSelection) return "L3: " + std::to_string(enabledSelection) + " selection buttons are enabled while a flow runs" + where;
+        if (enabledButton(s.back)) return "L3: the Back button is enabled while a flow runs" + where;
+        if (accepts(s.play)) return "L3: Play accepts taps while a flow runs" + where;
+    }
+    if (now.song != accepts(s.stop))
+        return std::string("L4: Stop ") + (now.song ? "ignores taps while the sing-along runs" : "accepts taps with no sing-along") + where;
+
+    const Animator* item = now.current ? now.current->object().get<Animator>() : nullptr;
+    const bool inZoomIn = item && item->IsCurrentState(now.zoomInState) && !item->currentTransition();
+    const double n = item ? item->normalizedTime() : 0.0;
+    const double perStep = item ? world_.options().step / item->currentState().length : 0.0;
+    const bool pastZoomInCue = inZoomIn && n >= 0.8f;
+    if (accepts(s.zoomOut)) {
+        if (!now.closeUp || now.song || now.dots || !pastZoomInCue)
+            return "L5: the zoom-out button accepts taps outside a waiting close-up" + where;
+        if (s.kind == Kind::Numbers && (!now.numberCueFired || now.exampleIterator != now.exampleCount))
+            return "L5: the zoom-out button accepts taps before the number examples are over" + where;
+    }
+    if (now.dots && (!now.closeUp || now.exampleIterator >= now.exampleCount || accepts(s.zoomOut)))
+        return "L6: the number examples run outside their close-up or past their last example" + where;
+    if (now.songIterator < 0 || now.songIterator > static_cast<int>(now.items->size()) || now.exampleIterator < 0 ||
+        now.exampleIterator > now.exampleCount)
+        return "L6: an iterator left its list" + where;
+
+    const AudioSource* music = BGAudio::Instance() ? BGAudio::Instance()->object().get<AudioSource>() : nullptr;
+    const bool low = music && music->volume() == kLow;
+    if (now.song) {
+        if (!low) return "L7: the music is at full volume during the sing-along" + where;
+    } else if (now.closeUp && inZoomIn && n - perStep >= 0.8 + 1e-4) {
+        if (!low) return "L7: the music is at full volume in a close-up past its zoom-in" + where;
+    } else if (low && !(now.closeUp && pastZoomInCue)) {
+        return "L7: the music is at 0.1 with no sing-along and no close-up past its zoom-in" + where;
+    }
+
+    for (const Ref<AudioSource>& ref : sounds_) {
+        const AudioSource* sound = ref.get();
+        if (!sound || !sound->isPlaying()) continue;
+        const std::string what = "'" + sound->object().path() + "' plays";
+        if (now.idle()) return "L8: " + what + " at the overview" + where;
+        if (!now.current || !isWithin(sound->object(), now.current->object()))
+            return "L8: " + what + ", not a sound of the current item" + where;
+        if (sound == now.current->SongAudio.get() ? !now.song : !now.closeUp)
+            return "L8: " + what + " outside its flow" + where;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SoakChecker::checkLiveness(const LessonNow& now) {
+    const std::string where = " (" + describe(now) + ")";
+    const bool waiting = now.idle() || closeUpWaiting();
+    Progress p{now.song, now.closeUp, now.dots, now.songIterator, now.exampleIterator, now.current};
+    if (now.current)
+        if (const Animator* a = now.current->object().get<Animator>()) {
+            p.state = a->currentStateIndex();
+            p.transition = a->currentTransition() != nullptr;
+        }
+    for (const Ref<AudioSource>& s : sounds_) p.playing += s && s->isPlaying() ? 1 : 0;
+    if (waiting || !(p == progress_)) {
+        progress_ = p;
+        progressSince_ = world_.time();
+    } else if (world_.time() - progressSince_ >= kProgressSeconds) {
+        return "S1: a flow has made no progress for 40 s" + where;
+    }
+
+    const double quiet = quietSeconds();
+    if (quiet >= kQuietSeconds && !waiting && !now.song)
+        return "S2: 40 s after the last input the lesson is neither at its overview nor waiting for the zoom-out button" +
+               where;
+    if (quiet >= lesson_.singAlongBound && now.song)
+        return "S2: the sing-along still runs " + fmt(quiet) + " s after the last input" + where;
+    if (overviewBy_) {
+        if (now.idle()) {
+            overviewBy_.reset();
+        } else if (world_.time() > *overviewBy_ + kTimeEpsilon) {
+            return "S3: the zoom-out button did not bring back the overview" + where;
+        }
+    }
+    return std::nullopt;
+}
+
+void SoakChecker::countFlows(const LessonNow& now) {
+    if (previousValid_) {
+        if (previous_.closeUp && !now.closeUp && !now.song && !previous_.song) ++stats_.closeUps;
+        if (previous_.song && !now.song && now.songIterator == static_cast<int>(now.items->size())) ++stats_.singAlongs;
+    }
+    previous_ = now;
+    previousValid_ = true;
+}
+
+}  // namespace ll::soak
