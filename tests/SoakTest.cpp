@@ -1,0 +1,111 @@
+// The soak command: a seed gives the same run, a stuck flow in faulty content is found, and the
+// script it writes replays the run with `simulate`.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Cli.h"
+
+namespace ll {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliRun cli(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = runCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+// The summary without its wall time, which is the one figure that differs between runs.
+std::string withoutWallTime(const std::string& text) { return std::regex_replace(text, std::regex("wall time [0-9.]+ s"), ""); }
+
+// A content folder of the lesson fixtures, whose "123 level" has a number without example models:
+// its second close-up never ends (its voice is never switched off, so it never starts again).
+class FixtureContent {
+public:
+    FixtureContent() {
+        dir_ = fs::temp_directory_path() / ("llsoak-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "scenes");
+        for (const char* name : {"menu", "abc", "numbers", "shapes", "colors"})
+            fs::copy_file(fs::path(LL_FIXTURES) / "lessons" / (std::string(name) + ".json"),
+                          dir_ / "scenes" / (std::string(name) + ".json"));
+    }
+    ~FixtureContent() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string dir() const { return dir_.string(); }
+    std::string file(const std::string& name) const { return (dir_ / name).string(); }
+
+private:
+    fs::path dir_;
+};
+
+TEST(Soak, TheSameSeedGivesTheSameRun) {
+    const std::vector<std::string> args = {"soak", "--content", LL_CONTENT, "--seed", "3", "--events", "300"};
+    const CliRun a = cli(args);
+    const CliRun b = cli(args);
+    ASSERT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(withoutWallTime(a.out), withoutWallTime(b.out));
+    EXPECT_NE(a.out.find("300 events"), std::string::npos) << a.out;
+    const CliRun other = cli({"soak", "--content", LL_CONTENT, "--seed", "4", "--events", "300"});
+    EXPECT_NE(withoutWallTime(a.out), withoutWallTime(other.out));
+}
+
+TEST(Soak, FindsAStuckCloseUpAndWritesAScriptThatReplaysIt) {
+    const FixtureContent content;
+    const std::string script = content.file("failing.txt");
+    const CliRun soak = cli({"soak", "--content", content.dir(), "--seed", "1", "--runs", "10", "--events", "3000", "--out", script});
+    ASSERT_EQ(soak.code, 1) << soak.out;
+    EXPECT_NE(soak.err.find("Level/Models/Zero"), std::string::npos) << soak.err;
+    EXPECT_TRUE(soak.err.find("S1:") != std::string::npos || soak.err.find("S2:") != std::string::npos) << soak.err;
+
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(soak.err, m, std::regex("--load-delay (\\S+) --until (\\S+) --script")));
+    std::ifstream in(script);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), soak.out);  // the script is printed and written
+
+    const CliRun replay = cli({"simulate", "--content", content.dir(), "--load-delay", m[1], "--until", m[2], "--script", script});
+    ASSERT_EQ(replay.code, 0) << replay.err;
+    // In the replay the number's last close-up never shows the zoom-out button.
+    std::istringstream trace(replay.out);
+    int lastZeroTap = -1, lineNo = 0, lastZoomOutOn = -1, zeroTaps = 0;
+    for (std::string line; std::getline(trace, line); ++lineNo) {
+        const auto j = nlohmann::json::parse(line);
+        if (j["ev"] == "tap" && j["obj"] == "Level/Canvas/SelectZero" && j["ok"] == true) {
+            lastZeroTap = lineNo;
+            ++zeroTaps;
+        }
+        if (j["ev"] == "button" && j["obj"] == "Level/Canvas/ZoomOut" && j["enabled"] == true) lastZoomOutOn = lineNo;
+    }
+    EXPECT_GE(zeroTaps, 2);
+    EXPECT_LT(lastZoomOutOn, lastZeroTap);
+}
+
+TEST(Soak, RefusesABadCommandLine) {
+    EXPECT_EQ(cli({"soak", "--events", "many"}).code, 2);
+    EXPECT_EQ(cli({"soak", "--runs", "0"}).code, 2);
+    EXPECT_EQ(cli({"soak", "--seed"}).code, 2);
+}
+
+}  // namespace
+}  // namespace ll
