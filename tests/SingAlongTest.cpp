@@ -218,5 +218,42 @@ TEST(SingAlong, NumbersStopsItsOtherPollGroupsWithTheNormalAnimations) {
     EXPECT_FALSE(c.runUpdateExampleDotsFlag());
 }
 
+// Two fingers at once: a selection button and Play tapped in one frame. The first tap wins; the
+// close-up and the sing-along never run together (in Shapes and Colors they would share cue keys,
+// show the zoom-out button during the sing-along and bring Play back beside Stop).
+struct TwoTapsCase {
+    const char* scene;
+    const char* select;
+};
+
+TEST(SingAlong, ASelectionAndPlayTappedInOneFrameRunOnlyTheFirst) {
+    for (const TwoTapsCase& c : {TwoTapsCase{"ABC Level", "SelectA"}, TwoTapsCase{"123 level", "SelectOne"},
+                                 TwoTapsCase{"Shapes level", "SelectCircle"}, TwoTapsCase{"Colors level", "SelectRed"}}) {
+        SCOPED_TRACE(c.scene);
+        for (bool playFirst : {false, true}) {
+            SCOPED_TRACE(playFirst ? "Play first" : "selection first");
+            test::LessonWorld t;
+            t.start(c.scene);
+            const std::vector<std::string> order =
+                playFirst ? std::vector<std::string>{"Play", c.select} : std::vector<std::string>{c.select, "Play"};
+            for (const std::string& target : order) t.world.queueInput({InputEvent::Kind::Tap, target, 0, 0, "test"});
+            t.world.step();
+            t.frames(60);
+            const bool stopShown = t.object("Stop").transform().scale.x != 0.0f;
+            const bool zoomOutShown = t.object("ZoomOut").transform().scale.x != 0.0f;
+            if (playFirst) {
+                EXPECT_TRUE(stopShown);
+                EXPECT_EQ(t.count({"\"button\"", "Canvas/ZoomOut", "true"}), 0u);
+            } else {
+                EXPECT_FALSE(stopShown);
+                EXPECT_EQ(t.count({"Song\"", "\"playing\":true"}), 0u);
+                if (std::string_view(c.scene) != "123 level") {
+                    EXPECT_TRUE(zoomOutShown);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ll
