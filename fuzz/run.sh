@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (the "fuzz" preset, clang) and runs every fuzz/*_fuzz.cpp target for
-# SECONDS each, on a copy of its seed corpus under build/fuzz/run/. Fails when a target finds a crash,
+# SECONDS each, on a copy of its seed corpus (fuzz/corpus/NAME, and for the scene loader the bundled
+# scene files) under build/fuzz/run/. Fails when a target finds a crash,
 # a leak or a sanitizer report; the input that did it is kept in build/fuzz/run/NAME/artifacts/.
 #
 #   fuzz/run.sh 60          JOBS=2 fuzz/run.sh 300
@@ -24,6 +25,13 @@ for source in fuzz/*_fuzz.cpp; do
     rm -rf "$work/artifacts"
     mkdir -p "$work/corpus" "$work/artifacts"
     if [ -d "$seeds" ]; then cp -n "$seeds"/* "$work/corpus/" 2>/dev/null || true; fi
+    if [ "$name" = scene_loader_fuzz ]; then
+        # The bundled scenes too, their sounds and pictures pointed at the fuzzer's own small files.
+        for scene in content/scenes/*.json; do
+            sed -E 's#"audio/[^"]*"#"audio/a.wav"#g; s#"pictures/[^"]*"#"pictures/p.png"#g' "$scene" \
+                >"$work/corpus/bundled-$(basename "$scene")"
+        done
+    fi
     options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
              -artifact_prefix="$work/artifacts/")
     if [ -f "fuzz/${name%_fuzz}.dict" ]; then options+=(-dict="fuzz/${name%_fuzz}.dict"); fi

@@ -52,7 +52,7 @@ void writeWav(const fs::path& path, std::uint32_t frames) {
 }
 
 // A content folder for this process: audio/a.wav (0.25 s), audio/b.wav (no frames), audio/c.ogg
-// (not audio), and a link that leads outside. Removed when the process exits normally.
+// (not audio), pictures/p.png, and a link that leads outside. Removed when the process exits normally.
 struct Content {
     fs::path dir;
     ll::ComponentRegistry registry = ll::makeStandardRegistry();
@@ -64,6 +64,8 @@ struct Content {
         writeWav(dir / "audio" / "a.wav", 2000);
         writeWav(dir / "audio" / "b.wav", 0);
         std::ofstream(dir / "audio" / "c.ogg") << "OggS no audio here";
+        fs::create_directories(dir / "pictures");
+        std::ofstream(dir / "pictures" / "p.png") << "\x89PNG not decoded by the loader";
         std::error_code ec;
         fs::create_symlink("/etc/hostname", dir / "audio" / "out.wav", ec);
         static fs::path toRemove = dir;
