@@ -46,6 +46,18 @@ public:
 
     // The object at a path, or a message saying why there is none (missing, or ambiguous).
     const ObjectInfo* object(std::string_view path, std::string& why) const;
+
+    // An asset path resolved as resolveAssetPath does it, each path once per file: a scene names the
+    // same picture many times, and resolving asks the file system.
+    std::optional<std::filesystem::path> asset(std::string_view relative, std::string& why);
+
+private:
+    struct ResolvedAsset {
+        std::optional<std::filesystem::path> path;
+        std::string why;
+    };
+    std::map<std::string, ResolvedAsset, std::less<>> assets_;
+    std::optional<std::filesystem::path> canonicalContentDir_;
 };
 
 // Reads an audio file's length and format (with libsndfile where the build has it).

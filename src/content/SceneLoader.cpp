@@ -285,7 +285,7 @@ void Parser::clip(const std::string& name, const json& v, const std::string& pla
     }
     const std::string rel = file->get<std::string>();
     std::string why;
-    auto path = resolveAssetPath(r_.contentDir, rel, why);
+    auto path = r_.asset(rel, why);
     if (!path) {
         error(place + "/file", why);
         return;
@@ -467,7 +467,11 @@ const SceneFileReader::ObjectInfo* SceneFileReader::object(std::string_view path
     return &it->second;
 }
 
-std::optional<fs::path> resolveAssetPath(const fs::path& contentDir, std::string_view relative, std::string& why) {
+namespace {
+
+// resolveAssetPath with the content folder's canonical form given (null when it has none).
+std::optional<fs::path> resolveAssetPathIn(const fs::path& contentDir, const fs::path* base, std::string_view relative,
+                                           std::string& why) {
     if (std::any_of(relative.begin(), relative.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
         why = "asset path " + json(std::string(relative)).dump() + " has a control character in it";
         return std::nullopt;
@@ -483,14 +487,13 @@ std::optional<fs::path> resolveAssetPath(const fs::path& contentDir, std::string
             return std::nullopt;
         }
     std::error_code ec;
-    const fs::path base = fs::weakly_canonical(contentDir, ec);
-    const fs::path full = fs::weakly_canonical(contentDir / rel, ec);
-    if (ec) {
+    const fs::path full = base ? fs::weakly_canonical(contentDir / rel, ec) : fs::path();
+    if (!base || ec) {
         why = "asset '" + std::string(relative) + "' cannot be resolved";
         return std::nullopt;
     }
-    auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
-    if (b != base.end()) {
+    auto [b, f] = std::mismatch(base->begin(), base->end(), full.begin(), full.end());
+    if (b != base->end()) {
         why = "asset path '" + std::string(relative) + "' leads outside the content folder";
         return std::nullopt;
     }
@@ -499,6 +502,31 @@ std::optional<fs::path> resolveAssetPath(const fs::path& contentDir, std::string
         return std::nullopt;
     }
     return full;
+}
+
+}  // namespace
+
+std::optional<fs::path> resolveAssetPath(const fs::path& contentDir, std::string_view relative, std::string& why) {
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(contentDir, ec);
+    return resolveAssetPathIn(contentDir, ec ? nullptr : &base, relative, why);
+}
+
+std::optional<fs::path> SceneFileReader::asset(std::string_view relative, std::string& why) {
+    if (!canonicalContentDir_) {
+        std::error_code ec;
+        canonicalContentDir_ = fs::weakly_canonical(contentDir, ec);
+        if (ec) canonicalContentDir_ = fs::path();
+    }
+    auto it = assets_.find(relative);
+    if (it == assets_.end()) {
+        ResolvedAsset resolved;
+        const fs::path* base = canonicalContentDir_->empty() ? nullptr : &*canonicalContentDir_;
+        resolved.path = resolveAssetPathIn(contentDir, base, relative, resolved.why);
+        it = assets_.emplace(std::string(relative), std::move(resolved)).first;
+    }
+    if (!it->second.path) why = it->second.why;
+    return it->second.path;
 }
 
 SceneLoad parseScene(std::string_view text, const std::string& file, const fs::path& contentDir,

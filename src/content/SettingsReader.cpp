@@ -120,7 +120,7 @@ std::optional<std::string> SettingsReader::assetPath(std::string_view key) {
         return std::nullopt;
     }
     std::string why;
-    if (!resolveAssetPath(file_.contentDir, v->get<std::string>(), why)) {
+    if (!file_.asset(v->get<std::string>(), why)) {
         error(key, why);
         return std::nullopt;
     }

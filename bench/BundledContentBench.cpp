@@ -1,0 +1,148 @@
+// Figures of the bundled content: a whole alphabet sing-along with the trace on against real time,
+// loading the largest scene file, and the peak memory of every lesson's whole sing-along.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "AllocationCounter.h"
+#include "content/SceneLoader.h"
+#include "host/World.h"
+#include "lesson/ColorsModels.h"
+#include "lesson/EnglishAlphaModels.h"
+#include "lesson/NumberModels.h"
+#include "lesson/ShapesModels.h"
+#include "scene/PlayButtonScript.h"
+
+namespace ll {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class T>
+T* findInScene(const World& world) {
+    for (const auto& root : world.sceneRoots())
+        if (T* t = root->findInSubtree<T>()) return t;
+    return nullptr;
+}
+
+// The lesson controller's sing-along flag, whichever lesson runs.
+bool singing(const World& world) {
+    if (auto* c = findInScene<EnglishAlphaModels>(world)) return c->runUpdateSongFlag();
+    if (auto* c = findInScene<NumberModels>(world)) return c->runUpdateSongFlag();
+    if (auto* c = findInScene<ShapesModels>(world)) return c->runUpdateSongFlag();
+    if (auto* c = findInScene<ColorsModels>(world)) return c->runUpdateSongFlag();
+    return false;
+}
+
+struct Bundled {
+    ComponentRegistry registry = makeStandardRegistry();
+    ContentScenes scenes{LL_CONTENT, registry};
+    std::unique_ptr<World> world;
+
+    void fresh() {
+        world.reset();
+        world = std::make_unique<World>(scenes);
+        world->onError = [](const std::string& e) { throw std::runtime_error(e); };
+    }
+    // Loads a lesson, presses Play and runs to the end of the sing-along; the simulated seconds.
+    double singAlong(const std::string& lesson) {
+        world->loadSceneNow(lesson);
+        world->step();
+        const double start = world->time();
+        const PlayButtonScript* play = findInScene<PlayButtonScript>(*world);
+        if (!play) throw std::runtime_error(lesson + " has no Play button");
+        world->queueInput({InputEvent::Kind::Tap, play->object().path(), 0, 0, "bench"});
+        world->step();
+        while (singing(*world)) world->step();
+        return world->time() - start;
+    }
+};
+
+// "x_realtime": simulated seconds per second of wall time, the trace on (lines counted, not kept).
+void BM_AlphabetSingAlongTraced(benchmark::State& state) {
+    Bundled b;
+    double simulated = 0.0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.fresh();
+        b.world->trace().setSink([&bytes](std::string_view line) { bytes += line.size() + 1; });
+        state.ResumeTiming();
+        simulated += b.singAlong("ABC Level");
+    }
+    state.counters["x_realtime"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["sim_s"] = benchmark::Counter(simulated / static_cast<double>(state.iterations()));
+    state.counters["trace_kB"] = benchmark::Counter(static_cast<double>(bytes) / 1000.0 / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_AlphabetSingAlongTraced)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+fs::path largestScene() {
+    fs::path largest;
+    std::uintmax_t size = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(LL_CONTENT) / "scenes"))
+        if (entry.path().extension() == ".json" && entry.file_size() > size) {
+            size = entry.file_size();
+            largest = entry.path();
+        }
+    return largest;
+}
+
+// Reading, parsing and building the largest bundled scene file. Warm: the sounds' lengths are known
+// from an earlier load (as on every later load); cold: each load reads every sound file's header.
+void loadLargest(benchmark::State& state, bool warm) {
+    const fs::path file = largestScene();
+    const ComponentRegistry registry = makeStandardRegistry();
+    ContentScenes none(LL_CONTENT, registry);
+    World world(none);
+    AudioFileCache cache;
+    for (auto _ : state) {
+        if (!warm) cache.clear();
+        const std::optional<std::string> text = readTextFile(file);
+        SceneLoad load = parseScene(*text, file.filename().string(), LL_CONTENT, registry, &cache);
+        if (!load.blueprint) {
+            state.SkipWithError(load.errors.empty() ? "no scene" : load.errors.front().c_str());
+            return;
+        }
+        Diagnostics faults(file.string());
+        auto roots = world.build(*load.blueprint, faults);
+        benchmark::DoNotOptimize(roots.data());
+    }
+    state.SetLabel(file.filename().string() + ", " + std::to_string(fs::file_size(file) / 1000) + " kB");
+}
+void BM_LoadLargestScene(benchmark::State& state) { loadLargest(state, true); }
+void BM_LoadLargestSceneCold(benchmark::State& state) { loadLargest(state, false); }
+BENCHMARK(BM_LoadLargestScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLargestSceneCold)->Unit(benchmark::kMillisecond);
+
+// Every lesson's whole sing-along in one world, from the menu and back to it: the most heap held at
+// once beyond what the program held before, and the process's peak resident size.
+void BM_PeakMemoryAllSingAlongs(benchmark::State& state) {
+    for (auto _ : state) {
+        bench::startHeapWatch();
+        Bundled b;
+        b.fresh();
+        b.world->loadSceneNow("Main Menu");
+        b.world->step();
+        double simulated = 0.0;
+        for (const char* lesson : {"ABC Level", "123 level", "Shapes level", "Colors level"}) {
+            simulated += b.singAlong(lesson);
+            b.world->loadSceneNow("Main Menu");
+            b.world->step();
+        }
+        b.world.reset();
+        state.counters["peak_heap_MiB"] = benchmark::Counter(static_cast<double>(bench::stopHeapWatch()) / 1048576.0);
+        state.counters["sim_s"] = benchmark::Counter(simulated);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["max_rss_MiB"] = benchmark::Counter(static_cast<double>(usage.ru_maxrss) / 1024.0);
+}
+BENCHMARK(BM_PeakMemoryAllSingAlongs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace ll
