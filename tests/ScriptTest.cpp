@@ -90,6 +90,7 @@ TEST(Script, NamesTheLineAndTheFaultOfEveryBadLine) {
         {"at 1 tap-at 10", "'tap-at' needs a point: X Y"},
         {"at 1 tap-at ten 20", "'ten' is not a coordinate"},
         {"at 1 tap-at 10 nan", "'nan' is not a coordinate"},
+        {"at 1 tap-at -12.5 3e+64", "'3e+64' is not a coordinate"},
         {"at 1 tap-at 1 2 3", "'tap-at X Y' takes nothing more, found '3'"},
         {"at 1 tap Pl\x01y", "the line holds a control character"},
     };

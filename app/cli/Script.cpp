@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace ll {
@@ -114,8 +115,14 @@ void LineParser::parse(std::string_view line, int number) {
     } else if (action == "tap-at") {
         const std::string_view xWord = nextWord(rest);
         const std::string_view yWord = nextWord(rest);
-        const std::optional<double> x = parseNumber(xWord);
-        const std::optional<double> y = parseNumber(yWord);
+        // A coordinate is a float of the design space: numbers beyond a float's range are refused.
+        auto coordinate = [](std::string_view word) -> std::optional<double> {
+            const std::optional<double> v = parseNumber(word);
+            if (!v || std::abs(*v) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+            return v;
+        };
+        const std::optional<double> x = coordinate(xWord);
+        const std::optional<double> y = coordinate(yWord);
         if (xWord.empty() || yWord.empty()) {
             fail(number, "'tap-at' needs a point: X Y");
             return;
