@@ -27,7 +27,8 @@
 #endif
 #endif
 #ifdef LL_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of bytes in live allocations (declared here: GCC ships no header).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace ll {

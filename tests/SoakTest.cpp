@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -33,7 +32,19 @@ CliRun cli(const std::vector<std::string>& args) {
 }
 
 // The summary without its wall time, which is the one figure that differs between runs.
-std::string withoutWallTime(const std::string& text) { return std::regex_replace(text, std::regex("wall time [0-9.]+ s"), ""); }
+std::string withoutWallTime(std::string text) {
+    const auto at = text.find("wall time ");
+    if (at != std::string::npos) text.erase(at, text.find(" s", at) + 2 - at);
+    return text;
+}
+
+// The word after `option` in a command line printed in `text`.
+std::string optionValue(const std::string& text, const std::string& option) {
+    const auto at = text.find(option + " ");
+    if (at == std::string::npos) return {};
+    const auto from = at + option.size() + 1;
+    return text.substr(from, text.find_first_of(" \n", from) - from);
+}
 
 // A content folder of the lesson fixtures, whose "123 level" has a number without example models:
 // its second close-up never ends (its voice is never switched off, so it never starts again).
@@ -77,14 +88,15 @@ TEST(Soak, FindsAStuckCloseUpAndWritesAScriptThatReplaysIt) {
     EXPECT_NE(soak.err.find("Level/Models/Zero"), std::string::npos) << soak.err;
     EXPECT_TRUE(soak.err.find("S1:") != std::string::npos || soak.err.find("S2:") != std::string::npos) << soak.err;
 
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(soak.err, m, std::regex("--load-delay (\\S+) --until (\\S+) --script")));
+    const std::string delay = optionValue(soak.err, "--load-delay");
+    const std::string until = optionValue(soak.err, "--until");
+    ASSERT_FALSE(delay.empty() || until.empty()) << soak.err;
     std::ifstream in(script);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), soak.out);  // the script is printed and written
 
-    const CliRun replay = cli({"simulate", "--content", content.dir(), "--load-delay", m[1], "--until", m[2], "--script", script});
+    const CliRun replay = cli({"simulate", "--content", content.dir(), "--load-delay", delay, "--until", until, "--script", script});
     ASSERT_EQ(replay.code, 0) << replay.err;
     // In the replay the number's last close-up never shows the zoom-out button.
     std::istringstream trace(replay.out);
