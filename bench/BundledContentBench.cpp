@@ -77,7 +77,8 @@ void BM_AlphabetSingAlongTraced(benchmark::State& state) {
     }
     state.counters["x_realtime"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
     state.counters["sim_s"] = benchmark::Counter(simulated / static_cast<double>(state.iterations()));
-    state.counters["trace_kB"] = benchmark::Counter(static_cast<double>(bytes) / 1000.0 / static_cast<double>(state.iterations()));
+    state.counters["trace_kB"] =
+        benchmark::Counter(static_cast<double>(bytes) / 1000.0 / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_AlphabetSingAlongTraced)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -39,10 +39,14 @@ public:
 private:
     static double multiplier(benchmark::TimeUnit unit) {
         switch (unit) {
-            case benchmark::kNanosecond: return 1e9;
-            case benchmark::kMicrosecond: return 1e6;
-            case benchmark::kMillisecond: return 1e3;
-            default: return 1.0;
+            case benchmark::kNanosecond:
+                return 1e9;
+            case benchmark::kMicrosecond:
+                return 1e6;
+            case benchmark::kMillisecond:
+                return 1e3;
+            default:
+                return 1.0;
         }
     }
     const Run* find(const std::string& name) const {
@@ -85,8 +89,9 @@ void printTable(const TableReporter& r) {
                     allocs ? number(*allocs, "%.3g") : "not run", "0", allocs ? (*allocs == 0.0 ? "yes" : "NO") : "-"});
 
     auto speed = r.counter("BM_AlphabetSingAlongTraced", "x_realtime");
-    rows.push_back({"\"ABC Level\" sing-along to its end, trace on", speed ? number(*speed, "%.0f") + " x real time" : "not run",
-                    ">= 10000 x", speed ? (*speed >= 10000.0 ? "yes" : "NO") : "-"});
+    rows.push_back({"\"ABC Level\" sing-along to its end, trace on",
+                    speed ? number(*speed, "%.0f") + " x real time" : "not run", ">= 10000 x",
+                    speed ? (*speed >= 10000.0 ? "yes" : "NO") : "-"});
 
     timed("loading the largest scene: read, parse, build", "BM_LoadLargestScene", 3e-3, 1e3, "ms", "< 3 ms");
     timed("  the same, first load (sound files' headers read)", "BM_LoadLargestSceneCold", 3e-3, 1e3, "ms", "< 3 ms");
@@ -95,9 +100,15 @@ void printTable(const TableReporter& r) {
     auto rss = r.counter("BM_PeakMemoryAllSingAlongs", "max_rss_MiB");
     rows.push_back({"peak heap, every lesson's whole sing-along", heap ? number(*heap, "%.2f") + " MiB" : "not run",
                     "(no bar)", "-"});
-    rows.push_back({"  peak resident size of this process", rss ? number(*rss, "%.1f") + " MiB" : "not run", "(no bar)", "-"});
-    for (const char* web : {"web app code, gzipped", "web app first interactive frame", "web app main-thread time a frame"})
-        rows.push_back({web, "measured by the web build", web[8] == 'c' ? "<= 250 KB" : web[8] == 'f' ? "< 1 s" : "< 1 ms", "-"});
+    rows.push_back(
+        {"  peak resident size of this process", rss ? number(*rss, "%.1f") + " MiB" : "not run", "(no bar)", "-"});
+    for (const char* web :
+         {"web app code, gzipped", "web app first interactive frame", "web app main-thread time a frame"})
+        rows.push_back({web, "measured by the web build",
+                        web[8] == 'c'   ? "<= 250 KB"
+                        : web[8] == 'f' ? "< 1 s"
+                                        : "< 1 ms",
+                        "-"});
 
     std::size_t w[3] = {4, 6, 3};
     for (const Row& row : rows) {

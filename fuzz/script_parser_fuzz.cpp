@@ -43,13 +43,17 @@ std::string print(const ll::Script& script) {
         std::snprintf(buf, sizeof buf, "at %.17g ", e.time);
         text += buf;
         switch (e.input.kind) {
-            case ll::InputEvent::Kind::Tap: text += "tap " + e.input.target; break;
+            case ll::InputEvent::Kind::Tap:
+                text += "tap " + e.input.target;
+                break;
             case ll::InputEvent::Kind::TapAt:
                 std::snprintf(buf, sizeof buf, "tap-at %.9g %.9g", static_cast<double>(e.input.x),
                               static_cast<double>(e.input.y));
                 text += buf;
                 break;
-            case ll::InputEvent::Kind::Back: text += "back"; break;
+            case ll::InputEvent::Kind::Back:
+                text += "back";
+                break;
         }
         text += '\n';
     }
@@ -66,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(e.starts_with("fuzz.txt:"), "a fault names the file");
             std::size_t i = 9;
             while (i < e.size() && e[i] >= '0' && e[i] <= '9') ++i;
-            check(i > 9 && e.compare(i, 2, ": ") == 0 && e.size() > i + 2, "a fault names its line, then what is wrong");
+            check(i > 9 && e.compare(i, 2, ": ") == 0 && e.size() > i + 2,
+                  "a fault names its line, then what is wrong");
             check(std::atol(e.c_str() + 9) >= 1, "line numbers start at 1");
             check(e.find('\n') == std::string::npos, "a fault is one line");
         }

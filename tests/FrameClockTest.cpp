@@ -33,7 +33,10 @@ TEST(FrameClock, RunsWholeStepsAndDropsWhatIsBeyondFifteen) {
         {"a quarter second is fifteen steps", {0.25, s}, {15, 1}, 0},
         {"a second's stall", {1.0, s}, {15, 1}, 45},
         {"a stall with a part step left", {1.0 + s / 2, s / 2}, {15, 1}, 45},
-        {"no time, or none that makes sense", {0.0, -1.0, nan, std::numeric_limits<double>::infinity(), s}, {0, 0, 0, 0, 1}, 0},
+        {"no time, or none that makes sense",
+         {0.0, -1.0, nan, std::numeric_limits<double>::infinity(), s},
+         {0, 0, 0, 0, 1},
+         0},
     };
     for (const ClockCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -53,12 +56,24 @@ struct TimedInput {
 };
 
 std::vector<TimedInput> inputs() {
-    auto tap = [](double t, const char* target) { return TimedInput{t, {InputEvent::Kind::Tap, target, 0, 0, "test"}}; };
+    auto tap = [](double t, const char* target) {
+        return TimedInput{t, {InputEvent::Kind::Tap, target, 0, 0, "test"}};
+    };
     auto back = [](double t) { return TimedInput{t, {InputEvent::Kind::Back, {}, 0, 0, "test"}}; };
-    return {tap(0.5, "Menu/Canvas/ABC"), tap(1.5, "SelectA"),          tap(3.0, "ZoomOut"),  tap(5.0, "Play"),
-            tap(6.2, "Stop"),            back(7.0),                    tap(8.0, "Menu/Canvas/Shapes"),
-            tap(9.0, "SelectCircle"),    tap(10.5, "ZoomOut"),         tap(12.0, "Play"),    back(20.0),
-            tap(21.0, "Menu/Canvas/123"), tap(22.0, "SelectTwo"),      back(30.0)};
+    return {tap(0.5, "Menu/Canvas/ABC"),
+            tap(1.5, "SelectA"),
+            tap(3.0, "ZoomOut"),
+            tap(5.0, "Play"),
+            tap(6.2, "Stop"),
+            back(7.0),
+            tap(8.0, "Menu/Canvas/Shapes"),
+            tap(9.0, "SelectCircle"),
+            tap(10.5, "ZoomOut"),
+            tap(12.0, "Play"),
+            back(20.0),
+            tap(21.0, "Menu/Canvas/123"),
+            tap(22.0, "SelectTwo"),
+            back(30.0)};
 }
 
 // Plays the lesson fixtures for `totalSteps` steps, as many a presented frame as `stepsNow` says,

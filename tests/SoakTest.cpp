@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -83,7 +83,8 @@ TEST(Soak, TheSameSeedGivesTheSameRun) {
 TEST(Soak, FindsAStuckCloseUpAndWritesAScriptThatReplaysIt) {
     const FixtureContent content;
     const std::string script = content.file("failing.txt");
-    const CliRun soak = cli({"soak", "--content", content.dir(), "--seed", "1", "--runs", "10", "--events", "3000", "--out", script});
+    const CliRun soak =
+        cli({"soak", "--content", content.dir(), "--seed", "1", "--runs", "10", "--events", "3000", "--out", script});
     ASSERT_EQ(soak.code, 1) << soak.out;
     EXPECT_NE(soak.err.find("Level/Models/Zero"), std::string::npos) << soak.err;
     EXPECT_TRUE(soak.err.find("S1:") != std::string::npos || soak.err.find("S2:") != std::string::npos) << soak.err;
@@ -96,7 +97,8 @@ TEST(Soak, FindsAStuckCloseUpAndWritesAScriptThatReplaysIt) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(), soak.out);  // the script is printed and written
 
-    const CliRun replay = cli({"simulate", "--content", content.dir(), "--load-delay", delay, "--until", until, "--script", script});
+    const CliRun replay =
+        cli({"simulate", "--content", content.dir(), "--load-delay", delay, "--until", until, "--script", script});
     ASSERT_EQ(replay.code, 0) << replay.err;
     // In the replay the number's last close-up never shows the zoom-out button.
     std::istringstream trace(replay.out);

@@ -177,11 +177,15 @@ private:
         const double at = (static_cast<double>(world_->frame() + 1) - 0.5) * kStep;
         std::string line = "at " + seconds4(at) + " ";
         switch (e.kind) {
-            case InputEvent::Kind::Tap: line += "tap " + e.target; break;
+            case InputEvent::Kind::Tap:
+                line += "tap " + e.target;
+                break;
             case InputEvent::Kind::TapAt:
                 line += "tap-at " + std::to_string(static_cast<int>(e.x)) + " " + std::to_string(static_cast<int>(e.y));
                 break;
-            case InputEvent::Kind::Back: line += "back"; break;
+            case InputEvent::Kind::Back:
+                line += "back";
+                break;
         }
         script += line + "\n";
         e.origin = "soak input '" + line + "'";
@@ -322,7 +326,9 @@ int runSoak(const Flags& flags, std::ostream& out, std::ostream& err) {
         auto v = flags.get(name);
         if (!v) continue;
         auto value = wholeNumber(*v, max);
-        if (!value) return usageError(flags, std::string(name) + ": '" + *v + "' is not a whole number up to " + std::to_string(max), err);
+        if (!value)
+            return usageError(
+                flags, std::string(name) + ": '" + *v + "' is not a whole number up to " + std::to_string(max), err);
         *target = *value;
     }
     if (runs == 0) return usageError(flags, "--runs must be at least 1", err);
@@ -367,12 +373,11 @@ int runSoak(const Flags& flags, std::ostream& out, std::ostream& err) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const soak::SoakStats& c = all.checks;
     out << "soak: " << runs << (runs == 1 ? " seed" : " seeds") << " from " << seed << ", " << all.events
-        << " events: " << all.taps << " button taps, " << all.pointTaps << " point taps, " << all.bursts
-        << " bursts, " << all.backs << " back presses, " << all.pauses << " pauses, " << c.zoomOutProbes
-        << " zoom-out probes\n"
+        << " events: " << all.taps << " button taps, " << all.pointTaps << " point taps, " << all.bursts << " bursts, "
+        << all.backs << " back presses, " << all.pauses << " pauses, " << c.zoomOutProbes << " zoom-out probes\n"
         << "  " << c.frames << " frames = " << seconds3(all.simulatedSeconds / 3600.0) << " simulated hours, "
-        << all.restarts << " restarts after quitting, " << c.scenes << " scenes, " << c.acceptedTaps << " taps accepted, "
-        << c.refusedTaps << " ignored\n"
+        << all.restarts << " restarts after quitting, " << c.scenes << " scenes, " << c.acceptedTaps
+        << " taps accepted, " << c.refusedTaps << " ignored\n"
         << "  " << c.closeUps << " close-ups and " << c.singAlongs << " whole sing-alongs ended\n"
         << "  wall time " << seconds3(wall) << " s; every invariant held\n";
     return kExitOk;

@@ -141,7 +141,8 @@ std::string describe(const LessonNow& now) {
     std::string s = "flags song=" + std::to_string(now.song) + " close-up=" + std::to_string(now.closeUp);
     if (now.dots) s += " examples=1";
     s += ", sing-along item " + std::to_string(now.songIterator);
-    if (now.exampleCount) s += ", example " + std::to_string(now.exampleIterator) + "/" + std::to_string(now.exampleCount);
+    if (now.exampleCount)
+        s += ", example " + std::to_string(now.exampleIterator) + "/" + std::to_string(now.exampleCount);
     s += ", current item " + (now.current ? "'" + now.current->object().path() + "'" : std::string("none"));
     if (now.current)
         if (const Animator* a = now.current->object().get<Animator>())
@@ -158,7 +159,9 @@ bool SoakChecker::inMenu() const { return world_.sceneName() == kMenu; }
 void SoakChecker::traceLine(std::string_view line) {
     recent_.emplace_back(line);
     if (recent_.size() > 24) recent_.pop_front();
-    auto is = [&](std::string_view ev) { return line.find("\"ev\":\"" + std::string(ev) + "\"") != std::string_view::npos; };
+    auto is = [&](std::string_view ev) {
+        return line.find("\"ev\":\"" + std::string(ev) + "\"") != std::string_view::npos;
+    };
     const bool tap = is("tap"), scene = is("scene"), load = is("load");
     if (is("back")) frameBack_ = true;
     if (is("quit")) frameQuit_ = true;
@@ -177,8 +180,8 @@ void SoakChecker::traceLine(std::string_view line) {
             deadlines_.push_back({name, world_.time() + world_.options().step, "asked at once at " + fmt(t)});
         } else {
             // Ready at its delay; a load at once goes first, and one scene is replaced per frame.
-            deadlines_.push_back({name, world_.time() + loadDelay_ + 8 * world_.options().step,
-                                  "asked in the background at " + fmt(t)});
+            deadlines_.push_back(
+                {name, world_.time() + loadDelay_ + 8 * world_.options().step, "asked in the background at " + fmt(t)});
         }
     } else {
         const bool ok = j["ok"].get<bool>();
@@ -250,11 +253,16 @@ void SoakChecker::rescan() {
 
 LessonNow SoakChecker::readLesson() const {
     switch (lesson_.kind) {
-        case Kind::English: return readController(*componentCast<EnglishAlphaModels>(lesson_.controller));
-        case Kind::Numbers: return readController(*componentCast<NumberModels>(lesson_.controller));
-        case Kind::Shapes: return readController(*componentCast<ShapesModels>(lesson_.controller));
-        case Kind::Colors: return readController(*componentCast<ColorsModels>(lesson_.controller));
-        case Kind::None: break;
+        case Kind::English:
+            return readController(*componentCast<EnglishAlphaModels>(lesson_.controller));
+        case Kind::Numbers:
+            return readController(*componentCast<NumberModels>(lesson_.controller));
+        case Kind::Shapes:
+            return readController(*componentCast<ShapesModels>(lesson_.controller));
+        case Kind::Colors:
+            return readController(*componentCast<ColorsModels>(lesson_.controller));
+        case Kind::None:
+            break;
     }
     return {};
 }
@@ -294,11 +302,13 @@ std::optional<std::string> SoakChecker::checkWorld() {
     const std::string& name = world_.sceneName();
     if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames))
         return "W1: the current scene '" + name + "' is not one of the app's five";
-    static constexpr std::pair<std::string_view, Kind> kLessons[] = {
-        {"ABC Level", Kind::English}, {"123 level", Kind::Numbers}, {"Shapes level", Kind::Shapes},
-        {"Colors level", Kind::Colors}};
+    static constexpr std::pair<std::string_view, Kind> kLessons[] = {{"ABC Level", Kind::English},
+                                                                     {"123 level", Kind::Numbers},
+                                                                     {"Shapes level", Kind::Shapes},
+                                                                     {"Colors level", Kind::Colors}};
     for (auto [lessonName, kind] : kLessons)
-        if (name == lessonName && lesson_.kind != kind) return "W1: '" + name + "' has no lesson controller of its class";
+        if (name == lessonName && lesson_.kind != kind)
+            return "W1: '" + name + "' has no lesson controller of its class";
     if (name == kMenu && lesson_.controller) return "W1: the menu holds a lesson controller";
 
     // A later copy of the holder destroys itself in the frame that builds it, before this check.
@@ -354,28 +364,32 @@ std::optional<std::string> SoakChecker::checkMenu() {
 
 std::optional<std::string> SoakChecker::checkLesson(const LessonNow& now) {
     const LessonScene& s = lesson_;
-    const std::string where = " (" + describe(now) + ")";
-    if (shown(s.play) && shown(s.stop)) return "L1: Play and Stop are both shown" + where;
+    // Built only for a report: it formats the whole state.
+    const auto where = [&] { return " (" + describe(now) + ")"; };
+    if (shown(s.play) && shown(s.stop)) return "L1: Play and Stop are both shown" + where();
     int enabledSelection = 0;
     for (const Ref<Button>& b : *now.selection)
         if (const Button* button = b.get(); button && button->enabled()) ++enabledSelection;
     const int selectionCount = static_cast<int>(now.selection->size());
     if (now.idle()) {
-        if (!accepts(s.play)) return "L2: at the overview Play ignores taps" + where;
-        if (shown(s.stop) || accepts(s.stop)) return "L2: at the overview Stop is shown" + where;
+        if (!accepts(s.play)) return "L2: at the overview Play ignores taps" + where();
+        if (shown(s.stop) || accepts(s.stop)) return "L2: at the overview Stop is shown" + where();
         if (accepts(s.zoomOut) || (s.zoomOut && !scaleIsZero(*s.zoomOut)))
-            return "L2: at the overview the zoom-out button is shown" + where;
+            return "L2: at the overview the zoom-out button is shown" + where();
         if (enabledSelection != selectionCount)
             return "L2: at the overview " + std::to_string(selectionCount - enabledSelection) + " of " +
-                   std::to_string(selectionCount) + " selection buttons are disabled" + where;
-        if (!enabledButton(s.back)) return "L2: at the overview the Back button is disabled" + where;
+                   std::to_string(selectionCount) + " selection buttons are disabled" + where();
+        if (!enabledButton(s.back)) return "L2: at the overview the Back button is disabled" + where();
     } else {
-        if (enabledSelection) return "L3: " + std::to_string(enabledSelection) + " selection buttons are enabled while a flow runs" + where;
-        if (enabledButton(s.back)) return "L3: the Back button is enabled while a flow runs" + where;
-        if (accepts(s.play)) return "L3: Play accepts taps while a flow runs" + where;
+        if (enabledSelection)
+            return "L3: " + std::to_string(enabledSelection) + " selection buttons are enabled while a flow runs" +
+                   where();
+        if (enabledButton(s.back)) return "L3: the Back button is enabled while a flow runs" + where();
+        if (accepts(s.play)) return "L3: Play accepts taps while a flow runs" + where();
     }
     if (now.song != accepts(s.stop))
-        return std::string("L4: Stop ") + (now.song ? "ignores taps while the sing-along runs" : "accepts taps with no sing-along") + where;
+        return std::string("L4: Stop ") +
+               (now.song ? "ignores taps while the sing-along runs" : "accepts taps with no sing-along") + where();
 
     const Animator* item = now.current ? now.current->object().get<Animator>() : nullptr;
     const bool inZoomIn = item && item->IsCurrentState(now.zoomInState) && !item->currentTransition();
@@ -384,41 +398,42 @@ std::optional<std::string> SoakChecker::checkLesson(const LessonNow& now) {
     const bool pastZoomInCue = inZoomIn && n >= 0.8f;
     if (accepts(s.zoomOut)) {
         if (!now.closeUp || now.song || now.dots || !pastZoomInCue)
-            return "L5: the zoom-out button accepts taps outside a waiting close-up" + where;
+            return "L5: the zoom-out button accepts taps outside a waiting close-up" + where();
         if (s.kind == Kind::Numbers && (!now.numberCueFired || now.exampleIterator != now.exampleCount))
-            return "L5: the zoom-out button accepts taps before the number examples are over" + where;
+            return "L5: the zoom-out button accepts taps before the number examples are over" + where();
     }
     if (now.dots && (!now.closeUp || now.exampleIterator >= now.exampleCount || accepts(s.zoomOut)))
-        return "L6: the number examples run outside their close-up or past their last example" + where;
+        return "L6: the number examples run outside their close-up or past their last example" + where();
     if (now.songIterator < 0 || now.songIterator > static_cast<int>(now.items->size()) || now.exampleIterator < 0 ||
         now.exampleIterator > now.exampleCount)
-        return "L6: an iterator left its list" + where;
+        return "L6: an iterator left its list" + where();
 
     const AudioSource* music = BGAudio::Instance() ? BGAudio::Instance()->object().get<AudioSource>() : nullptr;
     const bool low = music && music->volume() == kLow;
     if (now.song) {
-        if (!low) return "L7: the music is at full volume during the sing-along" + where;
+        if (!low) return "L7: the music is at full volume during the sing-along" + where();
     } else if (now.closeUp && inZoomIn && n - perStep >= 0.8 + 1e-4) {
-        if (!low) return "L7: the music is at full volume in a close-up past its zoom-in" + where;
+        if (!low) return "L7: the music is at full volume in a close-up past its zoom-in" + where();
     } else if (low && !(now.closeUp && pastZoomInCue)) {
-        return "L7: the music is at 0.1 with no sing-along and no close-up past its zoom-in" + where;
+        return "L7: the music is at 0.1 with no sing-along and no close-up past its zoom-in" + where();
     }
 
     for (const Ref<AudioSource>& ref : sounds_) {
         const AudioSource* sound = ref.get();
         if (!sound || !sound->isPlaying()) continue;
         const std::string what = "'" + sound->object().path() + "' plays";
-        if (now.idle()) return "L8: " + what + " at the overview" + where;
+        if (now.idle()) return "L8: " + what + " at the overview" + where();
         if (!now.current || !isWithin(sound->object(), now.current->object()))
-            return "L8: " + what + ", not a sound of the current item" + where;
+            return "L8: " + what + ", not a sound of the current item" + where();
         if (sound == now.current->SongAudio.get() ? !now.song : !now.closeUp)
-            return "L8: " + what + " outside its flow" + where;
+            return "L8: " + what + " outside its flow" + where();
     }
     return std::nullopt;
 }
 
 std::optional<std::string> SoakChecker::checkLiveness(const LessonNow& now) {
-    const std::string where = " (" + describe(now) + ")";
+    // Built only for a report: it formats the whole state.
+    const auto where = [&] { return " (" + describe(now) + ")"; };
     const bool waiting = now.idle() || closeUpWaiting();
     Progress p{now.song, now.closeUp, now.dots, now.songIterator, now.exampleIterator, now.current};
     if (now.current)
@@ -431,20 +446,21 @@ std::optional<std::string> SoakChecker::checkLiveness(const LessonNow& now) {
         progress_ = p;
         progressSince_ = world_.time();
     } else if (world_.time() - progressSince_ >= kProgressSeconds) {
-        return "S1: a flow has made no progress for 40 s" + where;
+        return "S1: a flow has made no progress for 40 s" + where();
     }
 
     const double quiet = quietSeconds();
     if (quiet >= kQuietSeconds && !waiting && !now.song)
-        return "S2: 40 s after the last input the lesson is neither at its overview nor waiting for the zoom-out button" +
-               where;
+        return "S2: 40 s after the last input the lesson is neither at its overview nor waiting for the zoom-out "
+               "button" +
+               where();
     if (quiet >= lesson_.singAlongBound && now.song)
-        return "S2: the sing-along still runs " + fmt(quiet) + " s after the last input" + where;
+        return "S2: the sing-along still runs " + fmt(quiet) + " s after the last input" + where();
     if (overviewBy_) {
         if (now.idle()) {
             overviewBy_.reset();
         } else if (world_.time() > *overviewBy_ + kTimeEpsilon) {
-            return "S3: the zoom-out button did not bring back the overview" + where;
+            return "S3: the zoom-out button did not bring back the overview" + where();
         }
     }
     return std::nullopt;

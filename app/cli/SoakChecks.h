@@ -35,12 +35,12 @@ struct LessonNow {
 // Counts of what the soak reached, for its summary.
 struct SoakStats {
     std::uint64_t frames = 0;
-    std::uint64_t closeUps = 0;         // close-ups that returned to the overview
-    std::uint64_t singAlongs = 0;       // sing-alongs that sang their last item
-    std::uint64_t scenes = 0;           // scenes that became current
+    std::uint64_t closeUps = 0;    // close-ups that returned to the overview
+    std::uint64_t singAlongs = 0;  // sing-alongs that sang their last item
+    std::uint64_t scenes = 0;      // scenes that became current
     std::uint64_t acceptedTaps = 0;
     std::uint64_t refusedTaps = 0;
-    std::uint64_t zoomOutProbes = 0;    // waiting close-ups that the soak ended with the zoom-out button
+    std::uint64_t zoomOutProbes = 0;  // waiting close-ups that the soak ended with the zoom-out button
 };
 
 // Checks the invariants of the running app after every frame. The driver tells it about inputs and
@@ -83,7 +83,7 @@ private:
         Object* stop = nullptr;
         Object* zoomOut = nullptr;
         Object* back = nullptr;
-        double singAlongBound = 0.0;       // the longest a sing-along can take without input
+        double singAlongBound = 0.0;  // the longest a sing-along can take without input
     };
     struct MenuScene {
         bool present = false;
