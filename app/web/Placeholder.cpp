@@ -71,6 +71,12 @@ void drawPlaceholder(const World& world, DrawBuffer& out) {
     });
 }
 
+void stagePoint(const Object& object, float& x, float& y) {
+    const Placed p = place(object);
+    x = p.m[4];
+    y = p.m[5];
+}
+
 Object* placeholderHitTest(const World& world, float x, float y) {
     Object* hit = nullptr;
     forEachPictured(world, [&](const Object& o, bool button) {

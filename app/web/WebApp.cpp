@@ -4,6 +4,7 @@
 
 #include "Placeholder.h"
 #include "content/AudioIndex.h"
+#include "host/Button.h"
 
 namespace ll {
 
@@ -72,6 +73,19 @@ void WebApp::redraw() {
 void WebApp::tap(float x, float y) { world_.queueInput({InputEvent::Kind::TapAt, {}, x, y, "tap"}); }
 
 void WebApp::back() { world_.queueInput({InputEvent::Kind::Back, {}, 0, 0, "back key"}); }
+
+std::string WebApp::describe(std::string_view typeName) const {
+    std::string out;
+    world_.forEachObject([&](const Object& o) {
+        if (!o.getByTypeName(typeName)) return;
+        float x = 0, y = 0;
+        stagePoint(o, x, y);
+        const Button* b = o.get<Button>();
+        out += o.path() + '\t' + Trace::number(x) + '\t' + Trace::number(y) + '\t' +
+               (b && b->acceptsTaps() ? "1" : "0") + '\n';
+    });
+    return out;
+}
 
 void WebApp::recordTrace() {
     if (world_.trace().on()) return;

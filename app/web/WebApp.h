@@ -61,6 +61,10 @@ public:
     // The number of a text in the string table, e.g. a clip file.
     std::uint32_t textId(std::string_view s) { return drawing_.strings.id(s); }
 
+    // For tests and the console: every object carrying a component of the type, one a line:
+    // "path<TAB>x<TAB>y<TAB>tappable" with its stage point, tappable when its button takes taps.
+    std::string describe(std::string_view typeName) const;
+
     // Trace lines recorded since the last call (the recording is off until first asked for).
     void recordTrace();
     std::string takeTrace();

@@ -99,6 +99,11 @@ EMSCRIPTEN_KEEPALIVE const char* ll_text(WasmApp* w, std::uint32_t id) {
 EMSCRIPTEN_KEEPALIVE const VoiceRecord* ll_voices(WasmApp* w) { return w->voices.data(); }
 EMSCRIPTEN_KEEPALIVE int ll_voice_count(WasmApp* w) { return static_cast<int>(w->voices.size()); }
 
+EMSCRIPTEN_KEEPALIVE const char* ll_describe(WasmApp* w, const char* typeName) {
+    w->text = w->app.describe(typeName);
+    return w->text.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE void ll_trace_record(WasmApp* w) { w->app.recordTrace(); }
 EMSCRIPTEN_KEEPALIVE const char* ll_trace_take(WasmApp* w) {
     w->text = w->app.takeTrace();

@@ -24,6 +24,10 @@ window.__littleLessons = {
     return trace.slice();
   },
   stats: () => ({ ...stats, meanFrameMs: stats.frames ? stats.busyMs / stats.frames : 0 }),
+  // The objects with a component of the type: path, where they are in window pixels, whether a
+  // tap would reach their button.
+  objects: () => [],
+  sound: () => ({ context: 'none', voices: 0 }),
 };
 const recording = new URLSearchParams(location.search).has('trace');
 
@@ -87,8 +91,13 @@ async function boot() {
 
   const canvas = document.getElementById('stage');
   const painter = new Painter(canvas, bridge, CONTENT);
+  window.__littleLessons.objects = (typeName) => bridge.describe(typeName).map((o) => {
+    const [x, y] = painter.toClient(o.x, o.y);
+    return { path: o.path, x, y, tappable: o.tappable };
+  });
   const sound = new Sound(CONTENT);
   sound.prefetch(bundle.audio);
+  window.__littleLessons.sound = () => ({ context: sound.ctx ? sound.ctx.state : 'none', voices: sound.nodes.size });
   for (const file of bundle.pictures) painter.picture(file);
 
   attachInput({

@@ -90,6 +90,15 @@ export class Bridge {
     return out;
   }
 
+  // [{path, x, y, tappable}] of the objects with a component of the type (stage units).
+  describe(typeName) {
+    const text = this.withTexts([typeName], (t) => this.m.UTF8ToString(this.m._ll_describe(this.app, t)));
+    return text.split('\n').filter(Boolean).map((line) => {
+      const [path, x, y, tappable] = line.split('\t');
+      return { path, x: Number(x), y: Number(y), tappable: tappable === '1' };
+    });
+  }
+
   recordTrace() { this.m._ll_trace_record(this.app); }
   takeTrace() { return this.m.UTF8ToString(this.m._ll_trace_take(this.app)); }
 }

@@ -91,6 +91,12 @@ export class Painter {
       ((clientY - r.top) * this.dpr - this.offsetY) / this.scale];
   }
 
+  // A stage point to CSS pixels of the window.
+  toClient(x, y) {
+    const r = this.canvas.getBoundingClientRect();
+    return [r.left + (x * this.scale + this.offsetX) / this.dpr, r.top + (y * this.scale + this.offsetY) / this.dpr];
+  }
+
   picture(file) {
     let p = this.pictures.get(file);
     if (!p) {
