@@ -1,12 +1,145 @@
 #include "Cli.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <ostream>
+
+#include "Commands.h"
+
+#ifndef LL_DEFAULT_CONTENT
+#define LL_DEFAULT_CONTENT "content"
+#endif
 
 namespace ll {
 
-int runCli(const std::vector<std::string>&, std::ostream& out, std::ostream&) {
-    out << "littlelessons: the simulator is being assembled\n";
-    return 0;
+namespace {
+
+constexpr std::string_view kUsage =
+    R"(Usage:
+  littlelessons simulate [--content DIR] [--start SCENE] [--fps N] [--until SECONDS]
+                         [--script FILE] [--trace FILE] [--load-delay SECONDS] [--pretty]
+  littlelessons check [--content DIR]
+  littlelessons objects [--content DIR] [--scene NAME]
+  littlelessons help
+
+Commands:
+  simulate   play a scene on a simulated clock, deliver the script's inputs and write the
+             trace of everything observable (one JSON object a line)
+  check      load every scene of the content and name each fault as FILE: PLACE: message
+  objects    list the objects of a scene (default: every scene), depth first: the path,
+             a tab, the type names of its components
+
+Options:
+  --content DIR          the content folder (default: $LITTLELESSONS_CONTENT, else the
+                         bundled content)
+  --start SCENE          the scene to start in (default "Main Menu")
+  --fps N                frames per simulated second, a whole number from 1 to 1000 (default 60)
+  --until SECONDS        end the run at this time (default: 10 seconds after the script's last
+                         input, or 60 seconds without inputs); the run also ends when the app quits
+  --script FILE          inputs to deliver, one a line:
+                           at SECONDS tap TARGET     (an object path or a unique object name)
+                           at SECONDS tap-at X Y     (a point of the design space)
+                           at SECONDS back           (the back key)
+                         '#' starts a comment; times go in order; an input at T is delivered
+                         in the first frame whose time is at least T
+  --trace FILE           write the JSON trace to FILE instead of standard output
+  --load-delay SECONDS   hold every background load this long (default 0)
+  --pretty               print a timeline for people instead of the JSON trace (with --trace,
+                         the JSON goes to the file and the timeline to standard output)
+  --scene NAME           (objects) the one scene to list
+
+Exit status: 0 normal end, 1 the content failed to load or check, 2 a bad command line or script.
+)";
+
+struct Spec {
+    std::string_view name;
+    bool takesValue;
+};
+
+const std::map<std::string_view, std::vector<Spec>>& commands() {
+    static const std::map<std::string_view, std::vector<Spec>> table = {
+        {"simulate",
+         {{"--content", true},
+          {"--start", true},
+          {"--fps", true},
+          {"--until", true},
+          {"--script", true},
+          {"--trace", true},
+          {"--load-delay", true},
+          {"--pretty", false}}},
+        {"check", {{"--content", true}}},
+        {"objects", {{"--content", true}, {"--scene", true}}},
+    };
+    return table;
+}
+
+bool isHelp(std::string_view a) { return a == "--help" || a == "-h" || a == "help"; }
+
+}  // namespace
+
+namespace cli {
+
+std::filesystem::path contentDir(const Flags& flags) {
+    if (auto dir = flags.get("--content")) return *dir;
+    if (const char* env = std::getenv("LITTLELESSONS_CONTENT"); env && *env) return env;
+    return LL_DEFAULT_CONTENT;
+}
+
+int usageError(const Flags& flags, std::string_view message, std::ostream& err) {
+    err << "littlelessons" << (flags.command.empty() ? "" : " ") << flags.command << ": " << message << "\n"
+        << "Try 'littlelessons --help'.\n";
+    return kExitUsage;
+}
+
+}  // namespace cli
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    cli::Flags flags;
+    if (args.empty()) {
+        err << kUsage;
+        return cli::kExitUsage;
+    }
+    if (isHelp(args[0])) {
+        out << kUsage;
+        return cli::kExitOk;
+    }
+    auto command = commands().find(args[0]);
+    if (command == commands().end()) return cli::usageError(flags, "unknown command '" + args[0] + "'", err);
+    flags.command = args[0];
+
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            out << kUsage;
+            return cli::kExitOk;
+        }
+        if (arg.rfind("--", 0) != 0) return cli::usageError(flags, "unexpected argument '" + arg + "'", err);
+        // Both "--fps 30" and "--fps=30".
+        const std::size_t eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        const auto& specs = command->second;
+        auto spec = std::find_if(specs.begin(), specs.end(), [&](const Spec& s) { return s.name == name; });
+        if (spec == specs.end()) return cli::usageError(flags, "unknown option '" + name + "'", err);
+        if (flags.has(name)) return cli::usageError(flags, name + " is given twice", err);
+        std::string value;
+        if (spec->takesValue) {
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return cli::usageError(flags, name + " needs a value", err);
+            }
+        } else if (eq != std::string::npos) {
+            return cli::usageError(flags, name + " takes no value", err);
+        }
+        flags.values.emplace(name, std::move(value));
+    }
+
+    if (flags.command == "simulate") return cli::runSimulate(flags, out, err);
+    if (flags.command == "check") return cli::runCheck(flags, out, err);
+    return cli::runObjects(flags, out, err);
 }
 
 }  // namespace ll

@@ -161,7 +161,11 @@ void World::deliverInput() {
             if (!target) continue;  // a tap that hits no button does nothing
         }
         if (!target) {
-            reportError((e.origin.empty() ? std::string("input") : e.origin) + ": " + error);
+            const std::string message = (e.origin.empty() ? std::string("input") : e.origin) + ": " + error;
+            if (onInputError)
+                onInputError(e, message);
+            else
+                reportError(message);
             continue;
         }
         target->get<Button>()->tap();

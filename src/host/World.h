@@ -88,6 +88,9 @@ public:
     std::function<Object*(const World&, float x, float y)> hitTest;
     // Faults of loading and of input, one line each.
     std::function<void(const std::string&)> onError;
+    // When set, faults of input (a tap whose target does not resolve) come here instead of onError,
+    // so a platform can tell a bad script from bad content.
+    std::function<void(const InputEvent&, const std::string&)> onInputError;
 
     // Builds a blueprint's objects detached from the world and checks them; for the checker.
     std::vector<std::unique_ptr<Object>> build(const SceneBlueprint& blueprint, Diagnostics& faults);

@@ -1,0 +1,88 @@
+#include <ostream>
+
+#include "Commands.h"
+#include "content/ComponentRegistry.h"
+#include "content/SceneLoader.h"
+#include "host/World.h"
+
+namespace ll::cli {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+}  // namespace
+
+int runCheck(const Flags& flags, std::ostream& out, std::ostream& err) {
+    const std::filesystem::path dir = contentDir(flags);
+    const ComponentRegistry registry = makeStandardRegistry();
+    ContentScenes scenes(dir, registry);
+    std::vector<std::string> faults = scenes.errors();
+    const std::vector<std::string> names = scenes.sceneNames();
+    if (names.empty() && faults.empty())
+        faults.push_back((dir / "scenes").string() + ": (folder): no scene files (*.json) in it");
+
+    // Building the objects runs every component's own checks of its scene.
+    World world(scenes);
+    for (const std::string& name : names) {
+        SceneLoad load = scenes.loadNow(name);
+        faults.insert(faults.end(), load.errors.begin(), load.errors.end());
+        if (!load.blueprint) continue;
+        Diagnostics diagnostics(load.blueprint->file);
+        world.build(*load.blueprint, diagnostics);
+        faults.insert(faults.end(), diagnostics.lines().begin(), diagnostics.lines().end());
+    }
+
+    for (const std::string& f : faults) out << f << '\n';
+    if (!faults.empty()) {
+        out.flush();
+        err << "littlelessons check: " << faults.size() << (faults.size() == 1 ? " fault" : " faults") << " in "
+            << dir.string() << '\n';
+        return kExitContent;
+    }
+    out << "checked " << names.size() << (names.size() == 1 ? " scene" : " scenes") << ", no faults: " << joined(names)
+        << '\n';
+    return kExitOk;
+}
+
+namespace {
+
+void listObjects(const ObjectBlueprint& o, const std::string& path, std::ostream& out) {
+    out << path << '\t';
+    for (std::size_t i = 0; i < o.components.size(); ++i) out << (i ? " " : "") << o.components[i].type;
+    out << '\n';
+    for (const ObjectBlueprint& child : o.children) listObjects(child, path + "/" + child.name, out);
+}
+
+}  // namespace
+
+int runObjects(const Flags& flags, std::ostream& out, std::ostream& err) {
+    const ComponentRegistry registry = makeStandardRegistry();
+    ContentScenes scenes(contentDir(flags), registry);
+    bool fault = false;
+    for (const std::string& e : scenes.errors()) {
+        err << e << '\n';
+        fault = true;
+    }
+    const auto only = flags.get("--scene");
+    const std::vector<std::string> names = only ? std::vector<std::string>{*only} : scenes.sceneNames();
+    for (const std::string& name : names) {
+        SceneLoad load = scenes.loadNow(name);
+        if (!load.blueprint) {
+            out.flush();
+            for (const std::string& e : load.errors) err << e << '\n';
+            fault = true;
+            continue;
+        }
+        // Listing every scene: a header line before each scene's objects.
+        if (!only) out << "# " << load.blueprint->name << " (" << load.blueprint->file << ")\n";
+        for (const ObjectBlueprint& root : load.blueprint->roots) listObjects(root, root.name, out);
+    }
+    return fault ? kExitContent : kExitOk;
+}
+
+}  // namespace ll::cli

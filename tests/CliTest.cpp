@@ -1,0 +1,468 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Cli.h"
+#include "Pretty.h"
+
+namespace ll {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGood = std::string(LL_FIXTURES) + "/cli/good";
+const std::string kBroken = std::string(LL_FIXTURES) + "/cli/broken";
+
+struct CliRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliRun cli(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = runCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// A folder of this test's own files, removed at the end.
+class TempDir {
+public:
+    TempDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() /
+                ("llcli-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(getpid()));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string write(const std::string& name, const std::string& text) const {
+        const fs::path p = path_ / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The trace lines of one event kind, parsed.
+std::vector<nlohmann::json> events(const std::string& trace, const std::string& ev) {
+    std::vector<nlohmann::json> out;
+    for (const std::string& line : lines(trace)) {
+        auto j = nlohmann::json::parse(line);
+        if (j["ev"] == ev) out.push_back(j);
+    }
+    return out;
+}
+
+std::vector<std::string> simulate(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"simulate", "--content", kGood};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+struct ExitCase {
+    std::vector<std::string> args;
+    int code;
+    std::string err;  // a part of the error output
+};
+
+TEST(Cli, ExitCodesNameTheFault) {
+    const ExitCase cases[] = {
+        {{}, 2, "Usage:"},
+        {{"frobnicate"}, 2, "littlelessons: unknown command 'frobnicate'\nTry 'littlelessons --help'.\n"},
+        {{"simulate", "--bogus"}, 2, "littlelessons simulate: unknown option '--bogus'"},
+        {{"simulate", "extra"}, 2, "littlelessons simulate: unexpected argument 'extra'"},
+        {{"simulate", "--fps"}, 2, "--fps needs a value"},
+        {{"simulate", "--fps", "0"}, 2, "--fps: '0' is not a whole number from 1 to 1000"},
+        {{"simulate", "--fps=sixty"}, 2, "--fps: 'sixty' is not a whole number from 1 to 1000"},
+        {{"simulate", "--fps", "30", "--fps", "60"}, 2, "--fps is given twice"},
+        {{"simulate", "--until", "-1"}, 2, "--until: '-1' is not a number of seconds from 0 to 86400"},
+        {{"simulate", "--until", "nan"}, 2, "--until: 'nan' is not a number of seconds"},
+        {{"simulate", "--load-delay", "1e9"}, 2, "--load-delay: '1e9' is not a number of seconds"},
+        {{"simulate", "--pretty=yes"}, 2, "--pretty takes no value"},
+        {{"simulate", "--start", ""}, 2, "--start needs a scene name"},
+        {{"simulate", "--pretty", "--trace", "-"}, 2, "--pretty and --trace - would both write to standard output"},
+        {{"check", "--start", "Main Menu"}, 2, "littlelessons check: unknown option '--start'"},
+        {{"objects", "--pretty"}, 2, "littlelessons objects: unknown option '--pretty'"},
+        {simulate({"--script", kGood + "/scripts/none.txt"}), 2, kGood + "/scripts/none.txt: cannot read the script"},
+        {simulate({"--trace", kGood + "/no/such/dir/trace.jsonl"}), 2, "cannot write the trace"},
+        {simulate({"--start", "Nowhere"}), 1,
+         "scenes: Nowhere: no scene of that name in " + kGood +
+             "\nlittlelessons simulate: the start scene 'Nowhere' did not load (the content's scenes: 'ABC Level', "
+             "'Main Menu')\n"},
+        {{"simulate", "--content", kGood + "/missing"}, 1, "cannot read the scenes folder"},
+        {{"simulate", "--content", kBroken, "--start", "Broken"}, 1,
+         "scenes/broken.json: Root: unknown component type 'Sprite'"},
+        {simulate({"--until", "1"}), 0, ""},
+        {simulate({"--fps=30", "--until=0"}), 0, ""},
+    };
+    for (const ExitCase& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        CliRun r = cli(c.args);
+        EXPECT_EQ(r.code, c.code);
+        if (c.err.empty())
+            EXPECT_EQ(r.err, "");
+        else
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
+TEST(Cli, TheProgramExitsWithTheCodeOfTheCommand) {
+    const std::pair<std::string, int> cases[] = {
+        {" check --content '" + kGood + "'", 0},
+        {" check --content '" + kBroken + "'", 1},
+        {" simulate --fps 0", 2},
+    };
+    for (const auto& [args, code] : cases) {
+        const int status = std::system((std::string(LL_CLI) + args + " >/dev/null 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << args;
+        EXPECT_EQ(WEXITSTATUS(status), code) << args;
+    }
+}
+
+TEST(Cli, HelpGoesToStandardOutput) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"help"}, {"-h"}, {"simulate", "--help"}, {"check", "-h"}}) {
+        CliRun r = cli(args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out.rfind("Usage:\n", 0), 0u);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(Cli, ABadScriptIsRefusedBeforeAnythingRuns) {
+    TempDir dir;
+    const std::string script = dir.write("bad.txt", "# taps\nat 1 tap Hello\nat 0.5 tap Hello\nat 2 jump\n");
+    CliRun r = cli(simulate({"--script", script}));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, script + ":3: the time 0.5 is earlier than the time of line 2; inputs go in time order\n" + script +
+                         ":4: unknown input 'jump' (expected tap, tap-at or back)\n");
+}
+
+TEST(Cli, TheSameScriptGivesTheSameTraceBytes) {
+    TempDir dir;
+    const std::vector<std::string> args = simulate({"--script", kGood + "/scripts/round-trip.txt"});
+    CliRun first = cli(args);
+    CliRun second = cli(args);
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_FALSE(first.out.empty());
+    EXPECT_EQ(first.out, second.out);
+
+    // --trace writes the very same bytes to a file.
+    std::vector<std::string> toFile = args;
+    toFile.insert(toFile.end(), {"--trace", dir.file("trace.jsonl")});
+    CliRun third = cli(toFile);
+    EXPECT_EQ(third.code, 0);
+    EXPECT_EQ(third.out, "");
+    EXPECT_EQ(readFile(dir.file("trace.jsonl")), first.out);
+}
+
+struct TimingCase {
+    const char* fps;
+    const char* at;
+    int frame;
+};
+
+TEST(Cli, AnInputLandsInTheFirstFrameWhoseTimeIsAtLeastItsTime) {
+    const TimingCase cases[] = {
+        {"60", "0", 0},    {"60", "1.25", 75}, {"60", "1.26", 76},     {"60", "1.2501", 76},
+        {"10", "0.05", 1}, {"10", "0.1", 1},   {"10", "0.1000001", 2}, {"3", "0.333", 1},
+        {"3", "1", 3},     {"7", "1", 7},      {"1000", "0.0005", 1},
+    };
+    TempDir dir;
+    for (const TimingCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fps) + " fps, at " + c.at);
+        const std::string script = dir.write("t.txt", std::string("at ") + c.at + " tap Hello\n");
+        CliRun r = cli(simulate({"--fps", c.fps, "--script", script}));
+        ASSERT_EQ(r.code, 0) << r.err;
+        auto taps = events(r.out, "tap");
+        ASSERT_EQ(taps.size(), 1u);
+        EXPECT_EQ(taps[0]["frame"], c.frame);
+    }
+}
+
+TEST(Cli, UntilEndsTheRunAfterTheLastFrameAtOrBeforeIt) {
+    // The alphabet's Eye begins its transition at 0.483 s and enters "Shut" at 0.6 s.
+    CliRun early = cli(simulate({"--start", "ABC Level", "--until", "0.55"}));
+    CliRun late = cli(simulate({"--start", "ABC Level", "--until", "0.6"}));
+    EXPECT_EQ(events(early.out, "transition").size(), 1u);
+    EXPECT_EQ(events(early.out, "enter").size(), 0u);
+    ASSERT_EQ(events(late.out, "enter").size(), 1u);
+    EXPECT_EQ(events(late.out, "enter")[0]["frame"], 36);
+
+    CliRun pretty = cli(simulate({"--fps", "10", "--until", "0.5", "--pretty"}));
+    EXPECT_EQ(lines(pretty.out).back(), "     0.500  f5      end         reached 0.500 s");
+}
+
+TEST(Cli, WithoutUntilTheRunEndsTenSecondsAfterTheLastInputOrAtSixty) {
+    TempDir dir;
+    const std::string script = dir.write("s.txt", "at 0.5 tap Hello\nat 2 tap Hello\n");
+    CliRun scripted = cli(simulate({"--fps", "10", "--script", script, "--pretty"}));
+    EXPECT_EQ(lines(scripted.out).back(), "    12.000  f120    end         reached 12.000 s");
+    CliRun bare = cli(simulate({"--fps", "10", "--pretty"}));
+    EXPECT_EQ(lines(bare.out).back(), "    60.000  f600    end         reached 60.000 s");
+}
+
+TEST(Cli, TargetsArePathsOrUniqueNamesWithSpaces) {
+    TempDir dir;
+    const std::string script =
+        dir.write("s.txt", "at 0.1 tap Big Red Button\nat 0.2 tap Level/Canvas/Left/Twin\nat 0.3 tap Right/Twin\n");
+    CliRun r = cli(simulate({"--script", script, "--until", "1"}));
+    // "Right/Twin" is neither a path from the root nor a name: a script fault.
+    EXPECT_EQ(r.code, 2);
+    auto taps = events(r.out, "tap");
+    ASSERT_EQ(taps.size(), 2u);
+    EXPECT_EQ(taps[0]["obj"], "Level/Canvas/Big Red Button");
+    EXPECT_EQ(taps[1]["obj"], "Level/Canvas/Left/Twin");
+    EXPECT_EQ(r.err, script + ":3: no object 'Right/Twin' in scene 'Main Menu'\n");
+}
+
+struct UnresolvedCase {
+    const char* target;
+    const char* message;
+};
+
+TEST(Cli, ATapThatFindsNoButtonIsAScriptFaultAndStopsTheRun) {
+    const UnresolvedCase cases[] = {
+        {"Nobody", "no object 'Nobody' in scene 'Main Menu'"},
+        {"Twin", "'Twin' names 2 objects in scene 'Main Menu'; give its path"},
+        {"Plain", "'Level/Canvas/Plain' has no button"},
+        {"Back", "no object 'Back' in scene 'Main Menu'"},
+    };
+    TempDir dir;
+    for (const UnresolvedCase& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string script =
+            dir.write("s.txt", std::string("at 0.5 tap Hello\nat 1 tap ") + c.target + "\nat 1.5 tap Hello\n");
+        CliRun r = cli(simulate({"--script", script, "--pretty"}));
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, script + ":2: " + c.message + "\n");
+        // The frame of the fault is the last one: the third tap never comes.
+        EXPECT_EQ(lines(r.out).back(), "     1.000  f60     end         stopped at a script fault");
+    }
+}
+
+TEST(Cli, ABackgroundLoadThatFailsIsReportedAndTheRunGoesOn) {
+    TempDir dir;
+    const std::string script = dir.write("s.txt", "at 1 tap Count\nat 2 tap Hello\n");
+    CliRun r = cli(simulate({"--script", script, "--until", "3"}));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "scenes: 123 level: no scene of that name in " + kGood + "\n");
+    auto taps = events(r.out, "tap");
+    ASSERT_EQ(taps.size(), 2u);
+    EXPECT_EQ(taps[1]["frame"], 120);
+    EXPECT_EQ(events(r.out, "scene").size(), 1u);
+}
+
+struct DelayCase {
+    const char* delay;
+    int sceneFrame;
+    int overlayOffFrame;  // -1: the lesson replaces the menu before the overlay's 3 s are up
+};
+
+TEST(Cli, LoadDelayHoldsEveryBackgroundLoad) {
+    // The tap comes after the menu's own 3 s overlay routine; the launcher's ends at 6.5 s (frame 390).
+    const DelayCase cases[] = {{"0", 211, -1}, {"2", 330, -1}, {"2.999", 390, -1}, {"4", 450, 390}};
+    TempDir dir;
+    const std::string script = dir.write("s.txt", "at 3.5 tap ABC\n");
+    for (const DelayCase& c : cases) {
+        SCOPED_TRACE(c.delay);
+        CliRun r = cli(simulate({"--script", script, "--load-delay", c.delay, "--until", "8"}));
+        ASSERT_EQ(r.code, 0) << r.err;
+        auto scenes = events(r.out, "scene");
+        ASSERT_EQ(scenes.size(), 2u);
+        EXPECT_EQ(scenes[1]["name"], "ABC Level");
+        EXPECT_EQ(scenes[1]["frame"], c.sceneFrame);
+        std::vector<int> off;
+        for (const auto& e : events(r.out, "image"))
+            if (e["enabled"] == false) off.push_back(e["frame"]);
+        if (c.overlayOffFrame < 0)
+            EXPECT_TRUE(off.empty());
+        else
+            EXPECT_EQ(off, (std::vector<int>{c.overlayOffFrame, c.overlayOffFrame}));
+    }
+}
+
+TEST(Cli, TheBackKeyInTheMenuEndsTheRun) {
+    TempDir dir;
+    const std::string script = dir.write("s.txt", "at 0.5 tap Hello\nat 1 back\nat 5 tap Hello\n");
+    CliRun r = cli(simulate({"--script", script}));
+    EXPECT_EQ(r.code, 0);
+    const auto trace = lines(r.out);
+    EXPECT_EQ(trace.back(), R"({"t":1.000,"frame":60,"ev":"quit"})");
+    EXPECT_EQ(r.err, "littlelessons simulate: the run ended before 1 input(s) of the script, the first at " + script +
+                         ":3\n");
+}
+
+TEST(Cli, ATapAtAPointHitsNothingWithoutPictures) {
+    TempDir dir;
+    const std::string script = dir.write("s.txt", "at 0.5 tap-at 0 0\n");
+    CliRun r = cli(simulate({"--script", script, "--until", "1"}));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(events(r.out, "tap").empty());
+}
+
+TEST(Cli, ThePrettyTimelineIsMadeFromTheTrace) {
+    TempDir dir;
+    const std::string script = kGood + "/scripts/round-trip.txt";
+    CliRun json = cli(simulate({"--script", script}));
+    CliRun pretty = cli(simulate({"--script", script, "--pretty", "--trace", dir.file("t.jsonl")}));
+    ASSERT_EQ(pretty.code, 0) << pretty.err;
+    EXPECT_EQ(readFile(dir.file("t.jsonl")), json.out);
+    EXPECT_EQ(pretty.out,
+              "     0.000  f0      load        Main Menu (now)\n"
+              "                    scene       Main Menu\n"
+              "     0.500  f30     tap         Level/Canvas/Hello  ok\n"
+              "     1.000  f60     tap         Level/Canvas/ABC  ok\n"
+              "                    load        ABC Level (background)\n"
+              "                    image       Level/Canvas/Loading  on\n"
+              "                    image       Level/Canvas/Loading/Fill  on\n"
+              "     1.017  f61     scene       ABC Level\n"
+              "                    audio       Level/Hum  hum  starts (enabled)\n"
+              "     1.500  f90     transition  Level/Eye  Open -> Shut\n"
+              "     1.617  f97     enter       Level/Eye  Shut\n"
+              "     2.000  f120    tap         Level/Back  ok\n"
+              "                    load        Main Menu (now)\n"
+              "     2.017  f121    scene       Main Menu\n"
+              "     2.500  f150    back\n"
+              "                    quit\n"
+              "                    end         the app quit\n");
+}
+
+TEST(Pretty, ShowsTheFieldsOfEveryEvent) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"t":0.000,"frame":0,"ev":"scene","name":"ABC Level"})", "ABC Level"},
+        {R"({"t":0.000,"frame":0,"ev":"load","name":"X","mode":"background"})", "X (background)"},
+        {R"({"t":0.000,"frame":0,"ev":"tap","obj":"A/B","ok":false})", "A/B  ignored"},
+        {R"({"t":0.000,"frame":0,"ev":"back"})", ""},
+        {R"({"t":0.000,"frame":0,"ev":"play","obj":"A","state":"ZoomIn5050"})", "A  ZoomIn5050"},
+        {R"({"t":0.000,"frame":0,"ev":"transition","obj":"A","name":"Idle -> Grow"})", "A  Idle -> Grow"},
+        {R"({"t":0.000,"frame":0,"ev":"enter","obj":"A","state":"Grow"})", "A  Grow"},
+        {R"({"t":0.000,"frame":0,"ev":"audio","obj":"A","clip":"a","playing":false,"why":"ended"})",
+         "A  a  stops (ended)"},
+        {R"({"t":0.000,"frame":0,"ev":"volume","obj":"Music","value":0.1})", "Music  0.1"},
+        {R"({"t":0.000,"frame":0,"ev":"button","obj":"Play","enabled":true})", "Play  on"},
+        {R"({"t":0.000,"frame":0,"ev":"image","obj":"Fill","enabled":false})", "Fill  off"},
+        {R"({"t":0.000,"frame":0,"ev":"scale","obj":"A","value":[1,0.5,-2.25]})", "A  [1, 0.5, -2.25]"},
+        {R"({"t":0.000,"frame":0,"ev":"destroy","obj":"BGAudio"})", "BGAudio"},
+        {R"({"t":0.000,"frame":0,"ev":"draw","obj":"A","layer":3})", "obj=A  layer=3"},
+        {"not json", "not json"},
+    };
+    for (const auto& [line, shown] : cases) EXPECT_EQ(prettyDetails(line), shown) << line;
+}
+
+TEST(Cli, CheckPrintsEveryFaultAsFilePlaceMessage) {
+    CliRun good = cli({"check", "--content", kGood});
+    EXPECT_EQ(good.code, 0);
+    EXPECT_EQ(good.out, "checked 2 scenes, no faults: ABC Level, Main Menu\n");
+    EXPECT_EQ(good.err, "");
+
+    CliRun broken = cli({"check", "--content", kBroken});
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_EQ(broken.out,
+              "scenes/twin.json: /scene: the scene name 'Fine' is taken by scenes/fine.json\n"
+              "scenes/broken.json: /clips/beep/length: a clip's length is a number of seconds above 0\n"
+              "scenes/broken.json: Root: unknown component type 'Sprite'\n");
+    EXPECT_EQ(broken.err, "littlelessons check: 3 faults in " + kBroken + "\n");
+
+    TempDir empty;
+    fs::create_directories(empty.path() / "scenes");
+    CliRun none = cli({"check", "--content", empty.path().string()});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.out, (empty.path() / "scenes").string() + ": (folder): no scene files (*.json) in it\n");
+
+    CliRun missing = cli({"check", "--content", kGood + "/missing"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.out.rfind(kGood + "/missing/scenes: (folder): cannot read the scenes folder", 0), 0u);
+}
+
+TEST(Cli, ObjectsListsEachSceneDepthFirstWithItsComponentTypes) {
+    CliRun one = cli({"objects", "--content", kGood, "--scene", "ABC Level"});
+    EXPECT_EQ(one.code, 0);
+    EXPECT_EQ(one.out,
+              "Level\tLevel\n"
+              "Level/Eye\tAnimator\n"
+              "Level/Hum\tAudioSource\n"
+              "Level/Back\tABClevel Button\n");
+
+    CliRun all = cli({"objects", "--content", kGood});
+    EXPECT_EQ(all.code, 0);
+    const auto out = lines(all.out);
+    ASSERT_EQ(out.size(), 1u + 4u + 1u + 13u);
+    EXPECT_EQ(out[0], "# ABC Level (scenes/abc.json)");
+    EXPECT_EQ(out[5], "# Main Menu (scenes/menu.json)");
+    EXPECT_EQ(out[8], "Level/Canvas/ABC\tABClevel Button");
+    EXPECT_EQ(out[11], "Level/Canvas/Left\t");
+    EXPECT_EQ(out[12], "Level/Canvas/Left/Twin\tButton");
+    EXPECT_EQ(out.back(), "Level/Canvas/Loading/Fill\tfillscript Image");
+
+    CliRun unknown = cli({"objects", "--content", kGood, "--scene", "Nowhere"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err, "scenes: Nowhere: no scene of that name in " + kGood + "\n");
+
+    CliRun broken = cli({"objects", "--content", kBroken, "--scene", "Fine"});
+    EXPECT_EQ(broken.code, 1);  // the folder's fault (two scenes named "Fine") still counts
+    EXPECT_EQ(broken.out, "Root\t\n");
+}
+
+TEST(Cli, TheBundledContentChecksCleanAndItsDemoPlaysToTheEnd) {
+    CliRun check = cli({"check", "--content", LL_CONTENT});
+    EXPECT_EQ(check.code, 0) << check.out;
+    CliRun demo = cli({"simulate", "--content", LL_CONTENT, "--start", "Demo", "--script",
+                    std::string(LL_CONTENT) + "/scripts/demo.txt"});
+    EXPECT_EQ(demo.code, 0) << demo.err;
+    EXPECT_EQ(demo.err, "");
+    EXPECT_EQ(events(demo.out, "quit").size(), 1u);
+}
+
+TEST(Cli, TheContentFolderComesFromTheEnvironmentWhenNotGiven) {
+    const char* before = std::getenv("LITTLELESSONS_CONTENT");
+    const std::string saved = before ? before : "";
+    setenv("LITTLELESSONS_CONTENT", kGood.c_str(), 1);
+    CliRun fromEnv = cli({"check"});
+    CliRun given = cli({"check", "--content", kBroken});
+    if (before)
+        setenv("LITTLELESSONS_CONTENT", saved.c_str(), 1);
+    else
+        unsetenv("LITTLELESSONS_CONTENT");
+    EXPECT_EQ(fromEnv.out, "checked 2 scenes, no faults: ABC Level, Main Menu\n");
+    EXPECT_EQ(given.code, 1);
+}
+
+}  // namespace
+}  // namespace ll

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Script.h"
+
+namespace ll {
+namespace {
+
+struct Accepted {
+    const char* text;
+    double time;
+    InputEvent::Kind kind;
+    const char* target;
+};
+
+TEST(Script, ReadsEveryKindOfLine) {
+    const Accepted cases[] = {
+        {"at 0 tap Play", 0.0, InputEvent::Kind::Tap, "Play"},
+        {"at 1.25 tap Canvas/ABC", 1.25, InputEvent::Kind::Tap, "Canvas/ABC"},
+        {"at 2 tap Big Red Button", 2.0, InputEvent::Kind::Tap, "Big Red Button"},
+        {"  at\t3   tap   Two  Spaces  ", 3.0, InputEvent::Kind::Tap, "Two  Spaces"},
+        {"at 4 tap Button#2", 4.0, InputEvent::Kind::Tap, "Button#2"},
+        {"at 5 tap Play # the comment goes", 5.0, InputEvent::Kind::Tap, "Play"},
+        {"at 6 back", 6.0, InputEvent::Kind::Back, ""},
+        {"at 7 back   # and here", 7.0, InputEvent::Kind::Back, ""},
+        {"at 1e1 back", 10.0, InputEvent::Kind::Back, ""},
+        {"at 86400 back", 86400.0, InputEvent::Kind::Back, ""},
+        {"at 8 tap Play\r", 8.0, InputEvent::Kind::Tap, "Play"},
+    };
+    for (const Accepted& c : cases) {
+        SCOPED_TRACE(c.text);
+        Script s = parseScript(c.text, "s.txt");
+        ASSERT_TRUE(s.errors.empty()) << s.errors.front();
+        ASSERT_EQ(s.events.size(), 1u);
+        EXPECT_EQ(s.events[0].time, c.time);
+        EXPECT_EQ(s.events[0].input.kind, c.kind);
+        EXPECT_EQ(s.events[0].input.target, c.target);
+        EXPECT_EQ(s.events[0].input.origin, "s.txt:1");
+    }
+}
+
+TEST(Script, TapAtCarriesItsPoint) {
+    Script s = parseScript("at 1 tap-at -12.5 300\n", "s.txt");
+    ASSERT_TRUE(s.errors.empty()) << s.errors.front();
+    ASSERT_EQ(s.events.size(), 1u);
+    EXPECT_EQ(s.events[0].input.kind, InputEvent::Kind::TapAt);
+    EXPECT_EQ(s.events[0].input.x, -12.5f);
+    EXPECT_EQ(s.events[0].input.y, 300.0f);
+}
+
+TEST(Script, KeepsLineNumbersAcrossCommentsAndBlankLines) {
+    Script s = parseScript("\xEF\xBB\xBF# a script\r\n\r\nat 0.5 tap A\r\n   \n# more\nat 0.5 back\nat 2 tap B", "x.txt");
+    ASSERT_TRUE(s.errors.empty()) << s.errors.front();
+    ASSERT_EQ(s.events.size(), 3u);
+    EXPECT_EQ(s.events[0].input.origin, "x.txt:3");
+    EXPECT_EQ(s.events[1].input.origin, "x.txt:6");
+    EXPECT_EQ(s.events[1].time, 0.5);  // equal times are fine: delivered in one frame, in order
+    EXPECT_EQ(s.events[2].line, 7);
+    EXPECT_TRUE(parseScript("", "e.txt").events.empty());
+    EXPECT_TRUE(parseScript("# nothing\n\n", "e.txt").errors.empty());
+}
+
+struct Rejected {
+    const char* line;
+    const char* message;
+};
+
+TEST(Script, NamesTheLineAndTheFaultOfEveryBadLine) {
+    const Rejected cases[] = {
+        {"tap Play", "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y' or 'at SECONDS back', found 'tap'"},
+        {"At 1 tap Play", "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y' or 'at SECONDS back', found 'At'"},
+        {"at", "'at' needs a time in seconds"},
+        {"at soon tap Play", "'soon' is not a time in seconds"},
+        {"at 1s tap Play", "'1s' is not a time in seconds"},
+        {"at nan tap Play", "'nan' is not a time in seconds"},
+        {"at inf back", "'inf' is not a time in seconds"},
+        {"at 1e999 back", "'1e999' is not a time in seconds"},
+        {"at 0x10 back", "'0x10' is not a time in seconds"},
+        {"at +1 back", "'+1' is not a time in seconds"},
+        {"at -1 tap Play", "the time -1 is negative"},
+        {"at -0 back", "the time -0 is negative"},
+        {"at 86400.5 back", "the time 86400.5 is beyond the limit of 86400 seconds"},
+        {"at 1", "the time needs an input after it: tap TARGET, tap-at X Y or back"},
+        {"at 1 # tap Play", "the time needs an input after it: tap TARGET, tap-at X Y or back"},
+        {"at 1 tap", "'tap' needs a TARGET: an object path or a unique object name"},
+        {"at 1 tap   # nothing", "'tap' needs a TARGET: an object path or a unique object name"},
+        {"at 1 press Play", "unknown input 'press' (expected tap, tap-at or back)"},
+        {"at 1 back now", "'back' takes nothing more, found 'now'"},
+        {"at 1 tap-at 10", "'tap-at' needs a point: X Y"},
+        {"at 1 tap-at ten 20", "'ten' is not a coordinate"},
+        {"at 1 tap-at 10 nan", "'nan' is not a coordinate"},
+        {"at 1 tap-at 1 2 3", "'tap-at X Y' takes nothing more, found '3'"},
+        {"at 1 tap Pl\x01y", "the line holds a control character"},
+    };
+    for (const Rejected& c : cases) {
+        SCOPED_TRACE(c.line);
+        Script s = parseScript(std::string("# header\n") + c.line + "\n", "bad.txt");
+        ASSERT_EQ(s.errors.size(), 1u);
+        EXPECT_EQ(s.errors[0], std::string("bad.txt:2: ") + c.message);
+        EXPECT_TRUE(s.events.empty());
+    }
+}
+
+TEST(Script, RefusesTimesThatGoBackAndReportsEveryFault) {
+    Script s = parseScript("at 2 tap A\nat 1 tap B\nat 3 jump\nat 2.5 back\n", "order.txt");
+    ASSERT_EQ(s.errors.size(), 2u);
+    EXPECT_EQ(s.errors[0], "order.txt:2: the time 1 is earlier than the time of line 1; inputs go in time order");
+    EXPECT_EQ(s.errors[1], "order.txt:3: unknown input 'jump' (expected tap, tap-at or back)");
+    // A faulty line does not move the clock: line 4 is compared with line 1.
+    ASSERT_EQ(s.events.size(), 2u);
+    EXPECT_EQ(s.events[1].line, 4);
+}
+
+}  // namespace
+}  // namespace ll
