@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 60
 RELEASE := build/release
 DEMO := simulate --start Demo --script content/scripts/demo.txt --pretty
 
-.PHONY: all deps build run check test sanitize bench fuzz clean
+.PHONY: all deps build run check test sanitize bench fuzz clean web serve web-test
 
 all: build
 
@@ -38,6 +38,23 @@ bench: build
 
 fuzz: deps
 	@if [ -f fuzz/run.sh ]; then bash fuzz/run.sh $(FUZZ_SECONDS); else echo "no fuzz targets yet (fuzz/run.sh)"; fi
+
+# The web app, assembled in build/web (emscripten).
+web:
+	@tools/install-deps.sh web
+	JOBS=$(JOBS) tools/build-web.sh
+
+# Builds the web app and serves it on http://127.0.0.1:$(PORT)/.
+PORT ?= 8080
+serve: web
+	node app/web/serve.mjs --port $(PORT)
+
+# The web app's tests: the simulator compiled to WebAssembly gives the native trace byte for
+# byte, and the app runs end to end in headless Chromium.
+web-test: build web
+	@tools/install-deps.sh web-test
+	tools/compare-traces.sh
+	tools/test-web.sh
 
 clean:
 	rm -rf build

@@ -15,7 +15,8 @@ rm -rf "$out"
 mkdir -p "$out"
 
 # The runs: every scene idling for a while, and every bundled script. A script names its start
-# scene in a comment line "# start: NAME" (default: the menu).
+# scene in a comment, as "# start: NAME" or in the command that plays it ("--start NAME" or
+# --start "NAME"); the default is the menu.
 runs=()
 while IFS= read -r scene; do
     runs+=("--start|$scene|--until|45")
@@ -25,7 +26,8 @@ done < <(node -e '
     console.log(JSON.parse(fs.readFileSync(`${dir}/${f}`, "utf8")).scene);')
 for script in content/scripts/*.txt tests/scripts/*.txt; do
     [ -e "$script" ] || continue
-    start=$(sed -n 's/^# start: *//p' "$script" | head -n 1)
+    start=$(sed -n -e 's/^# start: *//p' -e 's/^#.*--start "\([^"]*\)".*/\1/p' \
+                -e 's/^#.*--start \([^" ][^ ]*\).*/\1/p' "$script" | head -n 1)
     runs+=("--start|${start:-Main Menu}|--script|$script|--until|600")
 done
 
@@ -41,7 +43,7 @@ for i in "${!runs[@]}"; do
     node "$wasm" simulate "${args[@]}" --trace "$b" 2> "$out/$i.wasm.err"
     rw=$?
     set -e
-    if [ "$rn" -eq "$rw" ] && cmp -s "$a" "$b" && cmp -s "$out/$i.native.err" "$out/$i.wasm.err" && [ -s "$a" ]; then
+    if [ "$rn" -eq 0 ] && [ "$rw" -eq 0 ] && cmp -s "$a" "$b" && cmp -s "$out/$i.native.err" "$out/$i.wasm.err" && [ -s "$a" ]; then
         passed=$((passed + 1))
         echo "same: simulate ${args[*]} ($(wc -l < "$a") lines, exit $rn)"
     else

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Checks that the Debian packages needed to build and test Little Lessons are installed. As root it
 # installs the missing ones; otherwise it prints the command to run and fails.
+#   tools/install-deps.sh            the native build and its tests
+#   tools/install-deps.sh web        also the web app's build (emscripten, node)
+#   tools/install-deps.sh web-test   also its end-to-end tests (Chromium, npm)
 set -euo pipefail
 
 packages=(
@@ -8,6 +11,10 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libsndfile1-dev libcairo2-dev
 )
+case "${1:-}" in
+    web) packages+=(emscripten node-acorn nodejs) ;;
+    web-test) packages+=(emscripten node-acorn nodejs npm chromium) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

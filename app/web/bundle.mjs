@@ -3,7 +3,7 @@
 // service worker with the list of every file and its hash. Writes into OUT.tmp and swaps it in
 // whole, so a failed build never leaves half an app.
 //
-//   node bundle.mjs --core DIR --content DIR --out DIR
+//   node bundle.mjs --core DIR --content DIR --out DIR [--start SCENE]   (default "Main Menu")
 
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
@@ -19,7 +19,7 @@ const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) 
 for (const need of ['core', 'content', 'out'])
   if (!args[need]) fail(`usage: node bundle.mjs --core DIR --content DIR --out DIR (missing --${need})`);
 
-const START_SCENE = 'Main Menu';
+const START_SCENE = args.start || 'Main Menu';
 const FONT_FAMILY = 'LittleLessons';
 // What the page uses at run time; everything else in the content folder (pipeline sources,
 // notes) stays out of the bundle.
@@ -80,8 +80,16 @@ for (const f of contentFiles.filter((f) => f.startsWith('scenes/') && f.endsWith
   scenes[name] = f;
 }
 if (!scenes[START_SCENE]) fail(`${content}: no scene named '${START_SCENE}' in scenes/`);
-if (!contentFiles.includes('audio/index.json')) fail(`${content}/audio/index.json: missing (run audio-index)`);
-const audioIndex = JSON.parse(fs.readFileSync(path.join(content, 'audio/index.json'), 'utf8'));
+let audioIndex = {};
+if (contentFiles.includes('audio/index.json')) {
+  audioIndex = JSON.parse(fs.readFileSync(path.join(content, 'audio/index.json'), 'utf8'));
+} else if (contentFiles.some((f) => f.startsWith('audio/'))) {
+  fail(`${content}/audio/index.json: missing (run audio-index)`);
+} else {
+  fs.mkdirSync(path.join(tmp, 'content/audio'), { recursive: true });
+  fs.writeFileSync(path.join(tmp, 'content/audio/index.json'), '{}\n');
+  contentFiles.push('audio/index.json');
+}
 
 const fonts = contentFiles.filter((f) => f.startsWith('fonts/') && FONTS[path.extname(f).toLowerCase()]);
 if (fonts.length) {

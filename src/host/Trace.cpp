@@ -45,6 +45,23 @@ std::string Trace::number(float value) {
     return out;
 }
 
+std::optional<double> Trace::parseNumber(std::string_view text) {
+    // Only digits, one sign in front or after an exponent mark, a point and an exponent mark: no
+    // spaces, hex, "inf" or "nan", which strtod would take.
+    if (text.empty() || text.size() > 64) return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool sign = (c == '-' || c == '+') && (i == 0 || text[i - 1] == 'e' || text[i - 1] == 'E');
+        if (!(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E' && !sign) return std::nullopt;
+    }
+    if (text[0] == '+') return std::nullopt;
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 std::string Trace::quoted(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
