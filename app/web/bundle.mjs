@@ -65,7 +65,13 @@ for (const f of walk(path.join(here, 'icons'))) copy(path.join(here, 'icons', f)
 
 // The content.
 const contentFiles = walk(content).filter((f) => RUNTIME.has(path.extname(f).toLowerCase()));
-for (const f of contentFiles) copy(path.join(content, f), path.join(tmp, 'content', f));
+// Fonts: a web font made for the page (fonts/web/, by tools/make-web-font.sh) stands in for the
+// full fonts, which then stay out of the bundle.
+const isFont = (f) => f.startsWith('fonts/') && FONTS[path.extname(f).toLowerCase()];
+const webFonts = contentFiles.filter((f) => isFont(f) && f.startsWith('fonts/web/'));
+const fonts = webFonts.length ? webFonts : contentFiles.filter(isFont);
+const shipped = contentFiles.filter((f) => !isFont(f) || fonts.includes(f));
+for (const f of shipped) copy(path.join(content, f), path.join(tmp, 'content', f));
 
 const scenes = {};
 for (const f of contentFiles.filter((f) => f.startsWith('scenes/') && f.endsWith('.json'))) {
@@ -89,22 +95,24 @@ if (contentFiles.includes('audio/index.json')) {
   fs.mkdirSync(path.join(tmp, 'content/audio'), { recursive: true });
   fs.writeFileSync(path.join(tmp, 'content/audio/index.json'), '{}\n');
   contentFiles.push('audio/index.json');
+  shipped.push('audio/index.json');
 }
 
-const fonts = contentFiles.filter((f) => f.startsWith('fonts/') && FONTS[path.extname(f).toLowerCase()]);
 if (fonts.length) {
   const face = (family, f) => `@font-face {\n  font-family: "${family}";\n  src: url("content/${f}") format("${
     FONTS[path.extname(f).toLowerCase()]}");\n  font-display: block;\n}\n`;
-  const rules = [face(FONT_FAMILY, fonts[0]), ...fonts.map((f) => face(path.basename(f, path.extname(f)), f))];
+  const rules = [face(FONT_FAMILY, fonts[0])];
   fs.appendFileSync(path.join(tmp, 'style.css'), `\n/* The app's font, from content/fonts. */\n${rules.join('')}`);
 }
 
 const bundle = {
   start: START_SCENE,
   scenes,
+  // Every content file the scenes may name (the core checks that they exist), shipped or not.
   assets: contentFiles,
   audio: Object.keys(audioIndex),
-  pictures: contentFiles.filter((f) => f.startsWith('pictures/')),
+  sampleRate: Math.max(0, ...Object.values(audioIndex).map((e) => e.sampleRate || 0)) || null,
+  pictures: shipped.filter((f) => f.startsWith('pictures/') && f.endsWith('.png')),
 };
 fs.writeFileSync(path.join(tmp, 'bundle.json'), `${JSON.stringify(bundle, null, 1)}\n`);
 

@@ -95,7 +95,7 @@ async function boot() {
     const [x, y] = painter.toClient(o.x, o.y);
     return { path: o.path, x, y, tappable: o.tappable };
   });
-  const sound = new Sound(CONTENT);
+  const sound = new Sound(CONTENT, bundle.sampleRate);
   sound.prefetch(bundle.audio);
   window.__littleLessons.sound = () => ({ context: sound.ctx ? sound.ctx.state : 'none', voices: sound.nodes.size });
   for (const file of bundle.pictures) painter.picture(file);

@@ -1,28 +1,40 @@
 // Plays with WebAudio what the core's audio sources play. Each frame the core reports every
 // source (id, clip file, playing, position, volume, loop, start count); a source that starts (or
 // restarts: its start count grew) gets a new buffer source at the core's position, one that stops
-// is stopped, volumes follow. Browsers allow sound only after a gesture: until the first tap the
-// clips are only fetched; then they are decoded, and whatever the core is playing by then (the
-// music) starts at its current position.
+// is stopped, volumes follow.
+//
+// Browsers allow sound only after a gesture: until the first tap the clips are only fetched; then
+// whatever the core is playing by then (the music) starts at its current position. Decoded sound
+// is large, so only the clips of the current scene's sources are kept decoded (the playing ones
+// first), at the content's own sample rate.
 
 export class Sound {
-  constructor(base) {
+  constructor(base, sampleRate) {
     this.base = base;
+    this.sampleRate = sampleRate;  // the highest rate of the clips: nothing is lost, nothing wasted
     this.ctx = null;
     this.raw = new Map();      // file -> Promise<ArrayBuffer>
-    this.decoded = new Map();  // file -> AudioBuffer, or null while decoding
+    this.decoded = new Map();  // file -> AudioBuffer
+    this.queue = [];           // files waiting to be decoded, most urgent first
+    this.decoding = null;      // the file being decoded
     this.nodes = new Map();    // source id -> {src, gain, starts, volume}
+    this.wanted = new Set();
     this.paused = false;
   }
 
   prefetch(files) {
-    for (const file of files) {
-      if (this.raw.has(file)) continue;
-      this.raw.set(file, fetch(this.base + file).then((r) => {
-        if (!r.ok) throw new Error(`${file}: ${r.status}`);
+    for (const file of files) this.fetch(file);
+  }
+  fetch(file) {
+    let p = this.raw.get(file);
+    if (!p) {
+      p = fetch(this.base + file).then((r) => {
+        if (!r.ok) throw new Error(`${r.status} ${r.statusText}`);
         return r.arrayBuffer();
-      }));
+      });
+      this.raw.set(file, p);
     }
+    return p;
   }
 
   // Called in the handler of a user gesture: makes (or wakes) the audio context.
@@ -30,26 +42,46 @@ export class Sound {
     if (!this.ctx) {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
-      this.ctx = new Context({ latencyHint: 'interactive' });
+      try {
+        this.ctx = new Context({ latencyHint: 'interactive', sampleRate: this.sampleRate || undefined });
+      } catch {
+        this.ctx = new Context({ latencyHint: 'interactive' });
+      }
     }
     if (this.ctx.state === 'suspended' && !this.paused) this.ctx.resume();
   }
-  get running() { return this.ctx !== null && this.ctx.state === 'running'; }
 
-  buffer(file) {
-    const b = this.decoded.get(file);
-    if (b !== undefined) return b;
-    this.decoded.set(file, null);
-    this.prefetch([file]);
-    this.raw.get(file)
+  // Decodes the queued files one at a time, so the page never stalls on a batch.
+  pump() {
+    if (this.decoding || !this.ctx) return;
+    while (this.queue.length && (this.decoded.has(this.queue[0]) || !this.wanted.has(this.queue[0]))) this.queue.shift();
+    const file = this.queue.shift();
+    if (!file) return;
+    this.decoding = file;
+    this.fetch(file)
       .then((data) => this.ctx.decodeAudioData(data.slice(0)))
-      .then((buf) => this.decoded.set(file, buf))
-      .catch((e) => console.error(`audio: ${file}: cannot be played: ${e.message || e}`));
-    return null;
+      .then((buf) => { if (this.wanted.has(file)) this.decoded.set(file, buf); })
+      .catch((e) => console.error(`audio: ${file}: cannot be played: ${e.message || e}`))
+      .finally(() => {
+        this.decoding = null;
+        this.pump();
+      });
   }
 
   update(voices) {
     if (!this.ctx || this.paused) return;
+    // The clips this scene can play stay decoded; the rest are let go.
+    const wanted = this.wanted;
+    wanted.clear();
+    for (const v of voices) wanted.add(v.file);
+    for (const file of this.decoded.keys()) if (!wanted.has(file)) this.decoded.delete(file);
+    for (const v of voices) {
+      if (this.decoded.has(v.file) || this.decoding === v.file) continue;
+      if (v.playing) this.queue.unshift(v.file);
+      else if (!this.queue.includes(v.file)) this.queue.push(v.file);
+    }
+    this.pump();
+
     const seen = this.seen || (this.seen = new Set());
     seen.clear();
     for (const v of voices) {
@@ -70,7 +102,7 @@ export class Sound {
   }
 
   startNode(v) {
-    const buf = this.buffer(v.file);
+    const buf = this.decoded.get(v.file);
     if (!buf) return undefined;  // not decoded yet: tried again next frame, at the new position
     let offset = v.position;
     if (v.loop) offset %= buf.duration;
