@@ -35,12 +35,13 @@ private:
 class DrawBuffer {
 public:
     enum Op : std::uint32_t {
-        Shape = 1,    // kind, matrix(6), width, height, param, fill, stroke, strokeWidth, opacity
-        Polygon = 2,  // matrix(6), fill, stroke, strokeWidth, opacity, count, then count x,y pairs
-        Text = 3,     // matrix(6), text, font, size, fill, align, opacity
-        Picture = 4,  // matrix(6), file, width, height, opacity
+        Path = 1,     // matrix(6), opacity, fill, outline, outlineWidth, count, then count path steps
+        Text = 3,     // matrix(6), opacity, text, size, fill, outline, outlineWidth
+        Picture = 4,  // matrix(6), opacity, file, width, height
+        Stage = 5,    // stage colour, letterbox colour: first, once
     };
-    enum ShapeKind : std::uint32_t { Rect = 0, RoundRect = 1, Ellipse = 2, Star = 3, Heart = 4 };
+    // A path step: its kind, then its points (move and line: x y; curve: x1 y1 x2 y2 x3 y3).
+    enum Step : std::uint32_t { Move = 0, Line = 1, Curve = 2, Close = 3 };
 
     void clear() { words_.clear(); }
     void op(Op o) { u(o); }

@@ -48,26 +48,34 @@ void forEachPictured(const World& world, F&& f) {
 }  // namespace
 
 void drawPlaceholder(const World& world, DrawBuffer& out) {
+    out.op(DrawBuffer::Stage);
+    out.u(0xfff7e8ffu);
+    out.u(0x3a344affu);
     forEachPictured(world, [&](const Object& o, bool button) {
         const Placed p = place(o);
-        out.op(DrawBuffer::Shape);
-        out.u(DrawBuffer::RoundRect);
+        out.op(DrawBuffer::Path);
         out.matrix(p.m);
-        out.f(kBoxW);
-        out.f(kBoxH);
-        out.f(16.0f);
+        out.f(p.opacity);
         out.u(button ? 0xffb84dffu : 0xd0d8e0ffu);
         out.u(0x33415cffu);
         out.f(3.0f);
-        out.f(p.opacity);
+        out.u(5);
+        const float corners[4][2] = {{-kBoxW / 2, -kBoxH / 2}, {kBoxW / 2, -kBoxH / 2}, {kBoxW / 2, kBoxH / 2},
+                                     {-kBoxW / 2, kBoxH / 2}};
+        for (int i = 0; i < 4; ++i) {
+            out.u(i == 0 ? DrawBuffer::Move : DrawBuffer::Line);
+            out.f(corners[i][0]);
+            out.f(corners[i][1]);
+        }
+        out.u(DrawBuffer::Close);
         out.op(DrawBuffer::Text);
         out.matrix(p.m);
+        out.f(p.opacity);
         out.text(o.name());
-        out.text("");
         out.f(20.0f);
         out.u(0x1b2436ffu);
-        out.u(1);
-        out.f(p.opacity);
+        out.u(0);
+        out.f(0.0f);
     });
 }
 

@@ -1,18 +1,20 @@
 // Draws the core's draw commands (app/web/DrawBuffer.h) on a 2D canvas: the 1280 x 720 stage
-// letterboxed into the window, at the screen's own pixel density.
+// letterboxed into the window, at the screen's own pixel density. The commands are the frame's
+// draw list (src/render/DrawList.h), back to front; shapes come as the outlines that every
+// backend draws them from, so the canvas and the native renderer draw the same geometry.
 //
-// Command layouts, in 32-bit words after the opcode (m = the 6-word matrix a b c d e f in stage
-// units, colours 0xRRGGBBAA, texts as string-table numbers):
-//   1 Shape    kind, m, width, height, param, fill, stroke, strokeWidth, opacity
-//   2 Polygon  m, fill, stroke, strokeWidth, opacity, count, count x y pairs
-//   3 Text     m, text, font, size, fill, align (0 left 1 centre 2 right), opacity
-//   4 Picture  m, file, width, height, opacity
-// Shapes and pictures are centred on the origin of their matrix.
+// Command layouts, in 32-bit words after the opcode (m = the 6-word matrix a b c d e f to stage
+// units, o = opacity, colours 0xRRGGBBAA, texts as string-table numbers):
+//   5 Stage    stage colour, letterbox colour
+//   1 Path     m, o, fill, outline, outlineWidth, count, then count steps: kind (0 move x y,
+//              1 line x y, 2 curve x1 y1 x2 y2 x3 y3, 3 close)
+//   3 Text     m, o, text, size, fill, outline, outlineWidth: lines of 1.2 em centred on the
+//              origin, each with its capitals centred; the outline lies under the letters
+//   4 Picture  m, o, file, width, height: centred on the origin
 
 export const STAGE_W = 1280;
 export const STAGE_H = 720;
-const DEFAULT_FONT = 'LittleLessons';
-const BAR = '#2b3a67';
+const FONT = 'LittleLessons';
 
 const colours = new Map();
 function colour(rgba) {
@@ -22,38 +24,6 @@ function colour(rgba) {
     colours.set(rgba, c);
   }
   return c;
-}
-
-function roundRect(ctx, w, h, r) {
-  const x = -w / 2, y = -h / 2;
-  r = Math.max(0, Math.min(r, w / 2, h / 2));
-  ctx.moveTo(x + r, y);
-  ctx.arcTo(x + w, y, x + w, y + h, r);
-  ctx.arcTo(x + w, y + h, x, y + h, r);
-  ctx.arcTo(x, y + h, x, y, r);
-  ctx.arcTo(x, y, x + w, y, r);
-  ctx.closePath();
-}
-
-function star(ctx, w, h, points, inner) {
-  const n = Math.max(3, points | 0);
-  for (let i = 0; i < n * 2; ++i) {
-    const a = -Math.PI / 2 + (i * Math.PI) / n;
-    const k = i % 2 ? inner : 1;
-    const x = (Math.cos(a) * w * k) / 2, y = (Math.sin(a) * h * k) / 2;
-    if (i) ctx.lineTo(x, y); else ctx.moveTo(x, y);
-  }
-  ctx.closePath();
-}
-
-function heart(ctx, w, h) {
-  const x = w / 2, y = h / 2;
-  ctx.moveTo(0, y);
-  ctx.bezierCurveTo(-x * 0.2, y * 0.7, -x, y * 0.2, -x, -y * 0.35);
-  ctx.bezierCurveTo(-x, -y * 0.9, -x * 0.25, -y * 1.05, 0, -y * 0.5);
-  ctx.bezierCurveTo(x * 0.25, -y * 1.05, x, -y * 0.9, x, -y * 0.35);
-  ctx.bezierCurveTo(x, y * 0.2, x * 0.2, y * 0.7, 0, y);
-  ctx.closePath();
 }
 
 export class Painter {
@@ -109,91 +79,100 @@ export class Painter {
     return p.complete && p.naturalWidth ? p : null;
   }
 
+  // The capital height of the app's font as a fraction of its size, measured once it has loaded.
+  capHeight() {
+    if (this.cap === undefined) {
+      const ctx = this.ctx;
+      ctx.font = `100px "${FONT}", sans-serif`;
+      const m = ctx.measureText('H');
+      this.cap = m.actualBoundingBoxAscent > 0 ? m.actualBoundingBoxAscent / 100 : 0.7;
+    }
+    return this.cap;
+  }
+
   paint() {
     this.dirty = false;
     const ctx = this.ctx;
     const { u32, f32, start, length } = this.bridge.drawing();
     const s = this.scale, ox = this.offsetX, oy = this.offsetY;
+    const end = start + length;
+    let i = start;
+    let stage = 0xfff7e8ff, bars = 0x3a344aff;
+    if (u32[i] === 5) {
+      stage = u32[i + 1];
+      bars = u32[i + 2];
+      i += 3;
+    }
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
-    ctx.fillStyle = BAR;
+    ctx.fillStyle = colour(bars);
     ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
     ctx.save();
     ctx.beginPath();
     ctx.rect(ox, oy, STAGE_W * s, STAGE_H * s);
     ctx.clip();
-    ctx.fillStyle = '#ffffff';
+    ctx.fillStyle = colour(stage);
     ctx.fillRect(ox, oy, STAGE_W * s, STAGE_H * s);
-    const end = start + length;
-    let i = start;
-    const matrix = () => {
-      ctx.setTransform(s * f32[i], s * f32[i + 1], s * f32[i + 2], s * f32[i + 3], s * f32[i + 4] + ox,
-        s * f32[i + 5] + oy);
-      i += 6;
-    };
-    const fillAndStroke = (fill, stroke, width, opacity) => {
-      ctx.globalAlpha = opacity;
-      if (fill & 255) {
-        ctx.fillStyle = colour(fill);
-        ctx.fill();
-      }
-      if (stroke & 255 && width > 0) {
-        ctx.strokeStyle = colour(stroke);
-        ctx.lineWidth = width;
-        ctx.lineJoin = 'round';
-        ctx.stroke();
-      }
-    };
+    ctx.lineJoin = 'round';
+    ctx.lineCap = 'round';
+    ctx.imageSmoothingQuality = 'high';
     while (i < end) {
-      const op = u32[i++];
+      const op = u32[i];
+      ctx.setTransform(s * f32[i + 1], s * f32[i + 2], s * f32[i + 3], s * f32[i + 4], s * f32[i + 5] + ox,
+        s * f32[i + 6] + oy);
+      const opacity = f32[i + 7];
+      i += 8;
       if (op === 1) {
-        const kind = u32[i++];
-        matrix();
-        const w = f32[i], h = f32[i + 1], param = f32[i + 2];
-        const fill = u32[i + 3], stroke = u32[i + 4], width = f32[i + 5], opacity = f32[i + 6];
-        i += 7;
-        if (opacity <= 0) continue;
-        ctx.beginPath();
-        if (kind === 0) ctx.rect(-w / 2, -h / 2, w, h);
-        else if (kind === 1) roundRect(ctx, w, h, param);
-        else if (kind === 2) ctx.ellipse(0, 0, w / 2, h / 2, 0, 0, Math.PI * 2);
-        else if (kind === 3) star(ctx, w, h, param, 0.45);
-        else if (kind === 4) heart(ctx, w, h);
-        fillAndStroke(fill, stroke, width, opacity);
-      } else if (op === 2) {
-        matrix();
-        const fill = u32[i], stroke = u32[i + 1], width = f32[i + 2], opacity = f32[i + 3], n = u32[i + 4];
-        i += 5;
+        const fill = u32[i], outline = u32[i + 1], width = f32[i + 2], n = u32[i + 3];
+        i += 4;
         ctx.beginPath();
         for (let k = 0; k < n; ++k) {
-          const x = f32[i + 2 * k], y = f32[i + 2 * k + 1];
-          if (k) ctx.lineTo(x, y); else ctx.moveTo(x, y);
+          const step = u32[i];
+          if (step === 0) ctx.moveTo(f32[i + 1], f32[i + 2]);
+          else if (step === 1) ctx.lineTo(f32[i + 1], f32[i + 2]);
+          else if (step === 2) ctx.bezierCurveTo(f32[i + 1], f32[i + 2], f32[i + 3], f32[i + 4], f32[i + 5], f32[i + 6]);
+          else ctx.closePath();
+          i += step === 2 ? 7 : step === 3 ? 1 : 3;
         }
-        ctx.closePath();
-        i += 2 * n;
-        if (opacity > 0) fillAndStroke(fill, stroke, width, opacity);
-      } else if (op === 3) {
-        matrix();
-        const text = this.bridge.text(u32[i]), font = this.bridge.text(u32[i + 1]) || DEFAULT_FONT;
-        const size = f32[i + 2], fill = u32[i + 3], align = u32[i + 4], opacity = f32[i + 5];
-        i += 6;
-        if (opacity <= 0 || !text) continue;
         ctx.globalAlpha = opacity;
-        ctx.font = `${size}px "${font}", sans-serif`;
-        ctx.textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
-        ctx.textBaseline = 'middle';
         ctx.fillStyle = colour(fill);
-        ctx.fillText(text, 0, 0);
+        ctx.fill();
+        if (width > 0) {
+          ctx.strokeStyle = colour(outline);
+          ctx.lineWidth = width;
+          ctx.stroke();
+        }
+      } else if (op === 3) {
+        const text = this.bridge.text(u32[i]), size = f32[i + 1], fill = u32[i + 2], outline = u32[i + 3];
+        const width = f32[i + 4];
+        i += 5;
+        if (!text) continue;
+        ctx.globalAlpha = opacity;
+        ctx.font = `${size}px "${FONT}", sans-serif`;
+        ctx.textAlign = 'center';
+        ctx.textBaseline = 'alphabetic';
+        const lines = text.split('\n');
+        const lineHeight = 1.2 * size;
+        let baseline = (-lineHeight * (lines.length - 1)) / 2 + (this.capHeight() * size) / 2;
+        for (const line of lines) {
+          if (width > 0) {
+            ctx.strokeStyle = colour(outline);
+            ctx.lineWidth = 2 * width;
+            ctx.strokeText(line, 0, baseline);
+          }
+          ctx.fillStyle = colour(fill);
+          ctx.fillText(line, 0, baseline);
+          baseline += lineHeight;
+        }
       } else if (op === 4) {
-        matrix();
-        const file = this.bridge.text(u32[i]), w = f32[i + 1], h = f32[i + 2], opacity = f32[i + 3];
-        i += 4;
-        const p = opacity > 0 ? this.picture(file) : null;
+        const file = this.bridge.text(u32[i]), w = f32[i + 1], h = f32[i + 2];
+        i += 3;
+        const p = this.picture(file);
         if (!p) continue;
         ctx.globalAlpha = opacity;
         ctx.drawImage(p, -w / 2, -h / 2, w, h);
       } else {
-        console.error(`draw: unknown command ${op} at word ${i - 1 - start}`);
+        console.error(`draw: unknown command ${op} at word ${i - 8 - start}`);
         break;
       }
     }
