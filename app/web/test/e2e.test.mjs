@@ -18,6 +18,8 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '../../..');
 const webDir = path.resolve(process.env.LL_WEB_DIR || path.join(repo, 'build/web'));
 const shots = path.join(repo, 'build/web-test');
+// The app is served from a copy, which the update test may change.
+const site = path.join(shots, 'site');
 
 function findChromium() {
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
@@ -69,7 +71,9 @@ async function load(url) {
 before(async () => {
   assert.ok(fs.existsSync(path.join(webDir, 'index.html')), `${webDir}: no web app (tools/build-web.sh)`);
   fs.mkdirSync(shots, { recursive: true });
-  server = createServer(webDir);
+  fs.rmSync(site, { recursive: true, force: true });
+  fs.cpSync(webDir, site, { recursive: true });
+  server = createServer(site);
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   origin = `http://127.0.0.1:${server.address().port}`;
   const args = ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
@@ -119,9 +123,17 @@ test('the page loads into the menu with no console error, sharp on a dense scree
   assert.deepEqual(problems, []);
 });
 
-test('a tap on the alphabet button enters "ABC Level", and sound starts with that tap', async () => {
-  await tapRole('ABClevel');
+test('two fingers at once on the alphabet and numbers buttons enter "ABC Level" only, and sound starts then', async () => {
+  const abc = await tappable('ABClevel');
+  const numbers = await tappable('Numbers');
+  const cdp = await context.newCDPSession(page);
+  const points = [{ x: abc.x, y: abc.y, id: 0 }, { x: numbers.x, y: numbers.y, id: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await waitForScene('ABC Level');
+  const taps = (await hook('trace')).filter((l) => l.includes('"ev":"tap"'));
+  assert.equal(taps.length, 1, taps.join('\n'));
+  assert.ok(taps[0].includes(`"obj":"${abc.path}"`), taps[0]);
   await waitFor('the sound unlocked', () => window.__littleLessons.sound().context === 'running');
   await page.waitForTimeout(300);
   await shot('02-abc-level');
@@ -164,6 +176,26 @@ test('Play starts the sing-along and Stop ends it', async () => {
   await shot('06-stopped');
 });
 
+test('a hidden page pauses the simulation and the sound, and goes on without catching up', async () => {
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await page.waitForTimeout(100);
+  const before = await hook('stats');
+  assert.equal((await hook('sound')).context, 'suspended');
+  await page.waitForTimeout(1000);
+  const during = await hook('stats');
+  assert.equal(during.steps, before.steps, 'no step while hidden');
+  await setHidden(false);
+  await page.waitForTimeout(200);
+  const after = await hook('stats');
+  assert.ok(after.steps - during.steps <= 20, `${after.steps - during.steps} steps in 0.2 s after coming back`);
+  await waitFor('the sound going on', () => window.__littleLessons.sound().context === 'running');
+});
+
 test('the back key returns to the menu; the window may change shape at any time', async () => {
   await page.keyboard.press('Escape');
   await waitForScene('Main Menu');
@@ -192,6 +224,45 @@ test('an offline reload still runs a lesson, and the Android back gesture return
     await shot('08-offline-close-up');
     await page.goBack();
     await waitForScene('Main Menu');
+  } finally {
+    await context.setOffline(false);
+  }
+});
+
+test('an update that fails half-way leaves the old version working offline', async () => {
+  const cachesBefore = await page.evaluate(() => caches.keys());
+  const reported = problems.length;
+  // A new version whose list names a file with the wrong hash, as when a deploy is caught half-way.
+  const swFile = path.join(site, 'sw.js');
+  const original = fs.readFileSync(swFile, 'utf8');
+  fs.writeFileSync(swFile, original.replace(/const VERSION = '([^']*)'/, "const VERSION = '$1-next'")
+    .replace(/"sha256-[^"]*"/, '"sha256-AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="'));
+  let outcome;
+  try {
+    outcome = await page.evaluate(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      const found = new Promise((resolve) => reg.addEventListener('updatefound', () => resolve(reg.installing)));
+      await reg.update();
+      const worker = await found;
+      await new Promise((resolve) => {
+        const done = () => (worker.state === 'redundant' || worker.state === 'installed') && resolve();
+        worker.addEventListener('statechange', done);
+        done();
+      });
+      return worker.state;
+    });
+  } finally {
+    fs.writeFileSync(swFile, original);
+  }
+  assert.equal(outcome, 'redundant', 'the broken update is thrown away');
+  assert.deepEqual(await page.evaluate(() => caches.keys()), cachesBefore, 'the old cache alone is left');
+  // The failed install is the worker's own report; nothing else may have gone wrong meanwhile.
+  problems.splice(reported, problems.length - reported,
+    ...problems.slice(reported).filter((p) => !p.startsWith('sw: ')));
+  await context.setOffline(true);
+  try {
+    await load(`${origin}/`);
+    assert.equal(await sceneName(), 'Main Menu');
   } finally {
     await context.setOffline(false);
   }
