@@ -1,0 +1,1 @@
+"""Audio pipeline for the lesson sounds: tables, MIDI, composition, speech and signal tools."""

@@ -1,0 +1,204 @@
+"""Composes the songs' melodies and the background loop as MIDI notes.
+
+Everything is deterministic: choices come from a small PRNG seeded by a hash of the item's name,
+and from fixed rules on the item's position in its lesson, so neighbouring items differ in key,
+tempo, instrument and tune.
+"""
+
+import hashlib
+import math
+
+from .midi import Note
+
+# General MIDI programs (0-based).
+CELESTA, GLOCKENSPIEL, MUSIC_BOX, VIBRAPHONE, MARIMBA, XYLOPHONE = 8, 9, 10, 11, 12, 13
+NYLON_GUITAR, ACOUSTIC_BASS, STRINGS, SLOW_STRINGS, FLUTE, WARM_PAD = 24, 32, 48, 49, 73, 89
+
+MELODY_PROGRAMS = [GLOCKENSPIEL, MARIMBA, XYLOPHONE, VIBRAPHONE, MUSIC_BOX, CELESTA]
+KEYS = [0, 2, 5, 7, -3]  # C, D, F, G, A (offsets from middle C)
+TEMPOS = [120, 126, 132, 138]
+PENTATONIC = [0, 2, 4, 7, 9, 12, 14, 16, 19, 21]  # major pentatonic over two octaves
+CHORDS = {"I": (0, 4, 7), "IV": (5, 9, 0), "V": (7, 11, 2), "vi": (9, 0, 4), "ii": (2, 5, 9)}
+PROGRESSIONS = [
+    ["I", "IV", "V", "I"],
+    ["I", "vi", "IV", "V"],
+    ["I", "V", "IV", "I"],
+    ["I", "IV", "I", "V"],
+]
+# Rhythms of one 4/4 bar in eighth notes.
+RHYTHMS = [
+    [2, 2, 2, 2],
+    [1, 1, 2, 2, 2],
+    [2, 1, 1, 2, 2],
+    [2, 2, 1, 1, 2],
+    [3, 1, 2, 2],
+    [2, 2, 4],
+    [1, 1, 1, 1, 2, 2],
+]
+FINAL_RHYTHMS = [[2, 2, 4], [4, 4], [2, 6], [1, 1, 2, 4]]
+LESSON_ORDER = {"abc": 0, "numbers": 1, "shapes": 2, "colors": 3}
+
+
+class Rng:
+    """xorshift32 seeded by SHA-256 of a text; stable across Python versions."""
+
+    def __init__(self, text):
+        self.state = int.from_bytes(hashlib.sha256(text.encode()).digest()[:4], "little") or 1
+
+    def next(self):
+        x = self.state
+        x ^= (x << 13) & 0xFFFFFFFF
+        x ^= x >> 17
+        x ^= (x << 5) & 0xFFFFFFFF
+        self.state = x
+        return x
+
+    def below(self, n):
+        return self.next() % n
+
+    def choice(self, seq):
+        return seq[self.below(len(seq))]
+
+
+class SongStyle:
+    def __init__(self, lesson, index, item_id):
+        order = LESSON_ORDER[lesson]
+        self.seed = f"{lesson}/{item_id}"
+        self.tonic = 72 + KEYS[(index * 2 + order) % len(KEYS)]
+        self.bpm = TEMPOS[(index + order) % len(TEMPOS)]
+        self.program = MELODY_PROGRAMS[(index + 2 * order) % len(MELODY_PROGRAMS)]
+        self.progression = PROGRESSIONS[(index // 2 + order) % len(PROGRESSIONS)]
+
+    def chord_of_bar(self, bar, bars):
+        if bar == bars - 1:
+            return "I"
+        if bar == bars - 2 and bars > 2:
+            return "V"
+        return self.progression[bar % len(self.progression)]
+
+
+def _nearest_index(target_pitch_class_set, index, tonic_offsets=PENTATONIC):
+    """Nearest pentatonic index to `index` whose pitch class is in the set (None if none fits)."""
+    best = None
+    for cand in range(len(tonic_offsets)):
+        if tonic_offsets[cand] % 12 in target_pitch_class_set:
+            if best is None or abs(cand - index) < abs(best - index):
+                best = cand
+    return best
+
+
+def _bar_melody(rng, rhythm, chord, start_index, final):
+    """One bar of melody: list of (pentatonic index, start in beats within the bar, length in beats)."""
+    notes = []
+    pos = 0.0
+    index = start_index
+    for k, eighths in enumerate(rhythm):
+        length = eighths / 2.0
+        last = k == len(rhythm) - 1
+        if final and last:
+            index = 5 if index >= 3 else 0  # land on the tonic
+        else:
+            step = rng.choice([-2, -1, -1, 0, 1, 1, 2])
+            index = min(8, max(1, index + step))
+            if pos in (0.0, 2.0):  # strong beats take a chord tone
+                snapped = _nearest_index(set(CHORDS[chord]), index)
+                if snapped is not None and 1 <= snapped <= 8:
+                    index = snapped
+        notes.append((index, pos, length))
+        pos += length
+    return notes, index
+
+
+def compose_song(style, bars):
+    """Melody, bass and a soft string chord for `bars` bars of 4/4. Returns (programs, notes, end_beats)."""
+    rng = Rng(style.seed)
+    motif_rhythms = [rng.choice(RHYTHMS) for _ in range(2)]
+    motif_seed = rng.next()
+    notes = []
+    index = rng.choice([2, 3, 4])
+    for bar in range(bars):
+        chord = style.chord_of_bar(bar, bars)
+        final = bar == bars - 1
+        rhythm = rng.choice(FINAL_RHYTHMS) if final else motif_rhythms[bar % 2]
+        # Each two-bar phrase starts from the same motif seed so the tune repeats recognisably.
+        if bar % 2 == 0 and not final:
+            phrase_rng = Rng(f"{style.seed}/{motif_seed}/{bar // 4}")
+        bar_notes, index = _bar_melody(phrase_rng if not final else rng, rhythm, chord, index, final)
+        for idx, pos, length in bar_notes:
+            accent = 84 if pos == 0.0 else (74 if pos == 2.0 else 66)
+            notes.append(Note(0, style.tonic + PENTATONIC[idx], bar * 4 + pos, length * 0.95, accent))
+        root = style.tonic - 24 + CHORDS[chord][0]
+        if root > style.tonic - 17:
+            root -= 12
+        fifth = root + 7
+        notes.append(Note(1, root, bar * 4, 1.9, 72))
+        notes.append(Note(1, fifth if not final else root, bar * 4 + 2, 1.9, 64))
+        for tone in CHORDS[chord]:
+            pitch = style.tonic - 12 + tone
+            notes.append(Note(2, pitch, bar * 4, 3.9, 38))
+    programs = {0: (style.program, 110), 1: (ACOUSTIC_BASS, 90), 2: (STRINGS, 60)}
+    return programs, notes, bars * 4 + 4
+
+
+def speech_shift(style, bar, bars, f0_hz):
+    """Semitones that move speech with median pitch f0_hz onto the nearest chord tone of the bar."""
+    voice = 69 + 12 * math.log2(f0_hz / 440.0)
+    wanted = voice
+    best = None
+    for tone in CHORDS[style.chord_of_bar(bar, bars)]:
+        for octave in range(-4, 3):
+            pitch = style.tonic + tone + 12 * octave
+            if best is None or abs(pitch - wanted) < abs(best - wanted):
+                best = pitch
+    return max(-3.0, min(4.0, best - voice))
+
+
+# Background loop: 12 bars of 4/4 at 100 bpm = 28.8 s. At 100 bpm a MIDI tick (1/480 beat) is
+# exactly 1.25 ms, so the renderer's millisecond clock repeats exactly with each pass.
+BG_BPM = 100
+BG_BARS = 12
+BG_TONIC = 65  # F
+BG_PROGRESSION = ["I", "vi", "IV", "V", "I", "vi", "ii", "V", "IV", "I", "ii", "V"]
+
+
+def compose_background(iterations):
+    """The background loop repeated `iterations` times. Returns (programs, notes, end_beats, loop_beats)."""
+    rng = Rng("music/background")
+    loop_beats = BG_BARS * 4
+    one = []
+    phrase_rhythms = [[4, 2, 2], [2, 2, 4], [6, 2], [4, 4], [2, 2, 2, 2]]
+    index = 4
+    for bar in range(BG_BARS):
+        chord = BG_PROGRESSION[bar]
+        tones = CHORDS[chord]
+        base = bar * 4
+        # Melody: sparse and low, resting every fourth bar.
+        if bar % 4 != 3:
+            rhythm = phrase_rhythms[rng.below(len(phrase_rhythms))]
+            pos = 0.0
+            for eighths in rhythm:
+                step = rng.choice([-1, -1, 0, 1, 1, 2, -2])
+                index = min(7, max(2, index + step))
+                if pos == 0.0:
+                    snapped = _nearest_index(set(tones), index)
+                    if snapped is not None and 2 <= snapped <= 7:
+                        index = snapped
+                one.append(Note(0, BG_TONIC + PENTATONIC[index], base + pos, eighths / 2.0 * 0.9, 62))
+                pos += eighths / 2.0
+        # Guitar arpeggio in eighths over the chord, voiced in the octave below the tonic.
+        low, mid, high = sorted(BG_TONIC - 12 + t for t in tones)
+        for k, pitch in enumerate([low, mid, high, low + 12, high, mid, high, low + 12]):
+            one.append(Note(2, pitch, base + k * 0.5, 0.5, 52 if k % 2 == 0 else 44))
+        root = BG_TONIC - 24 + tones[0]
+        if root > BG_TONIC - 17:
+            root -= 12
+        one.append(Note(1, root, base, 1.9, 64))
+        one.append(Note(1, root + 7, base + 2, 1.9, 56))
+        for tone in tones:
+            one.append(Note(3, BG_TONIC - 12 + tone, base, 3.95, 34))
+    notes = []
+    for it in range(iterations):
+        for n in one:
+            notes.append(Note(n.channel, n.pitch, n.start + it * loop_beats, n.length, n.velocity))
+    programs = {0: (VIBRAPHONE, 100), 1: (ACOUSTIC_BASS, 90), 2: (NYLON_GUITAR, 90), 3: (SLOW_STRINGS, 70)}
+    return programs, notes, iterations * loop_beats + 8, loop_beats
