@@ -90,6 +90,51 @@ export class Painter {
     return this.cap;
   }
 
+  // A scratch canvas at least w x h device pixels, cleared, for drawing one item whole before it
+  // is faded onto the stage.
+  layer(w, h) {
+    if (!this.layerCanvas) {
+      this.layerCanvas = document.createElement('canvas');
+      this.layerCtx = this.layerCanvas.getContext('2d');
+    }
+    const c = this.layerCanvas;
+    if (c.width < w || c.height < h) {
+      c.width = Math.max(c.width, w);
+      c.height = Math.max(c.height, h);
+    }
+    const lc = this.layerCtx;
+    lc.setTransform(1, 0, 0, 1, 0, 0);
+    lc.globalAlpha = 1;
+    lc.clearRect(0, 0, w, h);
+    lc.lineJoin = 'round';
+    lc.lineCap = 'round';
+    return lc;
+  }
+
+  // The path of a Path command at word i onto ctx; returns the word after it and the path's box.
+  path(ctx, u32, f32, i, box) {
+    const n = u32[i];
+    i += 1;
+    ctx.beginPath();
+    for (let k = 0; k < n; ++k) {
+      const step = u32[i];
+      const count = step === 2 ? 6 : step === 3 ? 0 : 2;
+      if (step === 0) ctx.moveTo(f32[i + 1], f32[i + 2]);
+      else if (step === 1) ctx.lineTo(f32[i + 1], f32[i + 2]);
+      else if (step === 2) ctx.bezierCurveTo(f32[i + 1], f32[i + 2], f32[i + 3], f32[i + 4], f32[i + 5], f32[i + 6]);
+      else ctx.closePath();
+      for (let c = 0; c < count; c += 2) {
+        const x = f32[i + 1 + c], y = f32[i + 2 + c];
+        if (x < box[0]) box[0] = x;
+        if (y < box[1]) box[1] = y;
+        if (x > box[2]) box[2] = x;
+        if (y > box[3]) box[3] = y;
+      }
+      i += 1 + count;
+    }
+    return i;
+  }
+
   paint() {
     this.dirty = false;
     const ctx = this.ctx;
@@ -116,64 +161,112 @@ export class Painter {
     ctx.lineJoin = 'round';
     ctx.lineCap = 'round';
     ctx.imageSmoothingQuality = 'high';
+    const box = [0, 0, 0, 0];
+    const m = [0, 0, 0, 0, 0, 0];
     while (i < end) {
       const op = u32[i];
-      ctx.setTransform(s * f32[i + 1], s * f32[i + 2], s * f32[i + 3], s * f32[i + 4], s * f32[i + 5] + ox,
-        s * f32[i + 6] + oy);
+      // The item's matrix to device pixels.
+      m[0] = s * f32[i + 1]; m[1] = s * f32[i + 2]; m[2] = s * f32[i + 3]; m[3] = s * f32[i + 4];
+      m[4] = s * f32[i + 5] + ox; m[5] = s * f32[i + 6] + oy;
       const opacity = f32[i + 7];
       i += 8;
+      if (op === 4) {
+        const file = this.bridge.text(u32[i]), w = f32[i + 1], h = f32[i + 2];
+        i += 3;
+        const p = this.picture(file);
+        if (!p) continue;
+        ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+        ctx.globalAlpha = opacity;
+        ctx.drawImage(p, -w / 2, -h / 2, w, h);
+        continue;
+      }
+      if (op !== 1 && op !== 3) {
+        console.error(`draw: unknown command ${op} at word ${i - 8 - start}`);
+        break;
+      }
+      const fill = u32[i], outline = u32[i + 1], width = f32[i + 2];
+      // Fill and outline fade together, not one through the other: an outlined item that is
+      // partly transparent is drawn whole on a layer first.
+      const grouped = opacity < 1 && width > 0;
+      let target = ctx;
+      let text = null, size = 0;
+      box[0] = box[1] = Infinity;
+      box[2] = box[3] = -Infinity;
+      let next;
       if (op === 1) {
-        const fill = u32[i], outline = u32[i + 1], width = f32[i + 2], n = u32[i + 3];
-        i += 4;
-        ctx.beginPath();
-        for (let k = 0; k < n; ++k) {
-          const step = u32[i];
-          if (step === 0) ctx.moveTo(f32[i + 1], f32[i + 2]);
-          else if (step === 1) ctx.lineTo(f32[i + 1], f32[i + 2]);
-          else if (step === 2) ctx.bezierCurveTo(f32[i + 1], f32[i + 2], f32[i + 3], f32[i + 4], f32[i + 5], f32[i + 6]);
-          else ctx.closePath();
-          i += step === 2 ? 7 : step === 3 ? 1 : 3;
+        next = i + 3;
+      } else {
+        text = this.bridge.text(u32[i + 3]);
+        size = f32[i + 4];
+        next = i + 5;
+        if (!text) {
+          i = next;
+          continue;
         }
-        ctx.globalAlpha = opacity;
-        ctx.fillStyle = colour(fill);
-        ctx.fill();
+      }
+      let bx = 0, by = 0, bw = 0, bh = 0;
+      if (grouped) {
+        if (op === 1) {
+          const probe = this.layer(1, 1);
+          this.path(probe, u32, f32, next, box);
+        } else {
+          ctx.font = `${size}px "${FONT}", sans-serif`;
+          const lines = text.split('\n');
+          const widest = Math.max(...lines.map((l) => ctx.measureText(l).width));
+          box[0] = -widest / 2; box[2] = widest / 2;
+          box[1] = -0.6 * size * lines.length; box[3] = 0.6 * size * lines.length;
+        }
+        const pad = width * (op === 3 ? 2 : 1);
+        let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+        for (const [x, y] of [[box[0] - pad, box[1] - pad], [box[2] + pad, box[1] - pad],
+          [box[0] - pad, box[3] + pad], [box[2] + pad, box[3] + pad]]) {
+          const dx = m[0] * x + m[2] * y + m[4], dy = m[1] * x + m[3] * y + m[5];
+          x0 = Math.min(x0, dx); y0 = Math.min(y0, dy); x1 = Math.max(x1, dx); y1 = Math.max(y1, dy);
+        }
+        bx = Math.max(0, Math.floor(x0)); by = Math.max(0, Math.floor(y0));
+        bw = Math.min(this.canvas.width, Math.ceil(x1)) - bx; bh = Math.min(this.canvas.height, Math.ceil(y1)) - by;
+        if (bw <= 0 || bh <= 0) {
+          i = op === 1 ? this.path(this.layer(1, 1), u32, f32, next, box) : next;
+          continue;
+        }
+        target = this.layer(bw, bh);
+        target.setTransform(m[0], m[1], m[2], m[3], m[4] - bx, m[5] - by);
+      } else {
+        target.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+        target.globalAlpha = opacity;
+      }
+      if (op === 1) {
+        i = this.path(target, u32, f32, next, box);
+        target.fillStyle = colour(fill);
+        target.fill();
         if (width > 0) {
-          ctx.strokeStyle = colour(outline);
-          ctx.lineWidth = width;
-          ctx.stroke();
+          target.strokeStyle = colour(outline);
+          target.lineWidth = width;
+          target.stroke();
         }
-      } else if (op === 3) {
-        const text = this.bridge.text(u32[i]), size = f32[i + 1], fill = u32[i + 2], outline = u32[i + 3];
-        const width = f32[i + 4];
-        i += 5;
-        if (!text) continue;
-        ctx.globalAlpha = opacity;
-        ctx.font = `${size}px "${FONT}", sans-serif`;
-        ctx.textAlign = 'center';
-        ctx.textBaseline = 'alphabetic';
+      } else {
+        i = next;
+        target.font = `${size}px "${FONT}", sans-serif`;
+        target.textAlign = 'center';
+        target.textBaseline = 'alphabetic';
         const lines = text.split('\n');
         const lineHeight = 1.2 * size;
         let baseline = (-lineHeight * (lines.length - 1)) / 2 + (this.capHeight() * size) / 2;
         for (const line of lines) {
           if (width > 0) {
-            ctx.strokeStyle = colour(outline);
-            ctx.lineWidth = 2 * width;
-            ctx.strokeText(line, 0, baseline);
+            target.strokeStyle = colour(outline);
+            target.lineWidth = 2 * width;
+            target.strokeText(line, 0, baseline);
           }
-          ctx.fillStyle = colour(fill);
-          ctx.fillText(line, 0, baseline);
+          target.fillStyle = colour(fill);
+          target.fillText(line, 0, baseline);
           baseline += lineHeight;
         }
-      } else if (op === 4) {
-        const file = this.bridge.text(u32[i]), w = f32[i + 1], h = f32[i + 2];
-        i += 3;
-        const p = this.picture(file);
-        if (!p) continue;
+      }
+      if (grouped) {
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
         ctx.globalAlpha = opacity;
-        ctx.drawImage(p, -w / 2, -h / 2, w, h);
-      } else {
-        console.error(`draw: unknown command ${op} at word ${i - 8 - start}`);
-        break;
+        ctx.drawImage(this.layerCanvas, 0, 0, bw, bh, bx, by, bw, bh);
       }
     }
     ctx.restore();
