@@ -9,6 +9,7 @@
 #include <sndfile.h>
 #endif
 
+#include "content/AudioIndex.h"
 #include "content/SceneFileReader.h"
 #include "content/SettingsReader.h"
 
@@ -523,6 +524,14 @@ ContentScenes::ContentScenes(fs::path contentDir, const ComponentRegistry& regis
             errors_.push_back(label + ": /scene: the scene name '" + sceneName + "' is taken by " +
                               displayName(it->second));
     }
+#if !LL_HAVE_SNDFILE
+    // Without an audio library (WebAssembly) clip lengths come from the folder's audio index.
+    if (auto index = readTextFile(contentDir_ / kAudioIndexFile)) {
+        std::vector<std::string> faults;
+        audioCache_ = audioCacheFromIndex(parseAudioIndex(*index, std::string(kAudioIndexFile), faults));
+        errors_.insert(errors_.end(), faults.begin(), faults.end());
+    }
+#endif
 }
 
 std::string ContentScenes::displayName(const fs::path& file) const {
