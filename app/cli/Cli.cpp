@@ -19,8 +19,11 @@ constexpr std::string_view kUsage =
     R"(Usage:
   littlelessons simulate [--content DIR] [--start SCENE] [--fps N] [--until SECONDS]
                          [--script FILE] [--trace FILE] [--load-delay SECONDS] [--pretty]
+                         [--frames DIR [--frame-every SECONDS] [--size WxH]] [--audio FILE.wav]
   littlelessons check [--content DIR]
   littlelessons objects [--content DIR] [--scene NAME]
+  littlelessons render [--content DIR] [--scene NAME] [--script FILE] [--at SECONDS]
+                       [--out FILE.png] [--size WxH]
   littlelessons help
 
 Commands:
@@ -29,6 +32,7 @@ Commands:
   check      load every scene of the content and name each fault as FILE: PLACE: message
   objects    list the objects of a scene (default: every scene), depth first: the path,
              a tab, the type names of its components
+  render     play a scene with a script up to a time and write that frame as a PNG
 
 Options:
   --content DIR          the content folder (default: $LITTLELESSONS_CONTENT, else the
@@ -47,7 +51,16 @@ Options:
   --load-delay SECONDS   hold every background load this long (default 0)
   --pretty               print a timeline for people instead of the JSON trace (with --trace,
                          the JSON goes to the file and the timeline to standard output)
-  --scene NAME           (objects) the one scene to list
+  --scene NAME           (objects) the one scene to list; (render) the scene to draw
+                         (default "Main Menu")
+  --frames DIR           (simulate) write numbered PNG frames DIR/frame-00000.png, ...
+  --frame-every SECONDS  (simulate) one frame every so many seconds (default 1)
+  --size WxH             the frames' size in pixels (default 1280x720); the 1280 x 720 stage
+                         is letterboxed into it
+  --audio FILE.wav       (simulate) mix everything that plays into a 44.1 kHz stereo WAV
+  --at SECONDS           (render) the time of the frame (default: 1 second after the script's
+                         last input, or 0)
+  --out FILE.png         (render) where to write the frame (default frame.png)
 
 Exit status: 0 normal end, 1 the content failed to load or check, 2 a bad command line or script.
 )";
@@ -67,9 +80,15 @@ const std::map<std::string_view, std::vector<Spec>>& commands() {
           {"--script", true},
           {"--trace", true},
           {"--load-delay", true},
-          {"--pretty", false}}},
+          {"--pretty", false},
+          {"--frames", true},
+          {"--frame-every", true},
+          {"--size", true},
+          {"--audio", true}}},
         {"check", {{"--content", true}}},
         {"objects", {{"--content", true}, {"--scene", true}}},
+        {"render",
+         {{"--content", true}, {"--scene", true}, {"--script", true}, {"--at", true}, {"--out", true}, {"--size", true}}},
     };
     return table;
 }
@@ -139,6 +158,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     if (flags.command == "simulate") return cli::runSimulate(flags, out, err);
     if (flags.command == "check") return cli::runCheck(flags, out, err);
+    if (flags.command == "render") return cli::runRender(flags, out, err);
     return cli::runObjects(flags, out, err);
 }
 

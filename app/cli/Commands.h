@@ -34,5 +34,6 @@ int usageError(const Flags& flags, std::string_view message, std::ostream& err);
 int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err);
 int runCheck(const Flags& flags, std::ostream& out, std::ostream& err);
 int runObjects(const Flags& flags, std::ostream& out, std::ostream& err);
+int runRender(const Flags& flags, std::ostream& out, std::ostream& err);
 
 }  // namespace ll::cli

@@ -6,10 +6,12 @@
 
 #include "Commands.h"
 #include "Pretty.h"
+#include "RunOutputs.h"
 #include "Script.h"
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
+#include "render/HitTest.h"
 
 namespace ll::cli {
 
@@ -95,6 +97,8 @@ std::string seconds3(double t) {
 int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
     const std::optional<Settings> s = settingsFrom(flags, err);
     if (!s) return kExitUsage;
+    std::optional<RunOutputs> outputs = RunOutputs::from(flags, s->content, err);
+    if (!outputs) return kExitUsage;
 
     Script script;
     if (s->script) {
@@ -137,6 +141,7 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
     }
 
     World world(scenes, WorldOptions{1.0 / s->fps, s->loadDelay});
+    installHitTest(world);
     world.trace().setSink([&](std::string_view line) {
         if (json) {
             json->write(line.data(), static_cast<std::streamsize>(line.size()));
@@ -170,7 +175,9 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
         while (next < script.events.size() && script.events[next].time <= world.nextFrameTime() + 1e-9)
             world.queueInput(script.events[next++].input);
         world.step();
+        if (!outputs->afterStep(world, err)) contentFault = true;
     }
+    if (!outputs->finish(err)) contentFault = true;
 
     if (pretty) {
         const std::string why = world.quitRequested() ? "the app quit"

@@ -113,6 +113,20 @@ std::shared_ptr<const AudioClip> SettingsReader::clip(std::string_view key) {
     return it->second;
 }
 
+std::optional<std::string> SettingsReader::assetPath(std::string_view key) {
+    const json* v = field(key, json::value_t::string, "a path inside the content folder");
+    if (!v) {
+        if (!has(key)) error(key, "is missing");
+        return std::nullopt;
+    }
+    std::string why;
+    if (!resolveAssetPath(file_.contentDir, v->get<std::string>(), why)) {
+        error(key, why);
+        return std::nullopt;
+    }
+    return v->get<std::string>();
+}
+
 std::function<void(Button&, const SceneIndex&)> SettingsReader::binding(std::string_view key) {
     const json* v = field(key, json::value_t::object, "an object {target, component, operation, argument}");
     if (!v) return nullptr;

@@ -41,6 +41,9 @@ public:
     // A controller or a clip of the file's "controllers" or "clips" by name; reported when unknown.
     std::shared_ptr<const AnimatorController> controller(std::string_view key);
     std::shared_ptr<const AudioClip> clip(std::string_view key);
+    // A file of the content folder by its relative path (a picture); reported when it is missing or
+    // the path leads outside the folder. Returns the relative path as written.
+    std::optional<std::string> assetPath(std::string_view key);
 
     // A button binding {"target", "component", "operation", "argument"?}: returns a link step that
     // binds the button once the scene's objects exist.

@@ -1,5 +1,6 @@
 #include "content/ComponentRegistry.h"
 #include "navigation/NavigationComponents.h"
+#include "render/Visual.h"
 #include "scene/SceneComponents.h"
 
 namespace ll {
@@ -9,6 +10,7 @@ ComponentRegistry makeStandardRegistry() {
     registerHostComponents(registry);
     registerSceneComponents(registry);
     registerNavigationComponents(registry);
+    registerRenderComponents(registry);
     return registry;
 }
 

@@ -1,0 +1,104 @@
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+#include "Commands.h"
+#include "Frames.h"
+#include "RunOutputs.h"
+#include "Script.h"
+#include "content/ComponentRegistry.h"
+#include "content/SceneLoader.h"
+#include "host/World.h"
+#include "render/HitTest.h"
+
+namespace ll::cli {
+
+namespace {
+
+// Without --at, the frame shows the scene this long after the script's last input (or at 0).
+constexpr double kSettleSeconds = 1.0;
+
+}  // namespace
+
+// `littlelessons render`: plays a scene with a script up to a time and writes that frame as a PNG.
+int runRender(const Flags& flags, std::ostream& out, std::ostream& err) {
+    const std::filesystem::path content = contentDir(flags);
+    std::string scene = "Main Menu";
+    if (auto v = flags.get("--scene")) {
+        if (v->empty()) return usageError(flags, "--scene needs a scene name", err);
+        scene = *v;
+    }
+    const auto size = frameSizeFrom(flags, err);
+    if (!size) return kExitUsage;
+    const std::string file = flags.get("--out").value_or("frame.png");
+    if (file.empty()) return usageError(flags, "--out needs a file name", err);
+
+    Script script;
+    if (auto path = flags.get("--script")) {
+        auto text = readTextFile(*path);
+        if (!text) {
+            err << *path << ": cannot read the script\n";
+            return kExitUsage;
+        }
+        script = parseScript(*text, *path);
+        if (!script.errors.empty()) {
+            for (const std::string& e : script.errors) err << e << '\n';
+            return kExitUsage;
+        }
+    }
+    double at = script.events.empty() ? 0.0 : script.events.back().time + kSettleSeconds;
+    if (auto v = flags.get("--at")) {
+        auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), at);
+        if (v->empty() || ec != std::errc() || end != v->data() + v->size() || !std::isfinite(at) || at < 0.0 ||
+            at > kMaxScriptSeconds)
+            return usageError(flags, "--at: '" + *v + "' is not a number of seconds from 0 to 86400", err);
+    }
+
+    const ComponentRegistry registry = makeStandardRegistry();
+    ContentScenes scenes(content, registry);
+    bool contentFault = false, scriptFault = false;
+    for (const std::string& e : scenes.errors()) {
+        err << e << '\n';
+        contentFault = true;
+    }
+    World world(scenes);
+    installHitTest(world);
+    world.onError = [&](const std::string& message) {
+        err << message << '\n';
+        contentFault = true;
+    };
+    world.onInputError = [&](const InputEvent&, const std::string& message) {
+        err << message << '\n';
+        scriptFault = true;
+    };
+    world.loadSceneNow(scene);
+    if (!world.loadPending()) {
+        err << "littlelessons render: the scene '" << scene << "' did not load\n";
+        return kExitContent;
+    }
+    std::size_t next = 0;
+    do {
+        while (next < script.events.size() && script.events[next].time <= world.nextFrameTime() + 1e-9)
+            world.queueInput(script.events[next++].input);
+        world.step();
+    } while (!world.quitRequested() && !scriptFault && world.nextFrameTime() <= at + 1e-9);
+    if (scriptFault) return kExitUsage;
+
+    FrameWriter writer(content, *size);
+    std::string error;
+    if (!writer.write(world, file, error)) {
+        err << error << '\n';
+        return kExitContent;
+    }
+    for (const std::string& p : writer.renderer().problems()) {
+        err << "littlelessons render: " << p << '\n';
+        contentFault = true;
+    }
+    char when[32];
+    std::snprintf(when, sizeof when, "%.3f", world.time());
+    out << file << ": '" << world.sceneName() << "' at " << when << " s, " << size->width << "x" << size->height << '\n';
+    return contentFault ? kExitContent : kExitOk;
+}
+
+}  // namespace ll::cli

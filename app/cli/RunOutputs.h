@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "AudioMix.h"
+#include "Commands.h"
+#include "Frames.h"
+
+namespace ll {
+class World;
+}
+
+namespace ll::cli {
+
+// What `simulate` makes besides the trace: PNG frames (--frames DIR, --frame-every SECONDS,
+// --size WxH) and the mixed sound of the run (--audio FILE.wav).
+class RunOutputs {
+public:
+    // Reads the options; nullopt after writing a usage error when one is bad.
+    static std::optional<RunOutputs> from(const Flags& flags, const std::filesystem::path& content, std::ostream& err);
+
+    // After every step; false after writing the fault when a frame cannot be written.
+    bool afterStep(const World& world, std::ostream& err);
+    // At the end of the run: writes the WAV; false after writing the fault.
+    bool finish(std::ostream& err);
+
+private:
+    std::shared_ptr<FrameRecorder> frames_;
+    std::shared_ptr<AudioMix> audio_;
+    std::string audioFile_;
+};
+
+// Reads --size (default 1280x720); nullopt after writing a usage error.
+std::optional<FrameSize> frameSizeFrom(const Flags& flags, std::ostream& err);
+
+}  // namespace ll::cli

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace ll {
+
+class Animator;
+class Diagnostics;
+
+// How a keyframe moves on to the next one.
+enum class Ease { Linear, EaseIn, EaseOut, EaseInOut, Spring, Bounce, Hold };
+
+// Maps the progress u in [0, 1] of a segment to its eased progress (Spring overshoots above 1).
+float applyEase(Ease ease, float u);
+
+// What a clip does to an object at one moment, relative to its resting layout: the offset is added
+// to its local position, the scale multiplies its local scale, the rotation (degrees) is added,
+// the opacity multiplies. `toCentre` moves the object's world position that fraction of the way to
+// the stage centre (0 stays put, 1 lands on the centre), before the offset. `layer` lifts the
+// object's pictures and those of its subtree by that many draw layers (an item zoomed into a close-up
+// comes in front of the backdrop plane); it steps, it never blends.
+struct Pose {
+    float x = 0.0f;
+    float y = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float rotation = 0.0f;
+    float opacity = 1.0f;
+    float toCentre = 0.0f;
+    int layer = 0;
+
+    bool isRest() const {
+        return x == 0.0f && y == 0.0f && scaleX == 1.0f && scaleY == 1.0f && rotation == 0.0f && opacity == 1.0f &&
+               toCentre == 0.0f && layer == 0;
+    }
+};
+
+// Each channel of a pose blended from `from` to `to` by w (0 gives `from`, 1 gives `to`); the layer
+// is the nearer pose's.
+Pose blend(const Pose& from, const Pose& to, float w);
+
+// Keyframes over the channels of a pose, timed in the state's normalized time (0 = its start,
+// 1 = its end). Each channel has its own track, made of the keyframes that set it: it starts from
+// rest at 0 unless a key at 0 sets it, and holds its last key's value after it. A channel that no
+// keyframe sets stays at rest.
+struct AnimationClip {
+    enum Channel { X, Y, ScaleX, ScaleY, Rotation, Opacity, ToCentre, Layer, kChannels };
+    struct Key {
+        float at = 0.0f;
+        float value = 0.0f;
+        Ease ease = Ease::Linear;  // from this key to the next
+    };
+    std::array<std::vector<Key>, kChannels> tracks;
+
+    // The pose at a clip time in [0, 1].
+    Pose sample(float t) const;
+};
+
+// The clip time of a state at a normalized time: looping states wrap, others hold their end.
+float clipTime(float normalizedTime, bool loop);
+
+// The pose of an animator's object now: its current state's clip at the state's time; during a
+// transition, blended from that pose to the target state's start pose over the transition.
+Pose animatorPose(const Animator& animator);
+
+// Reads a state's "clip" field: {"keys": [{"at", "x", "y", "scale", "rotation", "opacity",
+// "toCentre", "layer", "ease"}, ...]}. Faults name their place within `place`.
+std::shared_ptr<const AnimationClip> parseAnimationClip(const nlohmann::json& value, Diagnostics& faults,
+                                                        const std::string& place);
+
+}  // namespace ll

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "render/Affine.h"
+
+namespace ll {
+
+class Object;
+class World;
+
+enum class DrawKind : std::uint8_t { Rectangle, RoundedRectangle, Ellipse, Polygon, Star, Heart, Text, Picture };
+
+struct Rgba {
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+// The stage's own colour, under every picture, and the colour of the letterbox bars around it.
+inline constexpr Rgba kStageColour{255, 247, 232, 255};
+inline constexpr Rgba kLetterboxColour{58, 52, 74, 255};
+// The app's font, relative to the content folder.
+inline constexpr std::string_view kAppFontFile = "fonts/Andika-Bold.ttf";
+
+// What a picture component looks like, in its object's local design units, centred on the object.
+struct VisualLook {
+    DrawKind kind = DrawKind::Rectangle;
+    float width = 0.0f;
+    float height = 0.0f;
+    Rgba fill{255, 255, 255, 255};
+    Rgba outline{0, 0, 0, 0};
+    float outlineWidth = 0.0f;  // 0: no outline
+    float radius = 0.0f;        // corner rounding: rectangles, polygons, stars
+    int points = 0;             // sides of a polygon, points of a star
+    float inner = 0.5f;         // a star's inner radius as a fraction of its outer one
+    float fontSize = 0.0f;      // text
+    int layer = 0;              // draw order: lower layers first
+};
+
+// One picture to draw: where (the world matrix maps local units to design units), how opaque
+// (the product down the tree, and of the animation pose), what, and for whom (hit testing).
+// `text` and `picture` (a content-relative PNG path) view the component's strings: a draw list is
+// valid until the object tree changes.
+struct DrawItem {
+    Affine world;
+    float opacity = 1.0f;
+    VisualLook look;
+    std::string_view text;
+    std::string_view picture;
+    Object* object = nullptr;
+    std::uint32_t order = 0;  // depth-first position, which breaks ties within a layer
+};
+
+// Everything to draw in one frame, back to front, in design units. Plain data: the Cairo backend
+// and the web canvas draw the same list.
+struct DrawList {
+    std::vector<DrawItem> items;
+};
+
+// Rebuilds `out` from the world's object tree (scene roots, then the roots kept across loads):
+// active objects only, each with its animator's pose applied on top of its resting transform.
+// An object whose Image is disabled hides its own pictures (not its children's); a subtree whose
+// opacity or world scale is 0 shows nothing. Reuses the list's storage: a steady frame allocates
+// nothing.
+void buildDrawList(const World& world, DrawList& out);
+
+}  // namespace ll

@@ -1,0 +1,29 @@
+#include "render/HitTest.h"
+
+#include "host/Button.h"
+#include "host/World.h"
+#include "render/ShapePath.h"
+
+namespace ll {
+
+Object* hitTest(const DrawList& list, float x, float y) {
+    for (auto it = list.items.rbegin(); it != list.items.rend(); ++it) {
+        const DrawItem& item = *it;
+        if (!item.object) continue;
+        const Button* button = item.object->get<Button>();
+        if (!button || !button->acceptsTaps()) continue;
+        float lx = 0.0f, ly = 0.0f;
+        if (item.world.unmap(x, y, lx, ly) && localContains(item.look, lx, ly)) return item.object;
+    }
+    return nullptr;
+}
+
+void installHitTest(World& world) {
+    world.hitTest = [](const World& w, float x, float y) {
+        DrawList list;
+        buildDrawList(w, list);
+        return hitTest(list, x, y);
+    };
+}
+
+}  // namespace ll

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include "render/DrawList.h"
+
+namespace ll {
+
+// One step of an outline: move, line, cubic curve (two control points, then the end), close.
+struct PathOp {
+    enum Kind : std::uint8_t { Move, Line, Curve, Close };
+    Kind kind = Move;
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;  // Move/Line use x1, y1
+};
+
+// Appends the outline of a shape (not text or a picture) in its local units, centred on (0, 0) and
+// filling its width and height. Every backend draws shapes from this one geometry.
+void shapePath(const VisualLook& look, std::vector<PathOp>& out);
+
+// True when a point in the item's local units is inside its picture. Rectangles, text and pictures
+// take their box; circles and ellipses their ellipse; polygons, stars and hearts take their whole
+// box too, so that a small finger between a star's points still counts.
+bool localContains(const VisualLook& look, float x, float y);
+
+}  // namespace ll

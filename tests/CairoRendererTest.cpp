@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "render/CairoRenderer.h"
+#include "render/DrawList.h"
+#include "support/TestWorld.h"
+
+namespace ll {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFont = fs::path(LL_CONTENT) / kAppFontFile;
+
+// A red square; a half-transparent blue one; a half-transparent green one with a thick black
+// outline; a big "I"; the apple picture; a bar turned upright.
+constexpr const char* kFixture = R"({"scene": "Frame", "objects": [
+  {"name": "Red", "transform": {"x": 200, "y": 200}, "components": [{"type": "Shape", "shape": "rectangle", "size": 200, "fill": "#ff0000"}]},
+  {"name": "Blue", "transform": {"x": 600, "y": 200, "opacity": 0.5}, "components": [{"type": "Shape", "shape": "rectangle", "size": 200, "fill": "#0000ff"}]},
+  {"name": "Ringed", "transform": {"x": 1000, "y": 200, "opacity": 0.5}, "components": [
+    {"type": "Shape", "shape": "rectangle", "size": 200, "fill": "#00ff00", "outline": "#000000", "outlineWidth": 40}]},
+  {"name": "Letter", "transform": {"x": 200, "y": 550}, "components": [{"type": "Text", "text": "I", "fontSize": 300, "fill": "#3d3551"}]},
+  {"name": "Apple", "transform": {"x": 600, "y": 550}, "components": [{"type": "Picture", "file": "render/apple.png", "size": 200}]},
+  {"name": "Bar", "transform": {"x": 1000, "y": 550, "rotation": 90}, "components": [{"type": "Shape", "shape": "rectangle", "size": [400, 20], "fill": "#ff00ff"}]}
+]})";
+
+int distance(Rgba p, Rgba q) {
+    return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+}
+
+#define EXPECT_COLOUR(image, x, y, expected, tolerance)                                                          \
+    do {                                                                                                         \
+        const Rgba got_ = (image).at(x, y);                                                                      \
+        EXPECT_LE(distance(got_, expected), tolerance)                                                           \
+            << "pixel (" << (x) << ", " << (y) << ") is " << int(got_.r) << "," << int(got_.g) << "," << int(got_.b) \
+            << "," << int(got_.a);                                                                               \
+    } while (0)
+
+class CairoRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t.addScene("Frame", kFixture);
+        t.start("Frame");
+        ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+        buildDrawList(t.world, list);
+    }
+    test::TestWorld t;
+    DrawList list;
+    CairoRenderer renderer{LL_FIXTURES, kFont};
+};
+
+Rgba over(Rgba top, float alpha, Rgba under) {
+    auto mix = [alpha](int a, int b) { return static_cast<std::uint8_t>(std::lround(a * alpha + b * (1.0f - alpha))); };
+    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 255};
+}
+
+TEST_F(CairoRendererTest, DrawsShapesTextAndPicturesWhereTheDrawListPutsThem) {
+    const RenderedImage image = renderer.render(list, 320, 180);  // a quarter of the stage, no bars
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 180);
+    EXPECT_COLOUR(image, 50, 50, (Rgba{255, 0, 0, 255}), 2);
+    EXPECT_COLOUR(image, 100, 10, kStageColour, 2);
+    EXPECT_COLOUR(image, 150, 50, over({0, 0, 255, 255}, 0.5f, kStageColour), 3);
+    // The outline fades with its fill, so its inner half shows black over the stage, not over green.
+    EXPECT_COLOUR(image, 228, 50, over({0, 0, 0, 255}, 0.5f, kStageColour), 4);
+    EXPECT_COLOUR(image, 250, 50, over({0, 255, 0, 255}, 0.5f, kStageColour), 3);
+    // The letter's stem is on the object's position; the space beside it is clear.
+    EXPECT_COLOUR(image, 50, 137, (Rgba{0x3d, 0x35, 0x51, 255}), 24);
+    EXPECT_COLOUR(image, 25, 137, kStageColour, 2);
+    const Rgba apple = image.at(150, 140);
+    EXPECT_GT(apple.r, 200);
+    EXPECT_LT(apple.g, 130);
+    EXPECT_COLOUR(image, 250, 105, (Rgba{255, 0, 255, 255}), 2);  // the upright bar
+    EXPECT_COLOUR(image, 275, 137, kStageColour, 2);             // where it would lie unturned
+    EXPECT_TRUE(renderer.problems().empty());
+}
+
+TEST_F(CairoRendererTest, LetterboxesTheStageIntoAnyShapeOfTarget) {
+    const RenderedImage tall = renderer.render(list, 320, 320);  // the stage at 320 x 180, 70 px bars
+    EXPECT_COLOUR(tall, 160, 10, kLetterboxColour, 0);
+    EXPECT_COLOUR(tall, 160, 310, kLetterboxColour, 0);
+    EXPECT_COLOUR(tall, 50, 120, (Rgba{255, 0, 0, 255}), 2);
+    const RenderedImage wide = renderer.render(list, 1000, 180);  // 340 px bars left and right
+    EXPECT_COLOUR(wide, 100, 90, kLetterboxColour, 0);
+    EXPECT_COLOUR(wide, 340 + 50, 50, (Rgba{255, 0, 0, 255}), 2);
+}
+
+TEST_F(CairoRendererTest, WritesThePngItRenders) {
+    const fs::path file = fs::temp_directory_path() / ("ll-render-" + std::to_string(::getpid()) + ".png");
+    std::string error;
+    ASSERT_TRUE(renderer.writePng(list, 160, 90, file, error)) << error;
+    const RenderedImage back = readPng(file, error);
+    fs::remove(file);
+    const RenderedImage direct = renderer.render(list, 160, 90);
+    ASSERT_EQ(back.width, 160);
+    EXPECT_EQ(back.pixels, direct.pixels);
+    EXPECT_FALSE(renderer.writePng(list, 160, 90, "/nonexistent-folder/x.png", error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos);
+}
+
+TEST_F(CairoRendererTest, AMissingPictureOrFontIsReportedOnceAndLeftOut) {
+    CairoRenderer lost(fs::path(LL_FIXTURES) / "render", "/nonexistent/font.ttf");
+    const RenderedImage image = lost.render(list, 320, 180);
+    lost.render(list, 320, 180);
+    ASSERT_EQ(lost.problems().size(), 2u);
+    EXPECT_NE(lost.problems()[0].find("font"), std::string::npos);
+    EXPECT_NE(lost.problems()[1].find("render/apple.png"), std::string::npos);
+    EXPECT_COLOUR(image, 50, 137, kStageColour, 2);
+    EXPECT_COLOUR(image, 50, 50, (Rgba{255, 0, 0, 255}), 2);
+}
+
+// The demo scene at 320 x 180 against a committed reference, pixel by pixel with a tolerance for
+// the anti-aliasing of other Cairo and FreeType versions. LL_UPDATE_REFERENCES=1 rewrites it.
+TEST(CairoReference, TheDemoSceneLooksAsItDid) {
+    test::TestWorld t{WorldOptions{0.25, 0.0}};
+    t.addFixture("Demo Pictures", "render/demo-pictures.json");
+    t.start("Demo Pictures");
+    ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    t.runUntil(0.5);
+    DrawList list;
+    buildDrawList(t.world, list);
+    CairoRenderer renderer(LL_FIXTURES, kFont);
+    const fs::path reference = fs::path(LL_FIXTURES) / "render/demo-320x180.png";
+    std::string error;
+    if (std::getenv("LL_UPDATE_REFERENCES")) {
+        ASSERT_TRUE(renderer.writePng(list, 320, 180, reference, error)) << error;
+    }
+    const RenderedImage expected = readPng(reference, error);
+    ASSERT_EQ(expected.width, 320) << error;
+    const RenderedImage image = renderer.render(list, 320, 180);
+    size_t off = 0;
+    long total = 0;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        const int d = distance(image.pixels[i], expected.pixels[i]);
+        total += d;
+        off += d > 48;
+    }
+    EXPECT_LE(off, image.pixels.size() / 200) << "pixels far from the reference";
+    EXPECT_LT(static_cast<double>(total) / static_cast<double>(image.pixels.size()), 2.0) << "mean difference";
+}
+
+}  // namespace
+}  // namespace ll
