@@ -7,7 +7,10 @@
 #include <fstream>
 #include <limits>
 
+#include <cstring>
+
 #include "AudioMirror.h"
+#include "DrawEncoder.h"
 #include "FrameClock.h"
 #include "WebApp.h"
 #include "WebScenes.h"
@@ -99,7 +102,8 @@ TEST(FrameClock, KeepsTheLongRunRateExactUnderJitterAndForgetsAPause) {
 
 constexpr const char* kMenu = R"({"scene": "Main Menu", "objects": [
   {"name": "Go", "transform": {"x": 300, "y": 200},
-   "components": [{"type": "ABClevel"}, {"type": "Button", "onTap": {"target": "Go", "component": "ABClevel", "operation": "Play"}}]}]})";
+   "components": [{"type": "ABClevel"}, {"type": "Shape", "shape": "circle", "size": 100},
+     {"type": "Button", "onTap": {"target": "Go", "component": "ABClevel", "operation": "Play"}}]}]})";
 constexpr const char* kLesson = R"({"scene": "ABC Level", "clips": {"beep": {"file": "audio/beep.wav"}},
   "objects": [{"name": "Beep", "components": [{"type": "AudioSource", "clip": "beep", "enabled": true}]}]})";
 
@@ -178,6 +182,8 @@ TEST_F(WebAppTest, ATapAtAPointLoadsALessonInTheBackgroundWhenThePageHasFetchedI
     EXPECT_EQ(app.frame(0.0), 1) << "the first frame builds the first scene at once";
     EXPECT_EQ(app.sceneName(), "Main Menu");
     EXPECT_GT(app.drawing().size(), 0u);
+    EXPECT_EQ(app.describe("ABClevel"), "Go\t300\t200\t1\n") << "drawn at its place, and a tap there reaches it";
+    EXPECT_EQ(app.describe("Numbers"), "");
 
     app.tap(300, 200);
     EXPECT_EQ(app.frame(1.0 / 60.0), 1);
@@ -212,6 +218,74 @@ TEST_F(WebAppTest, TapsOutsideEveryButtonDoNothingAndTheBackKeyReachesTheCore) {
     const std::string trace = app.takeTrace();
     EXPECT_EQ(trace.find(R"("ev":"tap")"), std::string::npos) << trace;
     EXPECT_NE(trace.find(R"("ev":"back")"), std::string::npos) << trace;
+}
+
+// --- The drawing the page reads ---------------------------------------------------------------
+
+// Reads the command stream back the way draw.js does, so a change of layout on one side shows.
+TEST(DrawEncoder, WritesTheStageThenEachItemAsThePageReadsIt) {
+    DrawList list;
+    DrawItem shape;
+    shape.world = Affine::local(100, 50, 0, 2, 2);
+    shape.opacity = 0.5f;
+    shape.look.kind = DrawKind::Ellipse;
+    shape.look.width = shape.look.height = 40;
+    shape.look.fill = {255, 0, 0, 255};
+    shape.look.outline = {0, 0, 255, 128};
+    shape.look.outlineWidth = 3;
+    DrawItem text;
+    text.look.kind = DrawKind::Text;
+    text.look.fontSize = 48;
+    text.text = "Aa";
+    DrawItem picture;
+    picture.look.kind = DrawKind::Picture;
+    picture.look.width = 120;
+    picture.look.height = 80;
+    picture.picture = "pictures/things/apple.png";
+    list.items = {shape, text, picture};
+
+    DrawBuffer out;
+    std::vector<PathOp> scratch;
+    encodeDrawList(list, out, scratch);
+    const auto& w = out.words();
+    std::size_t i = 0;
+    auto u = [&] { return w.at(i++); };
+    auto f = [&] {
+        float v;
+        const std::uint32_t word = w.at(i++);
+        std::memcpy(&v, &word, sizeof v);
+        return v;
+    };
+    ASSERT_EQ(u(), DrawBuffer::Stage);
+    EXPECT_EQ(u(), 0xfff7e8ffu);
+    EXPECT_EQ(u(), 0x3a344affu);
+
+    ASSERT_EQ(u(), DrawBuffer::Path);
+    EXPECT_EQ((std::vector<float>{f(), f(), f(), f(), f(), f()}), (std::vector<float>{2, 0, 0, 2, 100, 50}));
+    EXPECT_EQ(f(), 0.5f);
+    EXPECT_EQ(u(), 0xff0000ffu);
+    EXPECT_EQ(u(), 0x0000ff80u);
+    EXPECT_EQ(f(), 3.0f);
+    std::vector<PathOp> outline;
+    shapePath(shape.look, outline);
+    ASSERT_EQ(u(), outline.size());
+    for (const PathOp& op : outline) {
+        ASSERT_EQ(u(), op.kind);
+        i += op.kind == PathOp::Curve ? 6 : op.kind == PathOp::Close ? 0 : 2;
+    }
+
+    ASSERT_EQ(u(), DrawBuffer::Text);
+    i += 7;  // matrix, opacity
+    i += 3;  // fill, outline, outline width
+    EXPECT_EQ(*out.strings.text(u()), "Aa");
+    EXPECT_EQ(f(), 48.0f);
+
+    ASSERT_EQ(u(), DrawBuffer::Picture);
+    i += 7;
+    EXPECT_EQ(*out.strings.text(u()), "pictures/things/apple.png");
+    EXPECT_EQ(f(), 120.0f);
+    EXPECT_EQ(f(), 80.0f);
+    EXPECT_EQ(i, w.size());
 }
 
 // --- The sound state the page plays ----------------------------------------------------------

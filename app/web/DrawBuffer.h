@@ -36,7 +36,7 @@ class DrawBuffer {
 public:
     enum Op : std::uint32_t {
         Path = 1,     // matrix(6), opacity, fill, outline, outlineWidth, count, then count path steps
-        Text = 3,     // matrix(6), opacity, text, size, fill, outline, outlineWidth
+        Text = 3,     // matrix(6), opacity, fill, outline, outlineWidth, text, size
         Picture = 4,  // matrix(6), opacity, file, width, height
         Stage = 5,    // stage colour, letterbox colour: first, once
     };

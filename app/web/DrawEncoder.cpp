@@ -28,11 +28,11 @@ void encodeDrawList(const DrawList& list, DrawBuffer& out, std::vector<PathOp>& 
         switch (look.kind) {
             case DrawKind::Text:
                 head(out, DrawBuffer::Text, item);
-                out.text(item.text);
-                out.f(look.fontSize);
                 out.u(packed(look.fill));
                 out.u(packed(look.outline));
                 out.f(look.outlineWidth);
+                out.text(item.text);
+                out.f(look.fontSize);
                 break;
             case DrawKind::Picture:
                 head(out, DrawBuffer::Picture, item);

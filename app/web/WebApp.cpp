@@ -2,9 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Placeholder.h"
+#include "DrawEncoder.h"
 #include "content/AudioIndex.h"
 #include "host/Button.h"
+#include "render/HitTest.h"
 
 namespace ll {
 
@@ -20,7 +21,7 @@ WebApp::WebApp(WebHost host, std::filesystem::path contentDir)
     world_.onError = [this](const std::string& e) {
         if (host_.error) host_.error(e);
     };
-    world_.hitTest = placeholderHitTest;
+    installHitTest(world_);
 }
 
 WebApp::~WebApp() = default;
@@ -65,8 +66,8 @@ int WebApp::frame(double seconds) {
 }
 
 void WebApp::redraw() {
-    drawing_.clear();
-    drawPlaceholder(world_, drawing_);
+    buildDrawList(world_, list_);
+    encodeDrawList(list_, drawing_, scratch_);
     audio_.update(world_);
 }
 
@@ -78,11 +79,19 @@ std::string WebApp::describe(std::string_view typeName) const {
     std::string out;
     world_.forEachObject([&](const Object& o) {
         if (!o.getByTypeName(typeName)) return;
-        float x = 0, y = 0;
-        stagePoint(o, x, y);
-        const Button* b = o.get<Button>();
-        out += o.path() + '\t' + Trace::number(x) + '\t' + Trace::number(y) + '\t' +
-               (b && b->acceptsTaps() ? "1" : "0") + '\n';
+        const DrawItem* picture = nullptr;
+        for (const DrawItem& item : list_.items)
+            if (item.object == &o) {
+                picture = &item;
+                break;
+            }
+        float x = 0.0f, y = 0.0f;
+        if (picture) {
+            x = picture->world.e;
+            y = picture->world.f;
+        }
+        const bool tappable = picture && hitTest(list_, x, y) == &o;
+        out += o.path() + '\t' + Trace::number(x) + '\t' + Trace::number(y) + '\t' + (tappable ? "1" : "0") + '\n';
     });
     return out;
 }

@@ -11,6 +11,8 @@
 #include "AudioMirror.h"
 #include "DrawBuffer.h"
 #include "FrameClock.h"
+#include "render/DrawList.h"
+#include "render/ShapePath.h"
 #include "WebScenes.h"
 #include "content/ComponentRegistry.h"
 #include "host/World.h"
@@ -62,7 +64,8 @@ public:
     std::uint32_t textId(std::string_view s) { return drawing_.strings.id(s); }
 
     // For tests and the console: every object carrying a component of the type, one a line:
-    // "path<TAB>x<TAB>y<TAB>tappable" with its stage point, tappable when its button takes taps.
+    // "path<TAB>x<TAB>y<TAB>tappable": the centre of its first picture on the stage (or of its
+    // origin when it shows none), tappable when a tap there would reach its button.
     std::string describe(std::string_view typeName) const;
 
     // Trace lines recorded since the last call (the recording is off until first asked for).
@@ -78,6 +81,8 @@ private:
     World world_;
     FrameClock clock_;
     AudioMirror audio_;
+    DrawList list_;
+    std::vector<PathOp> scratch_;
     DrawBuffer drawing_;
     std::string trace_;
 };

@@ -64,7 +64,10 @@ for (const f of ['core.js', 'core.wasm']) {
 for (const f of walk(path.join(here, 'icons'))) copy(path.join(here, 'icons', f), path.join(tmp, 'icons', f));
 
 // The content.
-const contentFiles = walk(content).filter((f) => RUNTIME.has(path.extname(f).toLowerCase()));
+// The licences travel with the files they cover.
+const LICENCE = /^(LICENSES?|LICENCES?|OFL|COPYING)(\.[a-z]+)?$/i;
+const contentFiles = walk(content).filter((f) => RUNTIME.has(path.extname(f).toLowerCase()) ||
+  LICENCE.test(path.basename(f)));
 // Fonts: a web font made for the page (fonts/web/, by tools/make-web-font.sh) stands in for the
 // full fonts, which then stay out of the bundle.
 const isFont = (f) => f.startsWith('fonts/') && FONTS[path.extname(f).toLowerCase()];

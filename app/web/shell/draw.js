@@ -8,7 +8,7 @@
 //   5 Stage    stage colour, letterbox colour
 //   1 Path     m, o, fill, outline, outlineWidth, count, then count steps: kind (0 move x y,
 //              1 line x y, 2 curve x1 y1 x2 y2 x3 y3, 3 close)
-//   3 Text     m, o, text, size, fill, outline, outlineWidth: lines of 1.2 em centred on the
+//   3 Text     m, o, fill, outline, outlineWidth, text, size: lines of 1.2 em centred on the
 //              origin, each with its capitals centred; the outline lies under the letters
 //   4 Picture  m, o, file, width, height: centred on the origin
 
