@@ -5,18 +5,36 @@
 #include <new>
 
 namespace {
-std::atomic<std::uint64_t> count{0};
-}
 
-std::uint64_t ll::bench::allocations() { return count.load(std::memory_order_relaxed); }
+std::atomic<std::uint64_t> allocations{0};
 
-void* operator new(std::size_t size) {
-    count.fetch_add(1, std::memory_order_relaxed);
+void* allocate(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
+
+}  // namespace
+
+namespace ll::bench {
+
+std::uint64_t allocationCount() { return allocations.load(std::memory_order_relaxed); }
+
+}  // namespace ll::bench
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

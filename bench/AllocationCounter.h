@@ -4,7 +4,8 @@
 
 namespace ll::bench {
 
-// Heap allocations made by this process so far (the benchmark binary replaces operator new).
-std::uint64_t allocations();
+// Heap allocations made through the global operator new since the program started (this binary
+// replaces the global allocation functions to count them).
+std::uint64_t allocationCount();
 
 }  // namespace ll::bench

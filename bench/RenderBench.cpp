@@ -78,14 +78,14 @@ void BM_BuildDrawList(benchmark::State& state) {
     BenchWorld b;
     DrawList list;
     buildDrawList(b.world, list);  // the list's storage grows once
-    const std::uint64_t before = bench::allocations();
+    const std::uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         buildDrawList(b.world, list);
         benchmark::DoNotOptimize(list.items.data());
     }
     state.counters["items"] = static_cast<double>(list.items.size());
     state.counters["allocs/frame"] =
-        static_cast<double>(bench::allocations() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::allocationCount() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BuildDrawList);
 

@@ -216,13 +216,13 @@ TEST(Cli, AnInputLandsInTheFirstFrameWhoseTimeIsAtLeastItsTime) {
 }
 
 TEST(Cli, UntilEndsTheRunAfterTheLastFrameAtOrBeforeIt) {
-    // The alphabet's Eye begins its transition at 0.483 s and enters "Shut" at 0.6 s.
+    // The alphabet's Eye begins its transition at 0.483 s and, its 0.1 s being 6 steps, enters "Shut" at 0.583 s.
     CliRun early = cli(simulate({"--start", "ABC Level", "--until", "0.55"}));
     CliRun late = cli(simulate({"--start", "ABC Level", "--until", "0.6"}));
     EXPECT_EQ(events(early.out, "transition").size(), 1u);
     EXPECT_EQ(events(early.out, "enter").size(), 0u);
     ASSERT_EQ(events(late.out, "enter").size(), 1u);
-    EXPECT_EQ(events(late.out, "enter")[0]["frame"], 36);
+    EXPECT_EQ(events(late.out, "enter")[0]["frame"], 35);
 
     CliRun pretty = cli(simulate({"--fps", "10", "--until", "0.5", "--pretty"}));
     EXPECT_EQ(lines(pretty.out).back(), "     0.500  f5      end         reached 0.500 s");
@@ -354,7 +354,7 @@ TEST(Cli, ThePrettyTimelineIsMadeFromTheTrace) {
               "     1.017  f61     scene       ABC Level\n"
               "                    audio       Level/Hum  hum  starts (enabled)\n"
               "     1.500  f90     transition  Level/Eye  Open -> Shut\n"
-              "     1.617  f97     enter       Level/Eye  Shut\n"
+              "     1.600  f96     enter       Level/Eye  Shut\n"
               "     2.000  f120    tap         Level/Back  ok\n"
               "                    load        Main Menu (now)\n"
               "     2.017  f121    scene       Main Menu\n"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #if LL_HAVE_SNDFILE
@@ -51,8 +52,27 @@ std::string lineAndColumn(std::string_view text, std::size_t position) {
 
 // What nlohmann says after its "[json.exception...]" tag and position, e.g. "syntax error ...".
 std::string syntaxMessage(const std::string& what) {
-    auto colon = what.find(": ");
-    return colon == std::string::npos ? what : what.substr(colon + 2);
+    std::string message = what;
+    if (message.starts_with("[json.exception.")) {
+        const auto tagEnd = message.find("] ");
+        if (tagEnd != std::string::npos) message.erase(0, tagEnd + 2);
+    }
+    if (message.starts_with("parse error")) {
+        const auto colon = message.find(": ");
+        if (colon != std::string::npos) message.erase(0, colon + 2);
+    }
+    return message;
+}
+
+// A short description of a JSON value for a message: texts as they are, anything else by its kind
+// (never the whole value: it may be large or nested deep).
+std::string describe(const json& v) {
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        return s.size() <= 64 ? json(s).dump() : json(s.substr(0, 64)).dump() + "...";
+    }
+    if (v.is_number() || v.is_boolean() || v.is_null()) return v.dump();
+    return std::string("(a JSON ") + v.type_name() + ")";
 }
 
 class Parser {
@@ -64,7 +84,11 @@ public:
 private:
     void error(const std::string& place, const std::string& message) { r_.faults.error(place, message); }
     void unknownFields(const json& obj, const std::string& place, std::initializer_list<std::string_view> known);
-    bool isFinite(const json& v) const { return v.is_number() && std::isfinite(v.get<double>()); }
+    // A number that a float holds (every number of a scene file ends up in one).
+    bool isFinite(const json& v) const {
+        return v.is_number() && std::isfinite(v.get<double>()) &&
+               std::fabs(v.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
+    }
 
     void controllers(const json& v);
     void controller(const std::string& name, const json& v, const std::string& place);
@@ -177,7 +201,7 @@ void Parser::controller(const std::string& name, const json& v, const std::strin
     }
     if (auto d = v.find("default"); d != v.end()) {
         if (!d->is_string() || c->findState(d->get<std::string>()) < 0)
-            error(place + "/default", "the controller has no state " + d->dump());
+            error(place + "/default", "the controller has no state " + describe(*d));
         else
             c->defaultState = c->findState(d->get<std::string>());
     }
@@ -199,7 +223,7 @@ void Parser::controller(const std::string& name, const json& v, const std::strin
                     auto e = t.find(end);
                     const int index = e != t.end() && e->is_string() ? c->findState(e->get<std::string>()) : -1;
                     if (index < 0) {
-                        error(tp + "/" + end, "the controller has no state " + (e == t.end() ? "(missing)" : e->dump()));
+                        error(tp + "/" + end, "the controller has no state " + (e == t.end() ? "(missing)" : describe(*e)));
                         ok = false;
                     }
                     (std::string_view(end) == "from" ? tr.from : tr.to) = index;
@@ -445,6 +469,10 @@ const SceneFileReader::ObjectInfo* SceneFileReader::object(std::string_view path
 }
 
 std::optional<fs::path> resolveAssetPath(const fs::path& contentDir, std::string_view relative, std::string& why) {
+    if (std::any_of(relative.begin(), relative.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+        why = "asset path " + json(std::string(relative)).dump() + " has a control character in it";
+        return std::nullopt;
+    }
     const fs::path rel(relative);
     if (relative.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) {
         why = "asset path '" + std::string(relative) + "' must be relative to the content folder";

@@ -1,4 +1,5 @@
 #include "content/ComponentRegistry.h"
+#include "lesson/LessonComponents.h"
 #include "navigation/NavigationComponents.h"
 #include "render/Visual.h"
 #include "scene/SceneComponents.h"
@@ -10,6 +11,7 @@ ComponentRegistry makeStandardRegistry() {
     registerHostComponents(registry);
     registerSceneComponents(registry);
     registerNavigationComponents(registry);
+    registerLessonComponents(registry);
     registerRenderComponents(registry);
     return registry;
 }

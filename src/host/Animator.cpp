@@ -47,7 +47,7 @@ void Animator::advance(double dt) {
         // A transition lasts at least one step, so that polling always sees it under way.
         transitionElapsed_ += dt;
         const AnimatorTransition& t = controller_->transitions[transition_];
-        if (transitionElapsed_ >= t.duration) {
+        if (transitionElapsed_ + kTimeEpsilon >= t.duration) {
             current_ = t.to;
             timeInState_ = 0.0;
             transition_ = -1;

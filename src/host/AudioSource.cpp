@@ -47,17 +47,20 @@ void AudioSource::start() {
 void AudioSource::stop(const char* why) {
     playing_ = false;
     time_ = 0.0;
-    world().trace().audio(object(), clip_ ? clip_->name : std::string(), false, why);
+    world().trace().audio(object(), clip_ ? std::string_view(clip_->name) : std::string_view(), false, why);
 }
 
 void AudioSource::advance(double dt) {
     if (!playing_) return;
     time_ += dt;
     const double length = clip_->length;
-    if (loop_) {
-        if (length > 0.0 && time_ >= length) time_ = std::fmod(time_, length);
-    } else if (time_ >= length) {
+    if (time_ + kTimeEpsilon < length) return;
+    if (!loop_) {
         stop("ended");
+    } else if (length > 0.0) {
+        // Wrap so that a loop of n steps is back at 0 after exactly n steps.
+        time_ = std::fmod(time_ + kTimeEpsilon, length) - kTimeEpsilon;
+        if (time_ < 0.0) time_ = 0.0;
     }
 }
 

@@ -8,7 +8,8 @@ namespace ll {
 
 class Object;
 
-// Collects faults of content as lines "FILE: PLACE: what is wrong".
+// Collects faults of content as lines "FILE: PLACE: what is wrong". An error refuses the scene; a
+// warning is a fault that `check` reports but that still lets the scene load.
 class Diagnostics {
 public:
     explicit Diagnostics(std::string file = {}) : file_(std::move(file)) {}
@@ -18,14 +19,27 @@ public:
 
     void error(std::string_view place, std::string_view message);
     void error(const Object& where, std::string_view message);
+    void warning(std::string_view place, std::string_view message);
+    void warning(const Object& where, std::string_view message);
 
+    // No line at all, errors and warnings alike.
     bool empty() const { return lines_.empty(); }
+    bool hasErrors() const { return errors_ > 0; }
+    std::size_t errorCount() const { return errors_; }
+    std::size_t warningCount() const { return lines_.size() - errors_; }
+    // Every line in the order found, errors and warnings alike.
     const std::vector<std::string>& lines() const { return lines_; }
-    void append(const Diagnostics& other) { lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end()); }
+    void append(const Diagnostics& other) {
+        lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
+        errors_ += other.errors_;
+    }
 
 private:
+    void add(std::string_view place, std::string_view message);
+
     std::string file_;
     std::vector<std::string> lines_;
+    std::size_t errors_ = 0;
 };
 
 }  // namespace ll

@@ -58,10 +58,12 @@ std::vector<std::unique_ptr<Object>> World::build(const SceneBlueprint& blueprin
     std::vector<std::pair<const ComponentBlueprint*, Component*>> links;
     for (const ObjectBlueprint& root : blueprint.roots) buildObject(*this, root, nullptr, root.name, roots, index, links);
     for (auto& [cb, c] : links) cb->link(*c, index);
+    checking_ = &roots;
     for (const auto& root : roots)
         forEachInTree(*root, [&](Object& o) {
             for (const auto& c : o.components()) c->Validate(faults);
         });
+    checking_ = nullptr;
     return roots;
 }
 
@@ -72,7 +74,8 @@ std::unique_ptr<World::StagedScene> World::stage(SceneLoad load) {
     auto staged = std::make_unique<StagedScene>();
     staged->name = load.blueprint->name;
     staged->roots = build(*load.blueprint, faults);
-    if (!faults.empty()) {
+    // Warnings are for `check`; only errors refuse the scene.
+    if (faults.hasErrors()) {
         for (const std::string& e : faults.lines()) reportError(e);
         return nullptr;
     }
@@ -102,8 +105,9 @@ void World::loadSceneInBackground(std::string_view name) {
 bool World::loadPending() const { return pendingNow_ || !background_.empty(); }
 
 void World::replaceScene(std::unique_ptr<StagedScene> scene) {
+    // A destroy asked for between frames would otherwise point into the scene freed here.
+    if (!destroyQueue_.empty()) applyDestroys();
     // The old scene ends: its objects are destroyed; routines they own never resume.
-    // (Destroys are applied every frame, so none is queued for the old scene here.)
     sceneRoots_.clear();
     sceneName_ = scene->name;
     sceneRoots_ = std::move(scene->roots);
@@ -213,9 +217,19 @@ void World::destroy(Object& object) {
 void World::applyDestroys() {
     std::vector<Object*> queue;
     queue.swap(destroyQueue_);
+    // Every request is traced and marked dead before anything is freed: an object whose ancestor is
+    // also queued dies with that ancestor, so only the topmost ones are taken out of the tree.
     for (Object* o : queue) {
         trace_.destroy(*o);
         o->markDead();
+    }
+    auto ancestorQueued = [](const Object* o) {
+        for (const Object* a = o->parent(); a; a = a->parent())
+            if (a->destroyRequested_) return true;
+        return false;
+    };
+    queue.erase(std::remove_if(queue.begin(), queue.end(), ancestorQueued), queue.end());
+    for (Object* o : queue) {
         if (Object* parent = o->parent()) {
             parent->detachChild(*o);
         } else {

@@ -18,6 +18,10 @@ namespace ll {
 class Animator;
 class AudioSource;
 
+// Times are sums of fixed steps, so they carry rounding: a threshold counts as reached when it is
+// within this much (far below a step, far above the rounding of any run's length).
+inline constexpr double kTimeEpsilon = 1e-9;
+
 struct WorldOptions {
     double step = 1.0 / 60.0;          // seconds per frame
     double backgroundLoadDelay = 0.0;  // simulated seconds a background load takes at the least
@@ -51,7 +55,7 @@ public:
     double nextFrameTime() const { return static_cast<double>(frame_ + 1) * options_.step; }
     bool started() const { return frame_ >= 0; }
     // True when a wait or an input due at `target` is due in the current frame.
-    bool reached(double target) const { return time_ + 1e-9 >= target; }
+    bool reached(double target) const { return time_ + kTimeEpsilon >= target; }
 
     // Scene loading. Both forms parse and check the scene at once and report faults through
     // onError, leaving the running scene as it is.
@@ -94,6 +98,9 @@ public:
 
     // Builds a blueprint's objects detached from the world and checks them; for the checker.
     std::vector<std::unique_ptr<Object>> build(const SceneBlueprint& blueprint, Diagnostics& faults);
+    // While build() runs the components' Validate: the roots of the scene being checked (for checks
+    // that look beyond the component's own tree); null otherwise.
+    const std::vector<std::unique_ptr<Object>>* rootsBeingChecked() const { return checking_; }
 
 private:
     struct StagedScene {
@@ -135,6 +142,7 @@ private:
     bool quit_ = false;
     std::vector<Object*> destroyQueue_;
     std::vector<RunningRoutine> routines_;
+    const std::vector<std::unique_ptr<Object>>* checking_ = nullptr;
     bool orderDirty_ = true;
     std::vector<Component*> updateOrder_;
     std::vector<Animator*> animators_;

@@ -1,6 +1,10 @@
 #include "scene/SceneComponents.h"
 
 #include "content/ComponentRegistry.h"
+#include "content/SettingsReader.h"
+#include "host/Object.h"
+#include "scene/BGAudio.h"
+#include "scene/Letterscript.h"
 #include "scene/Level.h"
 #include "scene/CanvasScript.h"
 #include "scene/ZoomOut5050Script.h"
@@ -26,6 +30,27 @@
 
 namespace ll {
 
+namespace {
+
+// The lesson item: its three references may be preset as object paths.
+ComponentBlueprint parseLetterscript(SettingsReader& s) {
+    std::optional<std::string> example, sound, song;
+    if (s.has("animExapmle")) example = s.componentRef("animExapmle", "Animator");
+    if (s.has("ExampleAudio")) sound = s.componentRef("ExampleAudio", "AudioSource");
+    if (s.has("SongAudio")) song = s.componentRef("SongAudio", "AudioSource");
+    ComponentBlueprint bp{"Letterscript", [] { return std::make_unique<Letterscript>(); }, {}};
+    if (example || sound || song)
+        bp.link = [example, sound, song](Component& c, const SceneIndex& index) {
+            auto& item = static_cast<Letterscript&>(c);
+            if (example) item.animExapmle = index.find(*example)->get<Animator>();
+            if (sound) item.ExampleAudio = index.find(*sound)->get<AudioSource>();
+            if (song) item.SongAudio = index.find(*song)->get<AudioSource>();
+        };
+    return bp;
+}
+
+}  // namespace
+
 void registerSceneComponents(ComponentRegistry& registry) {
     // Roles: no data and no behaviour; code finds their objects by type.
     registry.addPlain<Level>();
@@ -50,6 +75,9 @@ void registerSceneComponents(ComponentRegistry& registry) {
     registry.addPlain<NumbersLevelScript>();
     registry.addPlain<SceneSongScript>();
     registry.addPlain<ShapesLevelScript>();
+
+    registry.add({"Letterscript", parseLetterscript, {}});
+    registry.addPlain<BGAudio>();
 }
 
 }  // namespace ll

@@ -1,0 +1,36 @@
+#include "lesson/CueKey.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace ll {
+
+CueKey& CueKey::add(Duration duration) {
+    if (std::string_view name = durationName(duration); !name.empty()) return add(name);
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int32_t>(duration));
+    return add(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+CueKey& CueKey::addSeconds(float seconds) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, seconds);
+    return add(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+std::string animationCueKey(Duration duration, std::string_view state, std::string_view objectName) {
+    CueKey k;
+    return std::string(k.start().add(duration).add(state).add(objectName).view());
+}
+
+std::string transitionCueKey(std::string_view transition, std::string_view itemName) {
+    CueKey k;
+    return std::string(k.start().add(transition).add(itemName).view());
+}
+
+std::string audioCueKey(float threshold, std::string_view sourceName, std::string_view itemName) {
+    CueKey k;
+    return std::string(k.start().addSeconds(threshold).add(sourceName).add(itemName).view());
+}
+
+}  // namespace ll

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "lesson/LessonController.h"
+#include "navigation/ABClevel.h"
+
+namespace ll {
+
+// The lesson controller of "ABC Level". Its close-up zooms the letter to "ZoomIn5050", plays the
+// letter's example animation and sound, and ends on the item's transition back to "New State".
+class EnglishAlphaModels : public LessonController<EnglishAlphaModels> {
+public:
+    static constexpr std::string_view kTypeName = "EnglishAlphaModels";
+    static constexpr std::string_view kZoomInState = "ZoomIn5050";
+    static constexpr std::string_view kZoomOutState = "ZoomOut5050";
+    static constexpr std::string_view kCloseUpTransition = "ZoomOut5050 -> New State";
+    static constexpr bool kItemExampleSound = true;
+    using BackButtonRole = ABClevel;
+    using TransitionFuncList = CallbackList<EnglishAlphaModels, TransitionFuncs>;
+
+    void Update() override;
+
+    void ResetLetterTransitionFunctionKeyList() { letterTransitionFunctionKeyList.clear(); }
+    // The current letter's example model fades in and out.
+    void StartExampleFadeIn();
+    void StartExapmleFadeOut();
+
+    const KeyList& transitionKeys() const { return letterTransitionFunctionKeyList; }
+
+private:
+    friend class LessonController<EnglishAlphaModels>;
+
+    void BuildCloseUpLists();
+    void ClearOwnKeyLists() { letterTransitionFunctionKeyList.clear(); }
+    void ValidateOwn(Diagnostics& faults, const std::vector<const Letterscript*>& items) const;
+    void TransitionFunction(std::string_view transition, const TransitionFuncList& transitionFuncList) {
+        transitionCue(transition, letterTransitionFunctionKeyList, transitionFuncList);
+    }
+    void playExample(std::string_view state);
+
+    KeyList letterTransitionFunctionKeyList;
+    TransitionFuncList zoomOut5050ToNewStateEndFuncList;
+};
+
+}  // namespace ll

@@ -1,0 +1,536 @@
+// The frame of the engine layer: its order, lifetime and deferred destroys, safe references, keeping
+// objects across loads, scene loading at once and in the background, timed routines, the back key
+// and quitting, and determinism of the trace.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "host/Animator.h"
+#include "host/AudioSource.h"
+#include "host/Button.h"
+#include "support/Probe.h"
+#include "support/TestWorld.h"
+
+namespace ll {
+namespace {
+
+using test::Probe;
+using test::ProbeHub;
+using test::TestWorld;
+
+constexpr double kStep = 1.0 / 60.0;
+
+Routine waitThen(double seconds, std::function<void()> then) {
+    co_await WaitSeconds{seconds};
+    then();
+}
+
+// Sets a flag when the routine's frame is destroyed, to show it was freed rather than leaked.
+struct FrameGuard {
+    bool* freed;
+    ~FrameGuard() { *freed = true; }
+};
+
+Routine guardedWait(double seconds, bool* freed, bool* resumed) {
+    FrameGuard guard{freed};
+    co_await WaitSeconds{seconds};
+    *resumed = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame order
+
+TEST(Frame, InputThenHooksThenRoutinesThenDestroysThenAdvance) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.install(t.registry);
+    t.addScene("S", R"({"scene": "S", "clips": {"long": {"length": 10}},
+      "objects": [
+        {"name": "A", "components": [{"type": "Probe"},
+          {"type": "Button", "onTap": {"target": "A", "component": "Probe", "operation": "Hit"}}]},
+        {"name": "B", "components": [{"type": "Probe"}]},
+        {"name": "Doomed", "components": [{"type": "Probe"}]},
+        {"name": "Clock", "components": [{"type": "AudioSource", "clip": "long", "enabled": true}]}]})");
+
+    Ref<Object> doomed;
+    AudioSource* clock = nullptr;
+    auto clockText = [&] { return std::to_string(static_cast<int>(std::lround(clock->preciseTime() / kStep))); };
+    hub.start["A"] = [&](Probe& p) {
+        doomed = p.world().findObject("Doomed");
+        clock = p.world().findObject("Clock")->get<AudioSource>();
+        p.StartRoutine(waitThen(kStep, [&p, &doomed, &clockText] {
+            p.note(std::string("routine doomed=") + (doomed ? "alive" : "gone") + " clock=" + clockText());
+        }));
+    };
+    hub.update["B"] = [&](Probe& p) {
+        if (p.world().frame() != 1) return;
+        p.note("clock=" + clockText());
+        p.world().destroy(*doomed);
+    };
+    hub.hit["A"] = [&](Probe& p) { p.note("clock=" + clockText()); };
+
+    t.start("S");
+    t.tap("A");  // frame 1
+    EXPECT_EQ(hub.frame(1), (std::vector<std::string>{
+                                "1 A Hit", "1 A clock=1",  // input first, before any frame hook
+                                "1 A Update", "1 B Update", "1 B clock=1",
+                                "1 Doomed Update",                   // the destroy waits for step 5
+                                "1 A routine doomed=alive clock=1",  // routines after the hooks, before destroys
+                            }));
+    EXPECT_FALSE(doomed);                                 // destroyed at the end of frame 1
+    EXPECT_NEAR(clock->preciseTime(), 2 * kStep, 1e-12);  // advanced last, once per frame
+    t.frames(1);
+    EXPECT_EQ(hub.frame(2), (std::vector<std::string>{"2 A Update", "2 B Update"}));
+
+    // In the trace the tap comes before the destroy of the same frame.
+    auto tap =
+        std::find_if(t.trace.begin(), t.trace.end(), [](const std::string& l) { return l.find("\"tap\"") != l.npos; });
+    auto destroy = std::find_if(t.trace.begin(), t.trace.end(),
+                                [](const std::string& l) { return l.find("\"destroy\"") != l.npos; });
+    ASSERT_NE(destroy, t.trace.end());
+    EXPECT_LT(tap, destroy);
+    EXPECT_EQ(*destroy, R"({"t":0.017,"frame":1,"ev":"destroy","obj":"Doomed"})");
+}
+
+TEST(Frame, AllCreationHooksRunBeforeAnyStartUpHookEachDepthFirst) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.logUpdates = false;
+    hub.install(t.registry);
+    t.addScene("S", R"({"scene": "S", "clips": {"beep": {"length": 1}},
+      "objects": [
+        {"name": "A", "components": [{"type": "Probe"}], "children": [
+          {"name": "A1", "components": [{"type": "Probe"}, {"type": "AudioSource", "clip": "beep", "enabled": true}]},
+          {"name": "A2", "components": [{"type": "Probe"}]}]},
+        {"name": "B", "components": [{"type": "Probe"}]}]})");
+    bool playingInAwake = true, playingInStart = false;
+    hub.awake["A1"] = [&](Probe& p) { playingInAwake = p.object().get<AudioSource>()->isPlaying(); };
+    hub.start["A1"] = [&](Probe& p) { playingInStart = p.object().get<AudioSource>()->isPlaying(); };
+    t.start("S");
+    EXPECT_EQ(hub.log, (std::vector<std::string>{"0 A Awake", "0 A1 Awake", "0 A2 Awake", "0 B Awake", "0 A Start",
+                                                 "0 A1 Start", "0 A2 Start", "0 B Start"}));
+    // Sources that play when enabled start between the two passes.
+    EXPECT_FALSE(playingInAwake);
+    EXPECT_TRUE(playingInStart);
+}
+
+TEST(Frame, InactiveObjectsGetNoHooks) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.install(t.registry);
+    t.addScene("S", R"({"scene": "S", "objects": [
+        {"name": "Off", "active": false, "components": [{"type": "Probe"}]},
+        {"name": "Parent", "active": false, "children": [{"name": "Child", "components": [{"type": "Probe"}]}]},
+        {"name": "On", "components": [{"type": "Probe"}]}]})");
+    t.start("S");
+    t.frames(2);
+    EXPECT_EQ(hub.log,
+              (std::vector<std::string>{"0 On Awake", "0 On Start", "0 On Update", "1 On Update", "2 On Update"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destroy and safe references
+
+constexpr const char* kFamily = R"({"scene": "S", "clips": {"beep": {"length": 5}}, "objects": [
+    {"name": "Killer", "components": [{"type": "Probe"}]},
+    {"name": "Parent", "components": [{"type": "Probe"}], "children": [
+      {"name": "Child", "components": [{"type": "Probe"}, {"type": "AudioSource", "clip": "beep", "enabled": true}],
+       "children": [{"name": "Grandchild", "components": [{"type": "Probe"}]}]}]},
+    {"name": "Witness", "components": [{"type": "Probe"}]}]})";
+
+TEST(Destroy, TakesEffectAtStepFiveAndKillsTheWholeSubtree) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.install(t.registry);
+    t.addScene("S", kFamily);
+    t.start("S");
+    Ref<Object> parent = &t.object("Parent");
+    Ref<Object> grandchild = &t.object("Parent/Child/Grandchild");
+    Ref<AudioSource> source = &t.component<AudioSource>("Parent/Child");
+    Ref<Component> probe = t.object("Parent/Child").get<Probe>();
+    bool seenAliveAfterRequest = false;
+    hub.update["Killer"] = [&](Probe& p) {
+        if (p.world().frame() == 2) p.world().destroy(*parent);
+    };
+    hub.update["Witness"] = [&](Probe&) {
+        if (t.world.frame() == 2) seenAliveAfterRequest = parent && grandchild && source && probe;
+    };
+    t.frames(2);
+    EXPECT_TRUE(seenAliveAfterRequest);  // later hooks of the same frame still see it
+    EXPECT_FALSE(parent);
+    EXPECT_FALSE(grandchild);
+    EXPECT_FALSE(source);
+    EXPECT_FALSE(probe);
+    EXPECT_EQ(parent.get(), nullptr);
+    EXPECT_EQ(t.world.findObject("Parent/Child"), nullptr);
+    hub.log.clear();
+    t.frames(1);
+    EXPECT_EQ(hub.log, (std::vector<std::string>{"3 Killer Update", "3 Witness Update"}));
+    EXPECT_EQ(t.traceWith({"\"destroy\""}),
+              (std::vector<std::string>{R"({"t":0.033,"frame":2,"ev":"destroy","obj":"Parent"})"}));
+}
+
+// Destroy requests for an object and its descendant in one frame, in either order: each is traced
+// once and both end, without touching freed memory.
+TEST(Destroy, AParentAndItsChildInOneFrameInEitherOrder) {
+    for (bool parentFirst : {true, false}) {
+        SCOPED_TRACE(parentFirst ? "parent first" : "child first");
+        TestWorld t;
+        ProbeHub hub;
+        hub.install(t.registry);
+        t.addScene("S", kFamily);
+        t.start("S");
+        hub.update["Killer"] = [&](Probe& p) {
+            Object& parent = *p.world().findObject("Parent");
+            Object& child = *p.world().findObject("Parent/Child");
+            if (parentFirst) p.world().destroy(parent);
+            p.world().destroy(child);
+            p.world().destroy(child);  // a second request changes nothing
+            if (!parentFirst) p.world().destroy(parent);
+        };
+        t.frames(1);
+        EXPECT_EQ(t.world.findObject("Parent"), nullptr);
+        EXPECT_EQ(t.traceWith({"\"destroy\""}).size(), 2u);
+        hub.update.clear();
+        t.frames(2);
+    }
+}
+
+TEST(Destroy, AskedForBetweenFramesStillTakesEffectWhenTheSceneIsReplacedFirst) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.install(t.registry);
+    t.addScene("S", kFamily);
+    t.addScene("T", R"({"scene": "T", "objects": [{"name": "New"}]})");
+    t.start("S");
+    Ref<Object> child = &t.object("Parent/Child");
+    t.world.destroy(*child);
+    t.world.loadSceneNow("T");
+    t.frames(1);
+    EXPECT_FALSE(child);
+    EXPECT_EQ(t.world.sceneName(), "T");
+    const auto destroy = t.traceWith({"\"destroy\""});
+    ASSERT_EQ(destroy.size(), 1u);
+    EXPECT_EQ(destroy[0], R"({"t":0.017,"frame":1,"ev":"destroy","obj":"Parent/Child"})");
+}
+
+TEST(Destroy, AnObjectDestroyedByACreationHookNeverStartsNorPlays) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.logUpdates = false;
+    hub.install(t.registry);
+    t.addScene("S", R"({"scene": "S", "clips": {"beep": {"length": 1}}, "objects": [
+        {"name": "Copy", "components": [{"type": "Probe"}, {"type": "AudioSource", "clip": "beep", "enabled": true}],
+         "children": [{"name": "Inner", "components": [{"type": "Probe"}]}]},
+        {"name": "Other", "components": [{"type": "Probe"}, {"type": "AudioSource", "clip": "beep", "enabled": true}]}]})");
+    hub.awake["Copy"] = [](Probe& p) { p.world().destroy(p.object()); };
+    t.start("S");
+    EXPECT_EQ(hub.log, (std::vector<std::string>{"0 Copy Awake", "0 Other Awake", "0 Other Start"}));
+    EXPECT_TRUE(t.traceWith({"\"audio\"", "\"Copy\""}).empty());
+    EXPECT_EQ(t.traceWith({"\"audio\"", "\"Other\""}).size(), 1u);
+    EXPECT_EQ(t.world.findObject("Copy"), nullptr);
+    EXPECT_EQ(t.traceWith({"\"destroy\""}),
+              (std::vector<std::string>{R"({"t":0.000,"frame":0,"ev":"destroy","obj":"Copy"})"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keep across loads
+
+constexpr const char* kOne = R"({"scene": "One", "clips": {"music": {"length": 100}}, "objects": [
+    {"name": "Holder", "components": [{"type": "Probe"},
+      {"type": "AudioSource", "clip": "music", "loop": true, "enabled": true}]},
+    {"name": "Level", "components": [{"type": "Probe"}], "children": [
+      {"name": "Held", "components": [{"type": "Probe"}]}]}]})";
+constexpr const char* kTwo = R"({"scene": "Two", "clips": {"music": {"length": 100}}, "objects": [
+    {"name": "Holder", "components": [{"type": "Probe"},
+      {"type": "AudioSource", "clip": "music", "loop": true, "enabled": true}]},
+    {"name": "Fresh", "components": [{"type": "Probe"}]}]})";
+
+TEST(KeepAcrossLoads, AKeptObjectOutlivesTheSceneWithoutRestarting) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.logUpdates = false;
+    hub.install(t.registry);
+    t.addScene("One", kOne);
+    t.addScene("Two", kTwo);
+    // The first holder keeps itself; a later copy destroys itself, as the music holder does.
+    Object* first = nullptr;
+    hub.awake["Holder"] = [&](Probe& p) {
+        if (first && first != &p.object()) {
+            p.world().destroy(p.object());
+            return;
+        }
+        first = &p.object();
+        p.world().keepAcrossLoads(p.object());
+    };
+    hub.awake["Held"] = [](Probe& p) { p.world().keepAcrossLoads(p.object()); };  // a child leaves its parent
+    bool keptRoutineResumed = false, sceneRoutineResumed = false;
+    hub.start["Holder"] = [&](Probe& p) { p.StartRoutine(waitThen(1.0, [&] { keptRoutineResumed = true; })); };
+    hub.start["Level"] = [&](Probe& p) { p.StartRoutine(waitThen(1.0, [&] { sceneRoutineResumed = true; })); };
+
+    t.start("One");
+    EXPECT_EQ(t.object("Held").path(), "Held");
+    Ref<Object> level = &t.object("Level");
+    t.frames(29);
+    AudioSource& music = t.component<AudioSource>("Holder");
+    const double before = music.preciseTime();
+    t.world.loadSceneNow("Two");
+    t.frames(1);  // frame 30 replaces the scene
+    EXPECT_EQ(t.world.sceneName(), "Two");
+    EXPECT_FALSE(level);
+    EXPECT_EQ(&t.object("Holder"), first);  // still the first one (the copy is gone)
+    EXPECT_EQ(&t.object("Held"), t.world.keptRoots()[1].get());
+    EXPECT_EQ(&t.component<AudioSource>("Holder"), &music);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_NEAR(music.preciseTime(), before + kStep, 1e-9);  // no restart
+    EXPECT_EQ(t.traceWith({"\"audio\""}).size(), 1u);        // started once, in frame 0
+    EXPECT_EQ(hub.log, (std::vector<std::string>{"0 Holder Awake", "0 Level Awake", "0 Held Awake", "0 Holder Start",
+                                                 "0 Level Start", "0 Held Start", "30 Holder Awake", "30 Fresh Awake",
+                                                 "30 Fresh Start"}));
+    t.runUntil(2.0);
+    EXPECT_TRUE(keptRoutineResumed);    // the kept owner's routine goes on
+    EXPECT_FALSE(sceneRoutineResumed);  // the scene's ended with it
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+constexpr const char* kMenu = R"({"scene": "Menu", "objects": [{"name": "M", "components": [{"type": "Probe"}]}]})";
+constexpr const char* kLesson = R"({"scene": "Lesson", "objects": [{"name": "L", "components": [{"type": "Probe"}]}]})";
+
+TEST(Loading, AtOnceReplacesTheSceneAtTheNextFrame) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.install(t.registry);
+    t.addScene("Menu", kMenu);
+    t.addScene("Lesson", kLesson);
+    t.start("Menu");
+    hub.update["M"] = [](Probe& p) {
+        if (p.world().frame() == 3) p.world().loadSceneNow("Lesson");
+    };
+    t.frames(3);
+    EXPECT_EQ(t.world.sceneName(), "Menu");  // the rest of frame 3 still runs the old scene
+    t.frames(1);
+    EXPECT_EQ(t.world.sceneName(), "Lesson");
+    EXPECT_EQ(t.traceWith({"\"load\""}),
+              (std::vector<std::string>{R"({"t":0.000,"frame":0,"ev":"load","name":"Menu","mode":"now"})",
+                                        R"({"t":0.050,"frame":3,"ev":"load","name":"Lesson","mode":"now"})"}));
+    EXPECT_EQ(t.traceWith({"\"scene\""}).back(), R"({"t":0.067,"frame":4,"ev":"scene","name":"Lesson"})");
+    EXPECT_EQ(hub.frame(4), (std::vector<std::string>{"4 L Awake", "4 L Start", "4 L Update"}));
+}
+
+struct BackgroundCase {
+    double delay;
+    int requestFrame;
+    const char* requestTime;
+    int replacedFrame;
+};
+
+class BackgroundLoad : public ::testing::TestWithParam<BackgroundCase> {};
+
+TEST_P(BackgroundLoad, ReplacesAtTheFirstFrameBoundaryAfterReady) {
+    const BackgroundCase c = GetParam();
+    WorldOptions options;
+    options.backgroundLoadDelay = c.delay;
+    TestWorld t(options);
+    ProbeHub hub;
+    hub.install(t.registry);
+    t.addScene("Menu", kMenu);
+    t.addScene("Lesson", kLesson);
+    t.start("Menu");
+    hub.update["M"] = [&](Probe& p) {
+        if (p.world().frame() == c.requestFrame) p.world().loadSceneInBackground("Lesson");
+    };
+    t.frames(c.replacedFrame - 1);
+    EXPECT_EQ(t.world.sceneName(), "Menu");
+    EXPECT_TRUE(t.world.loadPending());
+    EXPECT_TRUE(hub.has(std::to_string(c.replacedFrame - 1) + " M Update"));
+    t.frames(1);
+    EXPECT_EQ(t.world.sceneName(), "Lesson");
+    EXPECT_FALSE(t.world.loadPending());
+    EXPECT_EQ(t.traceWith({"\"load\""}).back(), "{\"t\":" + std::string(c.requestTime) +
+                                                    ",\"frame\":" + std::to_string(c.requestFrame) +
+                                                    ",\"ev\":\"load\",\"name\":\"Lesson\",\"mode\":\"background\"}");
+    EXPECT_NE(t.traceWith({"\"scene\"", "\"frame\":" + std::to_string(c.replacedFrame) + ","}).size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, BackgroundLoad,
+                         ::testing::Values(BackgroundCase{0.0, 5, "0.083", 6},    // ready at once: the next frame
+                                           BackgroundCase{0.5, 5, "0.083", 35},   // 5/60 + 0.5 s = frame 35 exactly
+                                           BackgroundCase{0.51, 5, "0.083", 36},  // just after frame 35
+                                           BackgroundCase{1.0, 1, "0.017", 61}));
+
+TEST(Loading, ASceneThatFailsLeavesTheRunningOneAndReportsTheFault) {
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background ? "background" : "at once");
+        TestWorld t;
+        ProbeHub hub;
+        hub.install(t.registry);
+        t.addScene("Menu", kMenu);
+        t.addScene("Broken", R"({"scene": "Broken", "objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+        t.start("Menu");
+        Ref<Object> m = &t.object("M");
+        if (background)
+            t.world.loadSceneInBackground("Broken");
+        else
+            t.world.loadSceneNow("Broken");
+        t.world.loadSceneNow("Missing");
+        t.frames(3);
+        EXPECT_EQ(t.world.sceneName(), "Menu");
+        EXPECT_TRUE(m);
+        EXPECT_FALSE(t.world.loadPending());
+        EXPECT_TRUE(hub.has("3 M Update"));
+        EXPECT_EQ(t.errors, (std::vector<std::string>{"Broken.json: X: unknown component type 'Nope'",
+                                                      "scenes: Missing: no scene of that name"}));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timed routines
+
+struct WaitCase {
+    int startFrame;
+    double seconds;
+    int resumeFrame;
+};
+
+class TimedRoutine : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(TimedRoutine, EndsAtTheFirstFrameWhoseTimeIsAtLeastStartPlusWait) {
+    const WaitCase c = GetParam();
+    TestWorld t;
+    ProbeHub hub;
+    hub.logUpdates = false;
+    hub.install(t.registry);
+    t.addScene("S", R"({"scene": "S", "objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+    auto begin = [&](Probe& p) {
+        if (p.world().frame() == c.startFrame) p.StartRoutine(waitThen(c.seconds, [&p] { p.note("resumed"); }));
+    };
+    if (c.startFrame == 0)
+        hub.start["P"] = begin;
+    else
+        hub.update["P"] = begin;
+    t.start("S");
+    t.frames(c.resumeFrame + 5);
+    EXPECT_EQ(hub.log.back(), std::to_string(c.resumeFrame) + " P resumed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, TimedRoutine,
+                         ::testing::Values(WaitCase{0, 0.0, 0}, WaitCase{0, 0.01, 1}, WaitCase{0, 0.5, 30},
+                                           WaitCase{7, 1.0 / 60.0, 8}, WaitCase{10, 0.25, 25}, WaitCase{3, 0.02, 5},
+                                           WaitCase{0, 3.0, 180}, WaitCase{60, 2.0, 180}));
+
+TEST(TimedRoutine, WaitsInSequenceAndEndsWithItsOwner) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.logUpdates = false;
+    hub.install(t.registry);
+    t.addScene("S", R"({"scene": "S", "objects": [
+        {"name": "Owner", "components": [{"type": "Probe"}]},
+        {"name": "Parent", "children": [{"name": "Doomed", "components": [{"type": "Probe"}]}]},
+        {"name": "Late", "components": [{"type": "Probe"}]}]})");
+    bool freed = false, resumed = false, lateResumed = false;
+    hub.start["Owner"] = [](Probe& p) {
+        p.StartRoutine([](Probe& q) -> Routine {
+            co_await WaitSeconds{0.5};
+            q.note("first");
+            co_await WaitSeconds{0.5};
+            q.note("second");
+        }(p));
+    };
+    hub.start["Doomed"] = [&](Probe& p) { p.StartRoutine(guardedWait(1.0, &freed, &resumed)); };
+    // The owner's destroy is requested in the frame the wait ends: routines run before destroys.
+    hub.start["Late"] = [&](Probe& p) { p.StartRoutine(waitThen(0.5, [&] { lateResumed = true; })); };
+    hub.update["Late"] = [](Probe& p) {
+        if (p.world().frame() == 30) p.world().destroy(p.object());
+    };
+    t.start("S");
+    t.frames(10);
+    t.world.destroy(*t.world.findObject("Parent"));  // the owner goes with its parent
+    t.runUntil(3.0);
+    EXPECT_TRUE(hub.has("30 Owner first"));
+    EXPECT_TRUE(hub.has("60 Owner second"));
+    EXPECT_FALSE(resumed);
+    EXPECT_TRUE(freed);
+    EXPECT_TRUE(lateResumed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Back key and quitting
+
+TEST(BackKey, IsDownInExactlyOneFramePerPress) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.install(t.registry);
+    t.addScene("S", R"({"scene": "S", "objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+    hub.update["P"] = [](Probe& p) {
+        if (p.world().backKeyDown()) p.note("back");
+    };
+    t.start("S");
+    t.world.queueInput({InputEvent::Kind::Back, {}, 0, 0, "test"});
+    t.world.queueInput({InputEvent::Kind::Back, {}, 0, 0, "test"});
+    t.frames(3);
+    EXPECT_TRUE(hub.has("1 P back"));
+    EXPECT_TRUE(hub.has("2 P back"));  // a second press in one frame waits for the next
+    EXPECT_FALSE(hub.has("3 P back"));
+    EXPECT_EQ(t.traceWith({"\"back\""}), (std::vector<std::string>{R"({"t":0.017,"frame":1,"ev":"back"})",
+                                                                   R"({"t":0.033,"frame":2,"ev":"back"})"}));
+}
+
+TEST(Quit, EndsTheRunOnceAndIsTraced) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.install(t.registry);
+    t.addScene("S", R"({"scene": "S", "objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+    hub.update["P"] = [](Probe& p) {
+        if (p.world().frame() == 3) {
+            p.world().quit();
+            p.world().quit();
+        }
+    };
+    t.start("S");
+    t.frames(100);
+    EXPECT_TRUE(t.world.quitRequested());
+    EXPECT_EQ(t.world.frame(), 3);
+    EXPECT_EQ(t.traceWith({"\"quit\""}), (std::vector<std::string>{R"({"t":0.050,"frame":3,"ev":"quit"})"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Determinism
+
+std::vector<std::string> runScenario() {
+    TestWorld t;
+    t.addScene("S", R"({"scene": "S",
+      "controllers": {"c": {"states": [{"name": "A", "length": 0.7, "loop": true}, {"name": "B", "length": 0.3}],
+                            "transitions": [{"from": "A", "to": "B", "exitTime": 0.9, "duration": 0.1},
+                                            {"from": "B", "to": "A", "exitTime": 1, "duration": 0.05}]}},
+      "clips": {"a": {"length": 0.4}, "b": {"length": 0.25}},
+      "objects": [
+        {"name": "Anim", "transform": {"scale": 0.5}, "components": [{"type": "Animator", "controller": "c"}]},
+        {"name": "Snd", "components": [{"type": "AudioSource", "clip": "a", "enabled": true, "volume": 0.3}]},
+        {"name": "Loop", "components": [{"type": "AudioSource", "clip": "b", "loop": true, "enabled": true}]},
+        {"name": "Btn", "components": [{"type": "Button"}]}]})");
+    t.start("S");
+    for (int i = 0; i < 20; ++i) {
+        t.tap("Btn");
+        t.frames(7);
+        t.component<Animator>("Anim").Play(i % 3 ? "A" : "B");
+        t.component<AudioSource>("Snd").setEnabled(i % 2 == 0);
+        t.object("Btn").setScale({static_cast<float>(i % 2), 1, 1});
+    }
+    t.back();
+    return t.trace;
+}
+
+TEST(Determinism, TheSameInputsGiveTheSameTraceBytes) {
+    const std::vector<std::string> first = runScenario();
+    const std::vector<std::string> second = runScenario();
+    EXPECT_GT(first.size(), 60u);
+    EXPECT_EQ(first, second);
+}
+
+}  // namespace
+}  // namespace ll

@@ -1,0 +1,121 @@
+// Taps: the gate that decides whether a tap reaches a button, the bound operation it calls, and the
+// faults of a tap that names no button.
+
+#include <gtest/gtest.h>
+
+#include "host/Button.h"
+#include "support/Probe.h"
+#include "support/TestWorld.h"
+
+namespace ll {
+namespace {
+
+using test::Probe;
+using test::ProbeHub;
+using test::TestWorld;
+
+struct GateCase {
+    const char* name;
+    const char* parent;  // extra fields of the parent object
+    const char* button;  // extra fields of the button's object
+    bool enabled;
+    bool ok;
+};
+
+class TapGate : public ::testing::TestWithParam<GateCase> {};
+
+TEST_P(TapGate, LetsATapThroughOnlyToAnActiveEnabledVisibleButton) {
+    const GateCase c = GetParam();
+    TestWorld t;
+    ProbeHub hub;
+    hub.logUpdates = false;
+    hub.install(t.registry);
+    t.addScene("S", std::string(R"({"scene": "S", "objects": [{"name": "Parent", )") + c.parent +
+                        R"("children": [{"name": "Btn", )" + c.button +
+                        R"("components": [{"type": "Probe"}, {"type": "Button", "enabled": )" +
+                        (c.enabled ? "true" : "false") +
+                        R"(, "onTap": {"target": "Parent/Btn", "component": "Probe", "operation": "Hit"}}]}]}]})");
+    t.start("S");
+    ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    t.tap("Parent/Btn");
+    EXPECT_EQ(t.traceWith({"\"tap\""}),
+              (std::vector<std::string>{std::string(R"({"t":0.017,"frame":1,"ev":"tap","obj":"Parent/Btn","ok":)") +
+                                        (c.ok ? "true" : "false") + "}"}));
+    EXPECT_EQ(hub.has("1 Btn Hit"), c.ok);
+    EXPECT_EQ(t.component<Button>("Parent/Btn").acceptsTaps(), c.ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TapGate,
+    ::testing::Values(GateCase{"Reaches", "", "", true, true},
+                      GateCase{"InactiveObject", "", R"("active": false, )", true, false},
+                      GateCase{"InactiveAncestor", R"("active": false, )", "", true, false},
+                      GateCase{"DisabledButton", "", "", false, false},
+                      GateCase{"ScaleZeroOnObject", "", R"("transform": {"scale": 0}, )", true, false},
+                      GateCase{"ScaleZeroOnAncestor", R"("transform": {"scale": 0}, )", "", true, false},
+                      GateCase{"FlatInX", "", R"("transform": {"scale": [0, 1, 1]}, )", true, false},
+                      GateCase{"FlatInYOnAncestor", R"("transform": {"scale": [1, 0, 1]}, )", "", true, false},
+                      GateCase{"SmallButNotZero", R"("transform": {"scale": 0.01}, )", "", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+constexpr const char* kButtons = R"({"scene": "S", "objects": [
+    {"name": "Ctl", "components": [{"type": "Probe"}]},
+    {"name": "Item", "children": [{"name": "Twin"}]},
+    {"name": "Other", "children": [{"name": "Twin"}]},
+    {"name": "Pick", "components": [{"type": "Button",
+      "onTap": {"target": "Ctl", "component": "Probe", "operation": "HitWith", "argument": "Item"}}]},
+    {"name": "Plain"}]})";
+
+TEST(Tap, CallsTheBoundOperationWithItsObjectArgument) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.logUpdates = false;
+    hub.install(t.registry);
+    t.addScene("S", kButtons);
+    t.start("S");
+    t.tap("Pick");  // a unique name serves as well as a path
+    EXPECT_TRUE(hub.has("1 Ctl HitWith Item"));
+    // With its target gone the tap still reaches the button, which then calls nothing.
+    t.world.destroy(t.object("Ctl"));
+    t.frames(1);
+    t.tap("Pick");
+    EXPECT_EQ(t.traceWith({"\"tap\""}).size(), 2u);
+    EXPECT_EQ(hub.log.size(), 3u);  // Awake, Start, one HitWith
+    EXPECT_TRUE(t.errors.empty());
+}
+
+TEST(Tap, OnNoButtonIsAFaultNamingItsOrigin) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.install(t.registry);
+    t.addScene("S", kButtons);
+    t.start("S");
+    t.tap("Plain");
+    t.tap("Nothing");
+    t.tap("Twin");
+    t.tap("Item/Twin");
+    EXPECT_EQ(t.errors,
+              (std::vector<std::string>{"test: 'Plain' has no button", "test: no object 'Nothing' in scene 'S'",
+                                        "test: 'Twin' names 2 objects in scene 'S'; give its path",
+                                        "test: 'Item/Twin' has no button"}));
+    EXPECT_TRUE(t.traceWith({"\"tap\""}).empty());
+}
+
+TEST(Tap, AtAPointGoesToTheButtonTheHitTestPicks) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.logUpdates = false;
+    hub.install(t.registry);
+    t.addScene("S", kButtons);
+    t.start("S");
+    t.world.hitTest = [](const World& w, float x, float) { return x > 0 ? w.findObject("Pick") : nullptr; };
+    t.world.queueInput({InputEvent::Kind::TapAt, {}, 5, 5, "test"});
+    t.world.queueInput({InputEvent::Kind::TapAt, {}, -5, 5, "test"});  // hits nothing: no fault, no trace
+    t.frames(1);
+    EXPECT_TRUE(hub.has("1 Ctl HitWith Item"));
+    EXPECT_EQ(t.traceWith({"\"tap\""}).size(), 1u);
+    EXPECT_TRUE(t.errors.empty());
+}
+
+}  // namespace
+}  // namespace ll

@@ -1,0 +1,220 @@
+// The scene contract of the lesson scenes: a scene that would leave a flow stuck is refused when it
+// loads, with a message naming the file, the object path and what is missing.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/LessonWorld.h"
+
+namespace ll {
+namespace {
+
+using nlohmann::json;
+
+// The object at a path ("Level/Canvas/Play") of a scene file's JSON.
+json& at(json& scene, const std::string& path) {
+    json* list = &scene["objects"];
+    json* found = nullptr;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        found = nullptr;
+        for (json& o : *list)
+            if (o["name"] == name) found = &o;
+        if (!found) throw std::runtime_error("fixture has no " + path);
+        if (slash == std::string::npos) break;
+        list = &(*found)["children"];
+        start = slash + 1;
+    }
+    return *found;
+}
+
+void removeObject(json& scene, const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    json& list = slash == std::string::npos ? scene["objects"] : at(scene, path.substr(0, slash))["children"];
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]["name"] == name) {
+            list.erase(i);
+            return;
+        }
+    throw std::runtime_error("fixture has no " + path);
+}
+
+void removeComponent(json& scene, const std::string& path, const std::string& type) {
+    json& components = at(scene, path)["components"];
+    for (std::size_t i = 0; i < components.size(); ++i)
+        if (components[i]["type"] == type) {
+            components.erase(i);
+            return;
+        }
+    throw std::runtime_error(path + " has no " + type);
+}
+
+void removeState(json& scene, const std::string& controller, const std::string& state) {
+    json& states = scene["controllers"][controller]["states"];
+    for (std::size_t i = 0; i < states.size(); ++i)
+        if (states[i]["name"] == state) {
+            states.erase(i);
+            json& c = scene["controllers"][controller];
+            if (c.contains("transitions"))
+                for (std::size_t k = c["transitions"].size(); k-- > 0;)
+                    if (c["transitions"][k]["from"] == state || c["transitions"][k]["to"] == state)
+                        c["transitions"].erase(k);
+            return;
+        }
+}
+
+struct Fault {
+    const char* what;
+    const char* scene;
+    const char* file;
+    std::function<void(json&)> edit;
+    const char* message;  // the whole line after the file name
+};
+
+class SceneContract : public testing::TestWithParam<Fault> {};
+
+TEST_P(SceneContract, IsRefusedWithThePlaceAndWhatIsMissing) {
+    const Fault& f = GetParam();
+    test::LessonWorld t;
+    t.addScene(f.scene, test::editedFixture(f.file, f.edit));
+    t.world.loadSceneNow(f.scene);
+    t.world.step();
+    EXPECT_EQ(t.world.sceneName(), "") << "the scene is refused";
+    const std::string want = std::string(f.scene) + ".json: " + f.message;
+    EXPECT_NE(std::find(t.errors.begin(), t.errors.end(), want), t.errors.end())
+        << "wanted: " << want << "\ngot:\n" << testing::PrintToString(t.errors);
+}
+
+const char* kAbc = "lessons/abc.json";
+const char* kNumbers = "lessons/numbers.json";
+const char* kShapes = "lessons/shapes.json";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lessons, SceneContract,
+    testing::Values(
+        Fault{"NoZoomOutButton", "ABC Level", kAbc, [](json& j) { removeObject(j, "Level/Canvas/ZoomOut"); },
+              "Level/Canvas: no object with ZoomOut5050Script (and a Button) below CanvasScript"},
+        Fault{"BackButtonOfAnotherLesson", "Shapes level", kShapes,
+              [](json& j) {
+                  json& back = at(j, "Level/Canvas/Back");
+                  back["components"][0]["type"] = "colors";
+                  back["components"][1]["onTap"]["component"] = "colors";
+              },
+              "Level/Canvas: no object with Shapes (and a Button) below CanvasScript"},
+        Fault{"StopWithoutImage", "ABC Level", kAbc,
+              [](json& j) { removeComponent(j, "Level/Canvas/Stop", "Image"); },
+              "Level/Canvas/Stop: the StopButtonScript object has no Image"},
+        Fault{"NoCanvas", "ABC Level", kAbc, [](json& j) { removeComponent(j, "Level/Canvas", "CanvasScript"); },
+              "Level: no object with CanvasScript below Level"},
+        Fault{"NoLevel", "ABC Level", kAbc, [](json& j) { removeComponent(j, "Level", "Level"); },
+              "Level/Models: no object with Level above this lesson controller"},
+        Fault{"NoPlane", "ABC Level", kAbc, [](json& j) { removeObject(j, "Level/Plane"); },
+              "Level: no object with PlaneScript (and an Animator) below RootScript"},
+        Fault{"PlaneWithoutFadeOut", "ABC Level", kAbc, [](json& j) { removeState(j, "plane", "FadeOut"); },
+              "Level/Plane: the backdrop plane's Animator (controller 'plane') has no state \"FadeOut\""},
+        Fault{"ItemWithoutSong", "ABC Level", kAbc, [](json& j) { removeObject(j, "Level/Models/B/Song"); },
+              "Level/Models/B: no object with SongAudio (and an AudioSource) below this lesson item"},
+        Fault{"ItemWithoutExampleSound", "Shapes level", kShapes,
+              [](json& j) { removeObject(j, "Level/Models/Square/Sound"); },
+              "Level/Models/Square: no object with ExampleAudio (and an AudioSource) below this lesson item"},
+        Fault{"SongThatNeverStarts", "ABC Level", kAbc,
+              [](json& j) { at(j, "Level/Models/A/Song")["components"][1]["playWhenEnabled"] = false; },
+              "Level/Models/A/Song: the song never starts: the lesson starts it by enabling its AudioSource, "
+              "which needs \"playWhenEnabled\": true"},
+        Fault{"ItemWithoutAnimator", "ABC Level", kAbc,
+              [](json& j) { removeComponent(j, "Level/Models/C", "Animator"); },
+              "Level/Models/C: the lesson item has no Animator"},
+        Fault{"ItemWithoutStopIdle", "Shapes level", kShapes, [](json& j) { removeState(j, "item", "StopIdle"); },
+              "Level/Models/Circle: the lesson item's Animator (controller 'item') has no state \"StopIdle\""},
+        Fault{"ItemWithoutZoomIn5050", "123 level", kNumbers, [](json& j) { removeState(j, "item", "ZoomIn5050"); },
+              "Level/Models/One: the lesson item's Animator (controller 'item') has no state \"ZoomIn5050\""},
+        Fault{"ItemWithoutTheClosingTransition", "ABC Level", kAbc,
+              [](json& j) { j["controllers"]["item"]["transitions"] = json::array(); },
+              "Level/Models/A: the lesson item's Animator (controller 'item') has no transition "
+              "\"ZoomOut5050 -> New State\"; the close-up ends on it"},
+        Fault{"LetterWithoutExample", "ABC Level", kAbc, [](json& j) { removeObject(j, "Level/Models/B/Ball"); },
+              "Level/Models/B: no object with ExampleModelClass (and an Animator) below this letter, and no "
+              "\"animExapmle\" given: the close-up plays the letter's example"},
+        Fault{"ExampleWithoutFadeOut", "ABC Level", kAbc,
+              [](json& j) { removeState(j, "example", "Example FadeOut"); },
+              "Level/Models/A/Apple: the example's Animator (controller 'example') has no state \"Example FadeOut\""},
+        Fault{"NumberWithoutVoice", "123 level", kNumbers, [](json& j) { removeObject(j, "Level/Models/One/Voice"); },
+              "Level/Models/One: no object with NumberAudio (and an AudioSource) below this number"},
+        Fault{"ExampleWithoutSound", "123 level", kNumbers,
+              [](json& j) { removeObject(j, "Level/Models/One/Dot/DotSound"); },
+              "Level/Models/One/Dot: no object with ExampleAudio (and an AudioSource) below this example model"},
+        Fault{"NoMusicHolder", "ABC Level", kAbc, [](json& j) { removeObject(j, "Music"); },
+              "Level/Models: no background-music holder: the scene needs an object with BGAudio and an "
+              "AudioSource (unless one is already kept from an earlier scene)"},
+        Fault{"ZoomOutBoundElsewhere", "ABC Level", kAbc,
+              [](json& j) { at(j, "Level/Canvas/ZoomOut")["components"][1]["onTap"]["operation"] = "SongAudioPlay"; },
+              "Level/Canvas/ZoomOut: the zoom-out button calls EnglishAlphaModels.SongAudioPlay; it must call "
+              "EnglishAlphaModels.ZoomOutL of Level/Models"},
+        Fault{"PlayUnbound", "Shapes level", kShapes,
+              [](json& j) { at(j, "Level/Canvas/Play")["components"][1].erase("onTap"); },
+              "Level/Canvas/Play: the Play button calls nothing; it must call ShapesModels.SongAudioPlay of "
+              "Level/Models"},
+        Fault{"SelectionOfNoItem", "ABC Level", kAbc,
+              [](json& j) { at(j, "Level/Canvas/SelectB")["components"][1]["onTap"]["argument"] = "Level/Plane"; },
+              "Level/Canvas/SelectB: the selection button's argument must be an active lesson item (an object "
+              "with Letterscript) below Level/Models"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(SceneContract, TheBundledFixturesAreClean) {
+    for (const char* scene : {"ABC Level", "Shapes level", "Colors level"}) {
+        test::LessonWorld t;
+        auto load = t.scenes.loadNow(scene);
+        ASSERT_TRUE(load.blueprint) << testing::PrintToString(load.errors);
+        Diagnostics faults(scene);
+        t.world.build(*load.blueprint, faults);
+        EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults.lines());
+    }
+}
+
+TEST(SceneContract, ANumberWithoutExamplesIsAWarningThatStillLoads) {
+    test::LessonWorld t;
+    auto load = t.scenes.loadNow("123 level");
+    ASSERT_TRUE(load.blueprint);
+    Diagnostics faults("numbers.json");
+    t.world.build(*load.blueprint, faults);
+    EXPECT_FALSE(faults.hasErrors());
+    EXPECT_EQ(faults.lines(), std::vector<std::string>{
+                                  "numbers.json: Level/Models/Zero: this number has no example model: its voice is "
+                                  "never switched off, so a second close-up of it never plays the voice and never "
+                                  "shows the zoom-out button"});
+    t.start("123 level");
+    EXPECT_EQ(t.world.sceneName(), "123 level");
+    EXPECT_TRUE(t.errors.empty());
+}
+
+TEST(SceneContract, AHolderKeptFromAnEarlierSceneServes) {
+    test::LessonWorld t;
+    t.addScene("ABC Level", test::editedFixture(kAbc, [](json& j) { removeObject(j, "Music"); }));
+    t.start("Main Menu");
+    t.world.loadSceneNow("ABC Level");
+    t.world.step();
+    EXPECT_TRUE(t.errors.empty()) << t.errors.front();
+    EXPECT_EQ(t.world.sceneName(), "ABC Level");
+    t.tap("SelectA");
+    t.frames(40);
+    EXPECT_FLOAT_EQ(t.musicVolume(), 0.1f);
+}
+
+TEST(SceneContract, AnInactiveItemIsNotChecked) {
+    // It takes part in no flow, so a missing song below it does not matter.
+    test::LessonWorld t;
+    t.addScene("ABC Level", test::editedFixture(kAbc, [](json& j) {
+                   removeObject(j, "Level/Models/C/Song");
+                   at(j, "Level/Models/C")["active"] = false;
+                   removeObject(j, "Level/Canvas/SelectC");
+               }));
+    t.start("ABC Level");
+    EXPECT_TRUE(t.errors.empty()) << t.errors.front();
+}
+
+}  // namespace
+}  // namespace ll

@@ -1,0 +1,222 @@
+// The sing-along: every item in turn zooms to the middle, sings and zooms back, until the last one
+// has sung or Stop ends it. Songs in the fixtures last 1 s (64 frames); zoom states 0.625 s.
+
+#include <gtest/gtest.h>
+
+#include "lesson/EnglishAlphaModels.h"
+#include "lesson/NumberModels.h"
+#include "lesson/ShapesModels.h"
+#include "support/LessonWorld.h"
+
+namespace ll {
+namespace {
+
+using Effects = std::vector<std::string>;
+
+// The flow's milestones only: zoom states, songs and the music.
+Effects milestones(const Effects& all) {
+    Effects out;
+    for (const std::string& e : all)
+        if (e.find("Middle") != e.npos || e.find("/Song ") != e.npos || e.find("volume") != e.npos) out.push_back(e);
+    return out;
+}
+
+TEST(SingAlong, EveryItemSingsInOrderAndTheSceneIsRestoredAtTheEnd) {
+    test::LessonWorld t;
+    t.start("ABC Level");
+    t.tap("Play");  // frame 1
+    EXPECT_EQ(t.effects(1), (Effects{"tap Canvas/Play ok", "volume Music 0.1", "scale Canvas/Play 0",
+                                     "button Canvas/Play off", "image Canvas/Play off", "scale Canvas/Stop 1",
+                                     "button Canvas/Stop on", "image Canvas/Stop on", "button Canvas/Back off",
+                                     "button Canvas/SelectA off", "button Canvas/SelectB off",
+                                     "button Canvas/SelectC off", "play Models/A ZoomInMiddle"}));
+    t.frames(400);
+    // Each item: song on at 0.8 of the zoom-in, zoom-out from half a second before the song's end,
+    // the next item at 0.8 of the zoom-out (the song has ended on its own by then).
+    EXPECT_EQ(milestones(t.effectsFrom(1, t.now())),
+              (Effects{"+0 volume Music 0.1", "+0 play Models/A ZoomInMiddle", "+32 audio Models/A/Song on",
+                       "+64 play Models/A ZoomOutMiddle", "+95 audio Models/A/Song off ended",
+                       "+96 play Models/B ZoomInMiddle", "+128 audio Models/B/Song on",
+                       "+160 play Models/B ZoomOutMiddle", "+191 audio Models/B/Song off ended",
+                       "+192 play Models/C ZoomInMiddle", "+224 audio Models/C/Song on",
+                       "+256 play Models/C ZoomOutMiddle", "+287 audio Models/C/Song off ended",
+                       "+288 volume Music 1"}));
+    // The others wait in "StopIdle" from each item's song on.
+    EXPECT_EQ(t.effects(129), (Effects{"audio Models/B/Song on", "play Models/A StopIdle", "play Models/C StopIdle"}));
+    // After the last item: everything back.
+    EXPECT_EQ(t.effects(289), (Effects{"play Models/A New State", "play Models/B New State", "play Models/C New State",
+                                       "volume Music 1", "scale Canvas/Stop 0", "button Canvas/Stop off",
+                                       "image Canvas/Stop off", "scale Canvas/Play 1", "button Canvas/Play on",
+                                       "image Canvas/Play on", "button Canvas/Back on", "button Canvas/SelectA on",
+                                       "button Canvas/SelectB on", "button Canvas/SelectC on"}));
+    EXPECT_EQ(t.effectsFrom(290, t.now()), Effects{});
+    auto& c = t.component<EnglishAlphaModels>("Level/Models");
+    EXPECT_FALSE(c.runUpdateSongFlag());
+    EXPECT_EQ(c.songIterator(), 3);
+    EXPECT_EQ(c.CurrentLetter(), &t.component<Letterscript>("Level/Models/C"));
+
+    // Play again starts from the first item with every cue armed, and runs through as before.
+    const long again = t.now() + 1;
+    t.tap("Play");
+    t.frames(300);
+    EXPECT_EQ(milestones(t.effectsFrom(again, t.now())), milestones(t.effectsFrom(1, 289)));
+}
+
+TEST(SingAlong, StopWhileASongPlaysThenPlayAgainRunsThrough) {
+    test::LessonWorld t;
+    t.start("ABC Level");
+    t.tap("Play");
+    t.frames(48);  // A sings since frame 33
+    t.tap("Stop");
+    const long stop = t.now();
+    EXPECT_EQ(t.effects(stop), (Effects{"tap Canvas/Stop ok", "play Models/A New State", "play Models/B New State",
+                                        "play Models/C New State", "audio Models/A/Song off disabled",
+                                        "volume Music 1", "scale Canvas/Stop 0", "button Canvas/Stop off",
+                                        "image Canvas/Stop off", "scale Canvas/Play 1", "button Canvas/Play on",
+                                        "image Canvas/Play on", "button Canvas/Back on", "button Canvas/SelectA on",
+                                        "button Canvas/SelectB on", "button Canvas/SelectC on"}));
+    t.frames(100);
+    EXPECT_EQ(t.effectsFrom(stop + 1, t.now()), Effects{});
+    auto& c = t.component<EnglishAlphaModels>("Level/Models");
+    EXPECT_TRUE(c.animationKeys().empty()) << "Stop clears the keys that would block the next sing-along";
+    EXPECT_TRUE(c.songKeys().empty());
+
+    const long again = t.now() + 1;
+    t.tap("Play");
+    t.frames(300);
+    const Effects run = milestones(t.effectsFrom(again, t.now()));
+    ASSERT_EQ(run.size(), 14u) << "a sing-along of three items";
+    EXPECT_EQ(run[2], "+32 audio Models/A/Song on");
+    EXPECT_EQ(run.back(), "+288 volume Music 1");
+    EXPECT_EQ(c.songIterator(), 3);
+}
+
+TEST(SingAlong, StopDuringAZoomInStartsNoSong) {
+    test::LessonWorld t;
+    t.start("ABC Level");
+    t.tap("Play");
+    t.frames(10);
+    t.tap("Stop");
+    t.frames(100);
+    EXPECT_EQ(t.count({"Song"}), 0u);
+    EXPECT_FLOAT_EQ(t.musicVolume(), 1.0f);
+}
+
+TEST(SingAlong, StopLeavesNoKeyThatBlocksACloseUpInShapes) {
+    // Shapes' close-up cues on "ZoomInMiddle" like the sing-along; a key left by Stop would keep
+    // the zoom-out button of the first item hidden.
+    test::LessonWorld t;
+    t.start("Shapes level");
+    t.tap("Play");
+    t.frames(48);
+    t.tap("Stop");
+    t.frames(5);
+    const long tap = t.now() + 1;
+    t.tap("SelectCircle");
+    t.frames(40);
+    EXPECT_EQ(t.firstFrame({"\"button\"", "Canvas/ZoomOut", "true"}), tap + 32);
+}
+
+TEST(SingAlong, BackKeyDuringASongLeavesAtOnceAndTheMusicComesBack) {
+    test::LessonWorld t;
+    t.start("123 level");
+    t.tap("Play");
+    t.frames(40);
+    ASSERT_FLOAT_EQ(t.musicVolume(), 0.1f);
+    t.back();
+    EXPECT_EQ(t.effects(t.now()), (Effects{"back", "load Main Menu now"}));
+    t.frames(1);
+    EXPECT_EQ(t.world.sceneName(), "Main Menu");
+    EXPECT_EQ(t.effects(t.now()).front(), "volume Music 1");
+    EXPECT_FLOAT_EQ(t.musicVolume(), 1.0f);
+}
+
+TEST(SingAlong, SongsShorterThanHalfASecondZoomOutAsSoonAsTheyPlay) {
+    test::LessonWorld t;
+    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](nlohmann::json& j) {
+                   for (const char* s : {"songA", "songB", "songC"}) j["clips"][s]["length"] = 0.25;
+               }));
+    t.start("ABC Level");
+    t.tap("Play");
+    t.frames(300);
+    const Effects run = milestones(t.effectsFrom(1, t.now()));
+    ASSERT_GE(run.size(), 5u);
+    // The End threshold is negative: the cue fires in the frame the song starts.
+    EXPECT_EQ(Effects(run.begin(), run.begin() + 5),
+              (Effects{"+0 volume Music 0.1", "+0 play Models/A ZoomInMiddle", "+32 audio Models/A/Song on",
+                       "+32 play Models/A ZoomOutMiddle", "+47 audio Models/A/Song off ended"}));
+    EXPECT_EQ(run.back(), "+192 volume Music 1");
+}
+
+TEST(SingAlong, ItemsWithTheSameNameShareKeysAndStillEachSing) {
+    // Two items named "A" (in two rows) make the same cue keys; the keys are cleared after every
+    // item, so the second "A" is not blocked by the first.
+    test::LessonWorld t;
+    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](nlohmann::json& j) {
+                   nlohmann::json& models = j["objects"][1]["children"][2];
+                   nlohmann::json items = models["children"];
+                   nlohmann::json rowB = {{"name", "Row2"}, {"children", {items[0]}}};
+                   models["children"] = {{{"name", "Row1"}, {"children", {items[0]}}}, rowB};
+                   // The selection buttons point at the first row's item.
+                   for (auto& button : j["objects"][1]["children"][0]["children"])
+                       if (button["name"].get<std::string>().rfind("Select", 0) == 0)
+                           button["components"][1]["onTap"]["argument"] = "Level/Models/Row1/A";
+               }));
+    t.start("ABC Level");
+    ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    t.tap("Play");
+    t.frames(250);
+    EXPECT_EQ(milestones(t.effectsFrom(1, t.now())),
+              (Effects{"+0 volume Music 0.1", "+0 play Models/Row1/A ZoomInMiddle", "+32 audio Models/Row1/A/Song on",
+                       "+64 play Models/Row1/A ZoomOutMiddle", "+95 audio Models/Row1/A/Song off ended",
+                       "+96 play Models/Row2/A ZoomInMiddle", "+128 audio Models/Row2/A/Song on",
+                       "+160 play Models/Row2/A ZoomOutMiddle", "+191 audio Models/Row2/A/Song off ended",
+                       "+192 volume Music 1"}));
+}
+
+TEST(SingAlong, OneItemSingsOnceAndNoItemsMeansPlayDoesNothing) {
+    test::LessonWorld t;
+    t.addScene("Shapes level", test::editedFixture("lessons/shapes.json", [](nlohmann::json& j) {
+                   nlohmann::json& models = j["objects"][1]["children"][2]["children"];
+                   models.erase(1);
+                   j["objects"][1]["children"][0]["children"].erase(5);  // SelectSquare
+               }));
+    t.start("Shapes level");
+    ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    auto& c = t.component<ShapesModels>("Level/Models");
+    t.tap("Play");
+    t.frames(120);
+    EXPECT_EQ(c.songIterator(), 1);
+    EXPECT_FALSE(c.runUpdateSongFlag());
+    EXPECT_EQ(t.count({"Circle/Song", "true"}), 1u);
+
+    test::LessonWorld empty;
+    empty.addScene("Colors level", test::editedFixture("lessons/colors.json", [](nlohmann::json& j) {
+                       j["objects"][1]["children"][2]["children"] = nlohmann::json::array();
+                       auto& canvas = j["objects"][1]["children"][0]["children"];
+                       canvas.erase(5);
+                       canvas.erase(4);
+                   }));
+    empty.start("Colors level");
+    ASSERT_TRUE(empty.errors.empty()) << empty.errors.front();
+    const std::size_t before = empty.trace.size();
+    empty.tap("Play");
+    empty.frames(10);
+    EXPECT_EQ(empty.trace.size(), before + 1) << "only the tap itself";
+}
+
+TEST(SingAlong, NumbersStopsItsOtherPollGroupsWithTheNormalAnimations) {
+    test::LessonWorld t;
+    t.start("123 level");
+    auto& c = t.component<NumberModels>("Level/Models");
+    t.tap("Play");
+    t.frames(10);
+    ASSERT_TRUE(c.runUpdateSongFlag());
+    c.StartAllNormalAnimations();
+    EXPECT_FALSE(c.runUpdateSongFlag());
+    EXPECT_FALSE(c.runUpdateExampleFlag());
+    EXPECT_FALSE(c.runUpdateExampleDotsFlag());
+}
+
+}  // namespace
+}  // namespace ll
