@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "host/Ref.h"
 
@@ -33,6 +34,8 @@ public:
     virtual void Awake() {}   // creation hook
     virtual void Start() {}   // start-up hook
     virtual void Update() {}  // frame hook
+    // Whether the class has a frame hook at all: the frame loop visits only those that do.
+    virtual bool hasFrameHook() const { return true; }
 
     // Checks what the component needs of its scene before the scene is used; reports each fault.
     virtual void Validate(Diagnostics&) const {}
@@ -63,6 +66,9 @@ class ComponentOf : public Base {
 public:
     std::string_view typeName() const override { return Derived::kTypeName; }
     const ComponentTypeTag* typeTag() const override { return &componentTypeTag<Derived>; }
+    bool hasFrameHook() const override {
+        return !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
+    }
 };
 
 template <class T>

@@ -267,7 +267,7 @@ void World::rebuildOrder() {
     audioSources_.clear();
     forEachObject([&](Object& o) {
         for (const auto& c : o.components()) {
-            updateOrder_.push_back(c.get());
+            if (c->hasFrameHook()) updateOrder_.push_back(c.get());
             if (auto* a = componentCast<Animator>(c.get())) animators_.push_back(a);
             if (auto* s = componentCast<AudioSource>(c.get())) audioSources_.push_back(s);
         }
