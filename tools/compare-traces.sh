@@ -29,6 +29,8 @@ for script in content/scripts/*.txt tests/scripts/*.txt; do
     start=$(sed -n -e 's/^# start: *//p' -e 's/^#.*--start "\([^"]*\)".*/\1/p' \
                 -e 's/^#.*--start \([^" ][^ ]*\).*/\1/p' "$script" | head -n 1)
     runs+=("--start|${start:-Main Menu}|--script|$script|--until|600")
+    # Again with background loads that take longer than the loading overlay shows.
+    runs+=("--start|${start:-Main Menu}|--script|$script|--until|600|--load-delay|3.5")
 done
 
 passed=0
