@@ -60,6 +60,7 @@ public:
     const DrawBuffer& drawing() const { return drawing_; }
     const std::vector<AudioVoice>& voices() const { return audio_.voices(); }
     const std::string* text(std::uint32_t id) const { return drawing_.strings.text(id); }
+    std::size_t textCount() const { return drawing_.strings.size(); }
     // The number of a text in the string table, e.g. a clip file.
     std::uint32_t textId(std::string_view s) { return drawing_.strings.id(s); }
 

@@ -114,6 +114,7 @@ const bundle = {
   // Every content file the scenes may name (the core checks that they exist), shipped or not.
   assets: contentFiles,
   audio: Object.keys(audioIndex),
+  font: fonts[0] || null,
   sampleRate: Math.max(0, ...Object.values(audioIndex).map((e) => e.sampleRate || 0)) || null,
   pictures: shipped.filter((f) => f.startsWith('pictures/') && f.endsWith('.png')),
 };

@@ -91,6 +91,7 @@ EMSCRIPTEN_KEEPALIVE const char* ll_scene_name(WasmApp* w) { return w->app.scene
 
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* ll_draw_data(WasmApp* w) { return w->app.drawing().data(); }
 EMSCRIPTEN_KEEPALIVE int ll_draw_size(WasmApp* w) { return static_cast<int>(w->app.drawing().size()); }
+EMSCRIPTEN_KEEPALIVE int ll_text_count(WasmApp* w) { return static_cast<int>(w->app.textCount()); }
 EMSCRIPTEN_KEEPALIVE const char* ll_text(WasmApp* w, std::uint32_t id) {
     const std::string* t = w->app.text(id);
     return t ? t->c_str() : "";

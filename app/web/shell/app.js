@@ -4,14 +4,15 @@
 
 import createCore from './core.js';
 import { Bridge } from './bridge.js';
-import { Painter } from './draw.js';
+import { View } from './draw.js';
+import { makeScreen } from './screen.js';
 import { Sound } from './audio.js';
 import { attachInput } from './input.js';
 
 const CONTENT = 'content/';
 const CORE_CONTENT_DIR = '/content';
 
-const stats = { frames: 0, busyMs: 0, steps: 0, firstFrameMs: 0, worstMs: 0 };
+const stats = { frames: 0, busyMs: 0, coreMs: 0, paintMs: 0, soundMs: 0, steps: 0, firstFrameMs: 0, worstMs: 0 };
 const trace = [];
 let bridge = null;
 
@@ -56,6 +57,22 @@ function registerServiceWorker() {
 
 async function boot() {
   registerServiceWorker();
+  // The screen first: a painter worker starts while the core and the content are on their way.
+  const canvas = document.getElementById('stage');
+  const view = new View(canvas);
+  let firstPaint = true;
+  const screen = makeScreen(canvas, view, {
+    base: CONTENT,
+    family: 'LittleLessons',
+    onMainThread: new URLSearchParams(location.search).has('main-thread-paint'),
+    onPainted: (at) => {
+      if (!firstPaint) return;
+      firstPaint = false;
+      stats.firstFrameMs = at - performance.timeOrigin;
+      window.__littleLessons.ready = true;
+    },
+  });
+
   const bundle = await fetchOk('bundle.json', 'json');
   const startFile = bundle.scenes[bundle.start];
   const [module, audioIndex, startText] = await Promise.all([
@@ -67,7 +84,7 @@ async function boot() {
     }),
     fetchOk(CONTENT + 'audio/index.json'),
     fetchOk(CONTENT + startFile),
-    document.fonts ? document.fonts.load(`32px "LittleLessons"`).catch(() => null) : null,
+    screen.useFont(bundle.font ? CONTENT + bundle.font : null),
   ]);
 
   function fetchScene(request, file) {
@@ -89,27 +106,31 @@ async function boot() {
     if (file !== startFile)
       fetchOk(CONTENT + file).then((text) => bridge.addScene(file, text)).catch((e) => console.warn(e.message));
 
-  const canvas = document.getElementById('stage');
-  const painter = new Painter(canvas, bridge, CONTENT);
+  screen.preload(bundle.pictures);
   window.__littleLessons.objects = (typeName) => bridge.describe(typeName).map((o) => {
-    const [x, y] = painter.toClient(o.x, o.y);
+    const [x, y] = view.toClient(o.x, o.y);
     return { path: o.path, x, y, tappable: o.tappable };
   });
   const sound = new Sound(CONTENT, bundle.sampleRate);
   sound.prefetch(bundle.audio);
   window.__littleLessons.sound = () => ({ context: sound.ctx ? sound.ctx.state : 'none', voices: sound.nodes.size });
-  for (const file of bundle.pictures) painter.picture(file);
 
   attachInput({
     canvas,
     onTap: (x, y) => {
-      const [sx, sy] = painter.toStage(x, y);
+      const [sx, sy] = view.toStage(x, y);
       bridge.tap(sx, sy);
     },
     onBack: () => bridge.back(),
     onGesture: () => sound.unlock(),
   });
-  const onResize = () => painter.resize();
+  let resized = false;
+  const onResize = () => {
+    if (view.measure()) {
+      screen.resize(view.width, view.height);
+      resized = true;
+    }
+  };
   window.addEventListener('resize', onResize);
   window.addEventListener('orientationchange', onResize);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', onResize);
@@ -124,18 +145,20 @@ async function boot() {
     const seconds = last === null ? 0 : (now - last) / 1000;
     last = now;
     const steps = bridge.frame(seconds);
-    if (steps > 0 || painter.dirty) painter.paint();
+    const cored = performance.now();
+    screen.present(bridge, steps > 0 || resized);
+    resized = false;
+    const painted = performance.now();
     sound.update(bridge.voices());
     if (recording) drainTrace();
     const spent = performance.now() - begin;
+    stats.coreMs += cored - begin;
+    stats.paintMs += painted - cored;
+    stats.soundMs += begin + spent - painted;
     stats.frames += 1;
     stats.busyMs += spent;
     stats.steps += steps;
     if (spent > stats.worstMs) stats.worstMs = spent;
-    if (!window.__littleLessons.ready) {
-      window.__littleLessons.ready = true;
-      stats.firstFrameMs = performance.now();
-    }
     if (bridge.quitRequested()) {
       end();
       return;

@@ -61,6 +61,7 @@ export class Bridge {
     return { u32: this.m.HEAPU32, f32: this.m.HEAPF32, start: this.m._ll_draw_data(this.app) >>> 2,
       length: this.m._ll_draw_size(this.app) };
   }
+  textCount() { return this.m._ll_text_count(this.app); }
   text(id) {
     let t = this.texts[id];
     if (t === undefined) t = this.texts[id] = this.m.UTF8ToString(this.m._ll_text(this.app, id));

@@ -26,57 +26,77 @@ function colour(rgba) {
   return c;
 }
 
-export class Painter {
-  constructor(canvas, bridge, pictureBase) {
-    this.canvas = canvas;
-    this.ctx = canvas.getContext('2d', { alpha: false });
-    this.bridge = bridge;
-    this.pictureBase = pictureBase;
-    this.pictures = new Map();
-    this.scale = 1;
-    this.offsetX = 0;
-    this.offsetY = 0;
-    this.dirty = true;
-    this.resize();
-  }
+// Where the stage lands in a target of w x h device pixels: scaled to fit, centred.
+export function letterbox(w, h) {
+  const scale = Math.min(w / STAGE_W, h / STAGE_H);
+  return { scale, offsetX: (w - STAGE_W * scale) / 2, offsetY: (h - STAGE_H * scale) / 2 };
+}
 
-  // Fits the backing store to the window at device pixels, and the stage into it.
-  resize() {
+// The canvas in the window: its size in device pixels (sharp at any pixel density) and the
+// mapping between window points and stage units. Main thread only.
+export class View {
+  constructor(canvas) {
+    this.canvas = canvas;
+    this.measure();
+  }
+  // True when the size changed.
+  measure() {
     const dpr = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(this.canvas.clientWidth * dpr));
     const h = Math.max(1, Math.round(this.canvas.clientHeight * dpr));
-    if (this.canvas.width !== w) this.canvas.width = w;
-    if (this.canvas.height !== h) this.canvas.height = h;
+    const changed = w !== this.width || h !== this.height || dpr !== this.dpr;
     this.dpr = dpr;
-    this.scale = Math.min(w / STAGE_W, h / STAGE_H);
-    this.offsetX = (w - STAGE_W * this.scale) / 2;
-    this.offsetY = (h - STAGE_H * this.scale) / 2;
-    this.dirty = true;
+    this.width = w;
+    this.height = h;
+    this.box = letterbox(w, h);
+    return changed;
   }
-
   // A point in CSS pixels of the window to stage units.
   toStage(clientX, clientY) {
-    const r = this.canvas.getBoundingClientRect();
-    return [((clientX - r.left) * this.dpr - this.offsetX) / this.scale,
-      ((clientY - r.top) * this.dpr - this.offsetY) / this.scale];
+    const r = this.canvas.getBoundingClientRect(), b = this.box;
+    return [((clientX - r.left) * this.dpr - b.offsetX) / b.scale, ((clientY - r.top) * this.dpr - b.offsetY) / b.scale];
   }
-
   // A stage point to CSS pixels of the window.
   toClient(x, y) {
-    const r = this.canvas.getBoundingClientRect();
-    return [r.left + (x * this.scale + this.offsetX) / this.dpr, r.top + (y * this.scale + this.offsetY) / this.dpr];
+    const r = this.canvas.getBoundingClientRect(), b = this.box;
+    return [r.left + (x * b.scale + b.offsetX) / this.dpr, r.top + (y * b.scale + b.offsetY) / this.dpr];
+  }
+}
+
+// Draws command streams on a canvas (an HTMLCanvasElement, or an OffscreenCanvas in a worker).
+// `text(id)` gives the string-table texts; `loadPicture(file)` resolves to something drawImage
+// takes; `onPicture` is called when one has arrived, to draw again.
+export class Painter {
+  constructor(canvas, text, loadPicture, onPicture) {
+    this.canvas = canvas;
+    this.ctx = canvas.getContext('2d', { alpha: false });
+    this.text = text;
+    this.loadPicture = loadPicture;
+    this.onPicture = onPicture;
+    this.pictures = new Map();
+    this.setSize(canvas.width, canvas.height);
+  }
+
+  setSize(w, h) {
+    if (this.canvas.width !== w) this.canvas.width = w;
+    if (this.canvas.height !== h) this.canvas.height = h;
+    const b = letterbox(w, h);
+    this.scale = b.scale;
+    this.offsetX = b.offsetX;
+    this.offsetY = b.offsetY;
   }
 
   picture(file) {
     let p = this.pictures.get(file);
-    if (!p) {
-      p = new Image();
-      p.decoding = 'async';
-      p.onload = () => { this.dirty = true; };
-      p.src = this.pictureBase + file;
-      this.pictures.set(file, p);
+    if (p === undefined) {
+      this.pictures.set(file, null);
+      this.loadPicture(file).then((image) => {
+        this.pictures.set(file, image);
+        this.onPicture();
+      }, (e) => console.error(`picture ${file}: ${e.message || e}`));
+      return null;
     }
-    return p.complete && p.naturalWidth ? p : null;
+    return p;
   }
 
   // The capital height of the app's font as a fraction of its size, measured once it has loaded.
@@ -94,7 +114,7 @@ export class Painter {
   // is faded onto the stage.
   layer(w, h) {
     if (!this.layerCanvas) {
-      this.layerCanvas = document.createElement('canvas');
+      this.layerCanvas = typeof OffscreenCanvas !== 'undefined' ? new OffscreenCanvas(1, 1) : document.createElement('canvas');
       this.layerCtx = this.layerCanvas.getContext('2d');
     }
     const c = this.layerCanvas;
@@ -135,10 +155,9 @@ export class Painter {
     return i;
   }
 
-  paint() {
-    this.dirty = false;
+  // Draws the commands u32/f32[start, start + length): two views of the same words.
+  paint(u32, f32, start, length) {
     const ctx = this.ctx;
-    const { u32, f32, start, length } = this.bridge.drawing();
     const s = this.scale, ox = this.offsetX, oy = this.offsetY;
     const end = start + length;
     let i = start;
@@ -171,7 +190,7 @@ export class Painter {
       const opacity = f32[i + 7];
       i += 8;
       if (op === 4) {
-        const file = this.bridge.text(u32[i]), w = f32[i + 1], h = f32[i + 2];
+        const file = this.text(u32[i]), w = f32[i + 1], h = f32[i + 2];
         i += 3;
         const p = this.picture(file);
         if (!p) continue;
@@ -196,7 +215,7 @@ export class Painter {
       if (op === 1) {
         next = i + 3;
       } else {
-        text = this.bridge.text(u32[i + 3]);
+        text = this.text(u32[i + 3]);
         size = f32[i + 4];
         next = i + 5;
         if (!text) {

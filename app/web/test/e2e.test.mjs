@@ -277,6 +277,14 @@ test('the back key in the menu ends the app with a way to start again', async ()
   assert.equal(await sceneName(), 'Main Menu');
 });
 
+test('where a canvas cannot move to a worker the page paints it itself, the same way', async () => {
+  await load(`${origin}/?main-thread-paint`);
+  await tapRole('ABClevel');
+  await waitForScene('ABC Level');
+  await page.waitForTimeout(300);
+  await shot('10-main-thread-paint');
+});
+
 test('no request left the origin and nothing went wrong on the way', () => {
   assert.deepEqual(foreign, []);
   assert.ok(requests.length > 0);
