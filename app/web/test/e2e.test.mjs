@@ -135,6 +135,7 @@ test('two fingers at once on the alphabet and numbers buttons enter "ABC Level" 
   assert.equal(taps.length, 1, taps.join('\n'));
   assert.ok(taps[0].includes(`"obj":"${abc.path}"`), taps[0]);
   await waitFor('the sound unlocked', () => window.__littleLessons.sound().context === 'running');
+  await waitFor('the music playing', () => window.__littleLessons.sound().voices >= 1);
   await page.waitForTimeout(300);
   await shot('02-abc-level');
 });
@@ -166,6 +167,7 @@ test('Play starts the sing-along and Stop ends it', async () => {
   metrics.worstFrameMs = during.worstMs;
   const trace = await hook('trace');
   assert.ok(trace.some((l) => l.includes('"ev":"play"')), 'an item plays its sing-along states');
+  await waitFor('a song playing over the music', () => window.__littleLessons.sound().voices >= 2);
   await shot('05-sing-along');
   await tapRole('StopButtonScript');
   await waitFor('the sing-along over', () => {
