@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "host/Trace.h"
+#include "host/FloatText.h"
 
 namespace ll {
 
@@ -15,15 +15,8 @@ CueKey& CueKey::add(Duration duration) {
 }
 
 CueKey& CueKey::addSeconds(float seconds) {
-#if defined(__cpp_lib_to_chars)
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, seconds);
-    return add(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
-#else
-    // Libraries without the floating-point to_chars (emscripten's): the same shortest digits,
-    // written by hand. A key only has to be the same for the same threshold on one platform.
-    return add(Trace::number(seconds));
-#endif
+    char buf[kFloatTextSize];
+    return add(floatText(seconds, buf));
 }
 
 std::string animationCueKey(Duration duration, std::string_view state, std::string_view objectName) {
