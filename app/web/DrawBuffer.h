@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 namespace ll {
@@ -14,7 +14,7 @@ namespace ll {
 class StringTable {
 public:
     std::uint32_t id(std::string_view text) {
-        auto it = ids_.find(std::string(text));
+        auto it = ids_.find(text);  // found without making a string: a steady frame allocates nothing
         if (it != ids_.end()) return it->second;
         const auto n = static_cast<std::uint32_t>(texts_.size());
         texts_.emplace_back(text);
@@ -26,7 +26,7 @@ public:
 
 private:
     std::vector<std::string> texts_;
-    std::unordered_map<std::string, std::uint32_t> ids_;
+    std::map<std::string, std::uint32_t, std::less<>> ids_;
 };
 
 // A frame's drawing as a flat stream of 32-bit words that the page reads straight out of memory:
