@@ -115,7 +115,6 @@ export function createServer(dir = root) {
       'Cache-Control': 'no-cache',
       Vary: 'Accept-Encoding',
     };
-    if (path.basename(file) === 'sw.js') base['Service-Worker-Allowed'] = '/';
     if (req.headers['if-none-match'] === f.etag) {
       res.writeHead(304, headers(base)).end();
       return;
