@@ -18,6 +18,12 @@ esac
 
 missing=()
 for p in "${packages[@]}"; do
+    # Node.js and npm may come from another build of Node.js (one that bundles npm and conflicts
+    # with Debian's npm package): a working command is enough for them.
+    case "$p" in
+        nodejs) command -v node >/dev/null 2>&1 && continue ;;
+        npm) command -v npm >/dev/null 2>&1 && continue ;;
+    esac
     if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
         missing+=("$p")
     fi
