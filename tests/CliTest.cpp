@@ -440,11 +440,19 @@ TEST(Cli, ObjectsListsEachSceneDepthFirstWithItsComponentTypes) {
     EXPECT_EQ(broken.out, "Root\t\n");
 }
 
-TEST(Cli, TheBundledContentChecksCleanAndItsDemoPlaysToTheEnd) {
+TEST(Cli, TheBundledContentChecksCleanAndItsTourPlaysToTheEnd) {
     CliRun check = cli({"check", "--content", LL_CONTENT});
     EXPECT_EQ(check.code, 0) << check.out;
-    CliRun demo = cli({"simulate", "--content", LL_CONTENT, "--start", "Demo", "--script",
-                    std::string(LL_CONTENT) + "/scripts/demo.txt"});
+    EXPECT_EQ(check.out, "checked 5 scenes, no faults: 123 level, ABC Level, Colors level, Main Menu, Shapes level\n");
+    CliRun tour = cli({"simulate", "--content", LL_CONTENT, "--script", std::string(LL_CONTENT) + "/scripts/tour.txt"});
+    EXPECT_EQ(tour.code, 0) << tour.err;
+    EXPECT_EQ(tour.err, "");
+    EXPECT_EQ(events(tour.out, "quit").size(), 1u);
+}
+
+TEST(Cli, TheEngineDemoPlaysToTheEnd) {
+    const std::string demoDir = std::string(LL_FIXTURES) + "/demo";
+    CliRun demo = cli({"simulate", "--content", demoDir, "--start", "Demo", "--script", demoDir + "/scripts/demo.txt"});
     EXPECT_EQ(demo.code, 0) << demo.err;
     EXPECT_EQ(demo.err, "");
     EXPECT_EQ(events(demo.out, "quit").size(), 1u);
