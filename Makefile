@@ -3,9 +3,9 @@
 JOBS ?= 4
 FUZZ_SECONDS ?= 60
 RELEASE := build/release
-DEMO := simulate --start Demo --script content/scripts/demo.txt --pretty
+TOUR := simulate --script content/scripts/tour.txt --pretty
 
-.PHONY: all deps build run check test sanitize bench fuzz clean
+.PHONY: all deps build run tour check test sanitize bench fuzz contact-sheets clean
 
 all: build
 
@@ -16,9 +16,17 @@ build: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-# Plays the bundled demo scene with its script and prints the timeline.
-run: build
-	$(RELEASE)/littlelessons $(DEMO)
+# Plays the tour of the bundled lessons in the simulator and prints the timeline.
+run: tour
+
+# The tour: every lesson in turn from the menu, a close-up and a sing-along in each.
+tour: build
+	$(RELEASE)/littlelessons $(TOUR)
+
+# One PNG per scene in build/contact-sheets/: the menu at rest and loading, each lesson at rest, in
+# close-ups and mid-song.
+contact-sheets: build
+	tools/contact-sheet --cli $(RELEASE)/littlelessons --out build/contact-sheets
 
 # Names every fault of the bundled scene files.
 check: build
