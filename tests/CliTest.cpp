@@ -447,6 +447,18 @@ TEST(Cli, TheBundledContentChecksCleanAndItsTourPlaysToTheEnd) {
     CliRun tour = cli({"simulate", "--content", LL_CONTENT, "--script", std::string(LL_CONTENT) + "/scripts/tour.txt"});
     EXPECT_EQ(tour.code, 0) << tour.err;
     EXPECT_EQ(tour.err, "");
+    // Every lesson from the menu and back, every tap taken, three songs begun in each (Stop ends the third).
+    std::vector<std::string> scenes;
+    for (const auto& e : events(tour.out, "scene")) scenes.push_back(e["name"]);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Main Menu", "ABC Level", "Main Menu", "123 level", "Main Menu",
+                                                "Shapes level", "Main Menu", "Colors level", "Main Menu"}));
+    const auto taps = events(tour.out, "tap");
+    EXPECT_EQ(taps.size(), 22u);
+    for (const auto& t : taps) EXPECT_TRUE(t["ok"].get<bool>()) << t.dump();
+    std::size_t songs = 0;
+    for (const auto& a : events(tour.out, "audio"))
+        if (a["playing"].get<bool>() && a["clip"].get<std::string>().ends_with("-song")) ++songs;
+    EXPECT_EQ(songs, 12u);
     EXPECT_EQ(events(tour.out, "quit").size(), 1u);
 }
 
