@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +17,8 @@
 #include "lesson/EnglishAlphaModels.h"
 #include "lesson/NumberModels.h"
 #include "lesson/ShapesModels.h"
+#include "render/DrawList.h"
+#include "render/HitTest.h"
 #include "render/Visual.h"
 #include "scene/ExampleAudio.h"
 #include "scene/ExampleModelClass.h"
@@ -46,6 +49,37 @@ TEST(BundledContent, HoldsTheFiveScenesAndEachLoadsWithoutAFaultOrAWarning) {
         b.world.build(*load.blueprint, diagnostics);
         EXPECT_TRUE(diagnostics.empty()) << name << ": " << (diagnostics.empty() ? "" : diagnostics.lines().front());
     }
+}
+
+// Every button that takes taps at this moment is drawn, a finger at its centre reaches it, and it
+// is at least 96 units across (48 dp on a phone 360 dp high). Returns how many there were.
+std::size_t expectEveryButtonTappable(const World& world, const std::string& moment) {
+    SCOPED_TRACE(moment);
+    DrawList list;
+    buildDrawList(world, list);
+    std::map<Object*, std::pair<float, const DrawItem*>> widest;  // per button: its widest picture
+    for (const DrawItem& item : list.items) {
+        const Button* button = item.object ? item.object->get<Button>() : nullptr;
+        if (!button || !button->acceptsTaps()) continue;
+        const float across = std::min(item.look.width, item.look.height) * std::sqrt(std::fabs(item.world.determinant()));
+        auto& best = widest[item.object];
+        if (!best.second || across > best.first) best = {across, &item};
+    }
+    std::size_t buttons = 0;
+    world.forEachObject([&](Object& o) {
+        const Button* button = o.get<Button>();
+        if (!button || !button->acceptsTaps()) return;
+        ++buttons;
+        auto it = widest.find(&o);
+        if (it == widest.end()) {
+            ADD_FAILURE() << o.path() << " takes taps but draws nothing of its own: no finger can reach it";
+            return;
+        }
+        const auto [across, item] = it->second;
+        EXPECT_GE(across, 96.0f) << o.path();
+        EXPECT_EQ(hitTest(list, item->world.e, item->world.f), &o) << o.path() << " is covered at its centre";
+    });
+    return buttons;
 }
 
 // What the tests need to know of each lesson.
@@ -198,6 +232,18 @@ TYPED_TEST(BundledLesson, TheSceneContractResolvesAndEveryItemHasItsPicturesAndS
     }
 }
 
+TYPED_TEST(BundledLesson, EveryButtonCanBeTappedWhereItIsDrawnAndIsBigEnoughForASmallFinger) {
+    TypeParam& c = this->controller();
+    const std::size_t items = c.models().size();
+    EXPECT_EQ(expectEveryButtonTappable(this->b.world, "at rest"), items + 2) << "the items, Back and Play";
+    this->b.tap(kCanvas + "/Play");
+    EXPECT_EQ(expectEveryButtonTappable(this->b.world, "in the sing-along"), 1u) << "Stop";
+    this->b.tap(kCanvas + "/Stop");
+    this->b.tap(c.models().back()->object().path());
+    ASSERT_TRUE(this->b.runUntil([&] { return this->button("ZoomOut").enabled(); }, 30.0));
+    EXPECT_EQ(expectEveryButtonTappable(this->b.world, "in a close-up"), 1u) << "the zoom-out button at scale 1000";
+}
+
 TYPED_TEST(BundledLesson, TheWholeSingAlongRunsToItsEndEveryItemInOrder) {
     TypeParam& c = this->controller();
     std::vector<std::string> order;
@@ -288,6 +334,7 @@ TEST(BundledMenu, EachLessonButtonLoadsItsLessonBehindTheOverlayAndTheBackKeyCom
     BundledWorld b;
     b.world.loadSceneNow("Main Menu");
     b.world.step();
+    EXPECT_EQ(expectEveryButtonTappable(b.world, "the menu"), 4u);
     const AudioSource* music = &b.component<AudioSource>("Music");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
