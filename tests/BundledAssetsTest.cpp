@@ -102,7 +102,8 @@ float peakUpTo(const fs::path& file, float enough) {
     std::vector<float> block(4096 * static_cast<std::size_t>(std::max(info.channels, 1)));
     float peak = 0.0f;
     for (sf_count_t n; peak < enough && (n = sf_readf_float(snd, block.data(), 4096)) > 0;)
-        for (sf_count_t i = 0; i < n * info.channels; ++i) peak = std::max(peak, std::fabs(block[static_cast<std::size_t>(i)]));
+        for (sf_count_t i = 0; i < n * info.channels; ++i)
+            peak = std::max(peak, std::fabs(block[static_cast<std::size_t>(i)]));
     sf_close(snd);
     return peak;
 }

@@ -61,7 +61,8 @@ std::size_t expectEveryButtonTappable(const World& world, const std::string& mom
     for (const DrawItem& item : list.items) {
         const Button* button = item.object ? item.object->get<Button>() : nullptr;
         if (!button || !button->acceptsTaps()) continue;
-        const float across = std::min(item.look.width, item.look.height) * std::sqrt(std::fabs(item.world.determinant()));
+        const float scale = std::sqrt(std::fabs(item.world.determinant()));
+        const float across = std::min(item.look.width, item.look.height) * scale;
         auto& best = widest[item.object];
         if (!best.second || across > best.first) best = {across, &item};
     }

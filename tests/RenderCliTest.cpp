@@ -41,8 +41,8 @@ protected:
 };
 
 TEST_F(RenderCli, RenderWritesOneFrameOfASceneAtATime) {
-    const CliRun run = cli({"render", "--content", kDemo, "--scene", "Demo Pictures", "--at", "0.5", "--size", "320x240",
-                         "--out", path("demo.png")});
+    const CliRun run = cli({"render", "--content", kDemo, "--scene", "Demo Pictures", "--at", "0.5", "--size",
+                            "320x240", "--out", path("demo.png")});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, path("demo.png") + ": 'Demo Pictures' at 0.500 s, 320x240\n");
     std::string error;
