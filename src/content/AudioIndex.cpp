@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/Diagnostics.h"
+#include "content/SceneLoader.h"
 #include "host/Trace.h"
 
 namespace ll {
@@ -73,6 +74,30 @@ std::vector<std::string> listAudioFiles(const fs::path& contentDir) {
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::vector<std::string> staleAudioIndexEntries(const fs::path& contentDir) {
+    std::vector<std::string> faults;
+    auto text = readTextFile(contentDir / kAudioIndexFile);
+    if (!text) return faults;
+    const AudioIndex index = parseAudioIndex(*text, std::string(kAudioIndexFile), faults);
+    const std::string where = std::string(kAudioIndexFile) + ": ";
+    for (const auto& [file, entry] : index) {
+        std::string why;
+        auto real = readAudioFileInfo(contentDir / file, why);
+        if (!real) {
+            if (std::error_code ec; !fs::exists(contentDir / file, ec))
+                faults.push_back(where + file + ": the file is gone; run audio-index to write the index again");
+            continue;  // unreadable here (no audio library): nothing to compare
+        }
+        const AudioFileInfo indexed = entry.info();
+        if (real->length != indexed.length || real->sampleRate != indexed.sampleRate ||
+            real->channels != indexed.channels)
+            faults.push_back(where + file + ": out of date (the file lasts " + Trace::number(real->length) +
+                             " s, the index says " + Trace::number(indexed.length) +
+                             " s); run audio-index to write the index again");
+    }
+    return faults;
 }
 
 }  // namespace ll

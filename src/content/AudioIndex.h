@@ -39,6 +39,10 @@ AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::
 // The index as the loader's cache of audio file lengths.
 AudioFileCache audioCacheFromIndex(const AudioIndex& index);
 
+// Compares a content folder's audio index with its audio files, where this build can read them:
+// one "audio/index.json: FILE: ..." fault for each entry that no longer matches its file.
+std::vector<std::string> staleAudioIndexEntries(const std::filesystem::path& contentDir);
+
 // Every audio file under the content folder's audio folder, content-relative with '/' separators,
 // sorted.
 std::vector<std::string> listAudioFiles(const std::filesystem::path& contentDir);

@@ -552,14 +552,15 @@ ContentScenes::ContentScenes(fs::path contentDir, const ComponentRegistry& regis
             errors_.push_back(label + ": /scene: the scene name '" + sceneName + "' is taken by " +
                               displayName(it->second));
     }
-#if !LL_HAVE_SNDFILE
-    // Without an audio library (WebAssembly) clip lengths come from the folder's audio index.
+    // Clip lengths come from the folder's audio index, which audio-index writes from the files
+    // themselves and `check` compares with them: reading every file's header at each load would
+    // cost half a millisecond a file, and a build without an audio library (WebAssembly) cannot.
+    // A file the index lacks is read directly.
     if (auto index = readTextFile(contentDir_ / kAudioIndexFile)) {
         std::vector<std::string> faults;
         audioCache_ = audioCacheFromIndex(parseAudioIndex(*index, std::string(kAudioIndexFile), faults));
         errors_.insert(errors_.end(), faults.begin(), faults.end());
     }
-#endif
 }
 
 std::string ContentScenes::displayName(const fs::path& file) const {
