@@ -29,8 +29,11 @@ for script in content/scripts/*.txt tests/scripts/*.txt; do
     start=$(sed -n -e 's/^# start: *//p' -e 's/^#.*--start "\([^"]*\)".*/\1/p' \
                 -e 's/^#.*--start \([^" ][^ ]*\).*/\1/p' "$script" | head -n 1)
     runs+=("--start|${start:-Main Menu}|--script|$script|--until|600")
-    # Again with background loads that take longer than the loading overlay shows.
-    runs+=("--start|${start:-Main Menu}|--script|$script|--until|600|--load-delay|3.5")
+    # Again with background loads that take longer than the loading overlay shows: the parity
+    # scripts are timed for that; the bundled tour expects lessons to arrive at once.
+    case "$script" in
+        tests/scripts/*) runs+=("--start|${start:-Main Menu}|--script|$script|--until|600|--load-delay|3.5") ;;
+    esac
 done
 
 passed=0
