@@ -3,9 +3,9 @@
 JOBS ?= 4
 FUZZ_SECONDS ?= 60
 RELEASE := build/release
-DEMO := simulate --start Demo --script content/scripts/demo.txt --pretty
+TOUR := simulate --script content/scripts/tour.txt --pretty
 
-.PHONY: all deps build run check test sanitize bench fuzz clean
+.PHONY: all deps build run tour check test sanitize bench fuzz contact-sheets clean web serve web-test
 
 all: build
 
@@ -16,9 +16,18 @@ build: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-# Plays the bundled demo scene with its script and prints the timeline.
-run: build
-	$(RELEASE)/littlelessons $(DEMO)
+# The app: builds the web app and serves it on 127.0.0.1 (the address is printed). Open it in a
+# browser, or on a phone or tablet through a tunnel such as `adb reverse tcp:8080 tcp:8080`.
+run: serve
+
+# The tour: every lesson in turn from the menu, a close-up and a sing-along in each.
+tour: build
+	$(RELEASE)/littlelessons $(TOUR)
+
+# One PNG per scene in build/contact-sheets/: the menu at rest and loading, each lesson at rest, in
+# close-ups and mid-song.
+contact-sheets: build
+	tools/contact-sheet --cli $(RELEASE)/littlelessons --out build/contact-sheets
 
 # Names every fault of the bundled scene files.
 check: build
@@ -38,6 +47,23 @@ bench: build
 
 fuzz: deps
 	@if [ -f fuzz/run.sh ]; then bash fuzz/run.sh $(FUZZ_SECONDS); else echo "no fuzz targets yet (fuzz/run.sh)"; fi
+
+# The web app, assembled in build/web (emscripten).
+web:
+	@tools/install-deps.sh web
+	JOBS=$(JOBS) tools/build-web.sh
+
+# Builds the web app and serves it on http://127.0.0.1:$(PORT)/.
+PORT ?= 8080
+serve: web
+	node app/web/serve.mjs --port $(PORT)
+
+# The web app's tests: the simulator compiled to WebAssembly gives the native trace byte for
+# byte, and the app runs end to end in headless Chromium.
+web-test: build web
+	@tools/install-deps.sh web-test
+	tools/compare-traces.sh
+	tools/test-web.sh
 
 clean:
 	rm -rf build

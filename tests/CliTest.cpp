@@ -440,11 +440,31 @@ TEST(Cli, ObjectsListsEachSceneDepthFirstWithItsComponentTypes) {
     EXPECT_EQ(broken.out, "Root\t\n");
 }
 
-TEST(Cli, TheBundledContentChecksCleanAndItsDemoPlaysToTheEnd) {
+TEST(Cli, TheBundledContentChecksCleanAndItsTourPlaysToTheEnd) {
     CliRun check = cli({"check", "--content", LL_CONTENT});
     EXPECT_EQ(check.code, 0) << check.out;
-    CliRun demo = cli({"simulate", "--content", LL_CONTENT, "--start", "Demo", "--script",
-                    std::string(LL_CONTENT) + "/scripts/demo.txt"});
+    EXPECT_EQ(check.out, "checked 5 scenes, no faults: 123 level, ABC Level, Colors level, Main Menu, Shapes level\n");
+    CliRun tour = cli({"simulate", "--content", LL_CONTENT, "--script", std::string(LL_CONTENT) + "/scripts/tour.txt"});
+    EXPECT_EQ(tour.code, 0) << tour.err;
+    EXPECT_EQ(tour.err, "");
+    // Every lesson from the menu and back, every tap taken, three songs begun in each (Stop ends the third).
+    std::vector<std::string> scenes;
+    for (const auto& e : events(tour.out, "scene")) scenes.push_back(e["name"]);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Main Menu", "ABC Level", "Main Menu", "123 level", "Main Menu",
+                                                "Shapes level", "Main Menu", "Colors level", "Main Menu"}));
+    const auto taps = events(tour.out, "tap");
+    EXPECT_EQ(taps.size(), 22u);
+    for (const auto& t : taps) EXPECT_TRUE(t["ok"].get<bool>()) << t.dump();
+    std::size_t songs = 0;
+    for (const auto& a : events(tour.out, "audio"))
+        if (a["playing"].get<bool>() && a["clip"].get<std::string>().ends_with("-song")) ++songs;
+    EXPECT_EQ(songs, 12u);
+    EXPECT_EQ(events(tour.out, "quit").size(), 1u);
+}
+
+TEST(Cli, TheEngineDemoPlaysToTheEnd) {
+    const std::string demoDir = std::string(LL_FIXTURES) + "/demo";
+    CliRun demo = cli({"simulate", "--content", demoDir, "--start", "Demo", "--script", demoDir + "/scripts/demo.txt"});
     EXPECT_EQ(demo.code, 0) << demo.err;
     EXPECT_EQ(demo.err, "");
     EXPECT_EQ(events(demo.out, "quit").size(), 1u);

@@ -16,6 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const std::string kDemo = std::string(LL_FIXTURES) + "/demo";
+
 struct CliRun {
     int code;
     std::string out, err;
@@ -39,8 +41,8 @@ protected:
 };
 
 TEST_F(RenderCli, RenderWritesOneFrameOfASceneAtATime) {
-    const CliRun run = cli({"render", "--content", LL_CONTENT, "--scene", "Demo Pictures", "--at", "0.5", "--size", "320x240",
-                         "--out", path("demo.png")});
+    const CliRun run = cli({"render", "--content", kDemo, "--scene", "Demo Pictures", "--at", "0.5", "--size",
+                            "320x240", "--out", path("demo.png")});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, path("demo.png") + ": 'Demo Pictures' at 0.500 s, 320x240\n");
     std::string error;
@@ -53,7 +55,7 @@ TEST_F(RenderCli, RenderWritesOneFrameOfASceneAtATime) {
 }
 
 TEST_F(RenderCli, SimulateWritesFramesAndTheMixedSound) {
-    const CliRun run = cli({"simulate", "--content", LL_CONTENT, "--start", "Demo Pictures", "--until", "1", "--trace",
+    const CliRun run = cli({"simulate", "--content", kDemo, "--start", "Demo Pictures", "--until", "1", "--trace",
                          path("trace.jsonl"), "--frames", path("frames"), "--frame-every", "0.5", "--size", "64x36",
                          "--audio", path("run.wav")});
     ASSERT_EQ(run.code, 0) << run.err;
@@ -92,7 +94,7 @@ TEST_F(RenderCli, BadPictureOptionsAreUsageErrors) {
 
 TEST_F(RenderCli, ATapAtAPointReachesTheButtonDrawnThere) {
     std::ofstream(path("taps.txt")) << "at 0.1 tap-at 1190 640\nat 0.2 tap-at 640 700\n";
-    const CliRun run = cli({"simulate", "--content", LL_CONTENT, "--start", "Demo Pictures", "--script", path("taps.txt"),
+    const CliRun run = cli({"simulate", "--content", kDemo, "--start", "Demo Pictures", "--script", path("taps.txt"),
                          "--until", "0.5"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find(R"("ev":"tap","obj":"Play","ok":true)"), std::string::npos) << run.out;

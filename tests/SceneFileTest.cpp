@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 
+#include "content/AudioIndex.h"
 #include "content/SceneLoader.h"
 #include "host/AudioSource.h"
 #include "support/Probe.h"
@@ -350,6 +351,41 @@ TEST_F(ContentFolder, ScenesAreFoundByTheNameTheyDeclare) {
 TEST_F(ContentFolder, ObjectsNestedToTheLimitLoad) {
     EXPECT_TRUE(errors(nested(64)).empty());
     EXPECT_FALSE(errors(nested(65)).empty());
+}
+
+// Loads take clip lengths from the audio index, and `check` finds an index that no longer matches
+// its files; a file the index lacks is read directly.
+TEST(SceneFiles, ClipLengthsComeFromTheAudioIndexWhichCheckComparesWithTheFiles) {
+    const fs::path content = fs::path(::testing::TempDir()) / "index-content";
+    fs::remove_all(content);
+    fs::create_directories(content / "audio");
+    fs::create_directories(content / "scenes");
+    writeWav(content / "audio" / "one.wav", 8000, 1, 8000);    // 1 s
+    writeWav(content / "audio" / "two.wav", 8000, 1, 16000);   // 2 s, not in the index
+    std::ofstream(content / "scenes" / "s.json")
+        << R"({"scene": "S", "clips": {"one": {"file": "audio/one.wav"}, "two": {"file": "audio/two.wav"}},
+              "objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": "one"}]},
+                          {"name": "B", "components": [{"type": "AudioSource", "clip": "two"}]}]})";
+    AudioIndex index;
+    index["audio/one.wav"] = {12000, 8000, 1};  // says 1.5 s: stale
+    std::ofstream(content / kAudioIndexFile) << audioIndexText(index);
+
+    ComponentRegistry registry = makeStandardRegistry();
+    ContentScenes scenes(content, registry);
+    ASSERT_TRUE(scenes.errors().empty()) << scenes.errors().front();
+    World world(scenes);
+    world.loadSceneNow("S");
+    world.step();
+    EXPECT_EQ(world.findObject("A")->get<AudioSource>()->clipLength(), 1.5f);
+    EXPECT_EQ(world.findObject("B")->get<AudioSource>()->clipLength(), 2.0f);
+
+    const std::vector<std::string> stale = staleAudioIndexEntries(content);
+    ASSERT_EQ(stale.size(), 1u);
+    EXPECT_EQ(stale[0], "audio/index.json: audio/one.wav: out of date (the file lasts 1 s, the index says 1.5 s); "
+                        "run audio-index to write the index again");
+    fs::remove(content / "audio" / "one.wav");
+    EXPECT_EQ(staleAudioIndexEntries(content).at(0),
+              "audio/index.json: audio/one.wav: the file is gone; run audio-index to write the index again");
 }
 
 }  // namespace

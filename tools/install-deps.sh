@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
 # Checks that the Debian packages needed to build and test Little Lessons are installed. As root it
 # installs the missing ones; otherwise it prints the command to run and fails.
+#   tools/install-deps.sh            the native build and its tests
+#   tools/install-deps.sh web        also the web app's build (emscripten, node)
+#   tools/install-deps.sh web-test   also its end-to-end tests (Chromium, npm)
 set -euo pipefail
 
 packages=(
     make cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libsndfile1-dev libcairo2-dev libfreetype-dev
+    python3 python3-pil
 )
+case "${1:-}" in
+    web) packages+=(emscripten node-acorn nodejs) ;;
+    web-test) packages+=(emscripten node-acorn nodejs npm chromium) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
+    # Node.js and npm may come from another build of Node.js (one that bundles npm and conflicts
+    # with Debian's npm package): a working command is enough for them.
+    case "$p" in
+        nodejs) command -v node >/dev/null 2>&1 && continue ;;
+        npm) command -v npm >/dev/null 2>&1 && continue ;;
+    esac
     if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
         missing+=("$p")
     fi

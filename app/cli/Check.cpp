@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "Commands.h"
+#include "content/AudioIndex.h"
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
@@ -22,6 +23,7 @@ int runCheck(const Flags& flags, std::ostream& out, std::ostream& err) {
     const ComponentRegistry registry = makeStandardRegistry();
     ContentScenes scenes(dir, registry);
     std::vector<std::string> faults = scenes.errors();
+    for (std::string& stale : staleAudioIndexEntries(dir)) faults.push_back(std::move(stale));
     const std::vector<std::string> names = scenes.sceneNames();
     if (names.empty() && faults.empty())
         faults.push_back((dir / "scenes").string() + ": (folder): no scene files (*.json) in it");

@@ -9,6 +9,7 @@
 #include "Script.h"
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
+#include "host/Trace.h"
 #include "host/World.h"
 #include "render/HitTest.h"
 
@@ -49,9 +50,9 @@ int runRender(const Flags& flags, std::ostream& out, std::ostream& err) {
     }
     double at = script.events.empty() ? 0.0 : script.events.back().time + kSettleSeconds;
     if (auto v = flags.get("--at")) {
-        auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), at);
-        if (v->empty() || ec != std::errc() || end != v->data() + v->size() || !std::isfinite(at) || at < 0.0 ||
-            at > kMaxScriptSeconds)
+        const std::optional<double> value = Trace::parseNumber(*v);
+        if (value) at = *value;
+        if (!value || at < 0.0 || at > kMaxScriptSeconds)
             return usageError(flags, "--at: '" + *v + "' is not a number of seconds from 0 to 86400", err);
     }
 

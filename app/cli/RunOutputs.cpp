@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "host/Trace.h"
 #include "host/World.h"
 
 namespace ll::cli {
@@ -38,9 +39,9 @@ std::optional<RunOutputs> RunOutputs::from(const Flags& flags, const std::filesy
     if (dir) {
         double seconds = 1.0;
         if (every) {
-            auto [end, ec] = std::from_chars(every->data(), every->data() + every->size(), seconds);
-            if (every->empty() || ec != std::errc() || end != every->data() + every->size() || !std::isfinite(seconds) ||
-                seconds <= 0.0 || seconds > 3600.0) {
+            const std::optional<double> value = Trace::parseNumber(*every);
+            if (value) seconds = *value;
+            if (!value || seconds <= 0.0 || seconds > 3600.0) {
                 usageError(flags, "--frame-every: '" + *every + "' is not a number of seconds above 0, at most 3600", err);
                 return std::nullopt;
             }

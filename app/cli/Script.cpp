@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include "host/Trace.h"
+
 namespace ll {
 
 namespace {
@@ -35,11 +37,7 @@ std::string_view stripComment(std::string_view line) {
 
 // A plain decimal number ("2", "0.25", "1e3"), the whole word, finite.
 std::optional<double> parseNumber(std::string_view word) {
-    if (word.empty()) return std::nullopt;
-    double value = 0.0;
-    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::general);
-    if (ec != std::errc() || ptr != word.data() + word.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
+    return Trace::parseNumber(word);
 }
 
 std::string shown(std::string_view word) { return "'" + std::string(word) + "'"; }

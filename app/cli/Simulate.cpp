@@ -23,11 +23,8 @@ constexpr double kTailSeconds = 10.0;
 constexpr double kDefaultSeconds = 60.0;
 
 std::optional<double> seconds(const std::string& text) {
-    double value = 0.0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value) ||
-        text.front() == '-' || value > kMaxScriptSeconds)
-        return std::nullopt;
+    const std::optional<double> value = Trace::parseNumber(text);
+    if (!value || text.front() == '-' || *value > kMaxScriptSeconds) return std::nullopt;
     return value;
 }
 

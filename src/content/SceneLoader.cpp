@@ -10,6 +10,7 @@
 #include <sndfile.h>
 #endif
 
+#include "content/AudioIndex.h"
 #include "content/SceneFileReader.h"
 #include "content/SettingsReader.h"
 
@@ -578,6 +579,15 @@ ContentScenes::ContentScenes(fs::path contentDir, const ComponentRegistry& regis
         if (!fresh)
             errors_.push_back(label + ": /scene: the scene name '" + sceneName + "' is taken by " +
                               displayName(it->second));
+    }
+    // Clip lengths come from the folder's audio index, which audio-index writes from the files
+    // themselves and `check` compares with them: reading every file's header at each load would
+    // cost half a millisecond a file, and a build without an audio library (WebAssembly) cannot.
+    // A file the index lacks is read directly.
+    if (auto index = readTextFile(contentDir_ / kAudioIndexFile)) {
+        std::vector<std::string> faults;
+        audioCache_ = audioCacheFromIndex(parseAudioIndex(*index, std::string(kAudioIndexFile), faults));
+        errors_.insert(errors_.end(), faults.begin(), faults.end());
     }
 }
 

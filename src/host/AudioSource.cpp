@@ -40,6 +40,7 @@ void AudioSource::start() {
     if (!clip_) return;
     playing_ = true;
     time_ = 0.0;
+    ++starts_;
     world().trace().audio(object(), clip_->name, true, "enabled");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     bool playWhenEnabled() const { return playWhenEnabled_; }
 
     bool isPlaying() const { return playing_; }
+    // How many times the clip has started: a platform that plays the sound tells a restart by it.
+    std::uint32_t startCount() const { return starts_; }
     // Position in seconds while playing.
     float time() const { return static_cast<float>(time_); }
     double preciseTime() const { return time_; }
@@ -66,6 +69,7 @@ private:
     bool enabled_;
     bool playing_ = false;
     double time_ = 0.0;
+    std::uint32_t starts_ = 0;
 };
 
 }  // namespace ll

@@ -4,45 +4,31 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/FloatText.h"
 #include "host/Object.h"
 
 namespace ll {
 
 std::string Trace::number(float value) {
-    // The fewest significant digits that read back as the same float, written without an exponent
-    // for everyday magnitudes. Done by hand so every platform's library gives the same bytes.
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    if (value == 0.0f) return "0";
-    char buf[48];
-    int digits = 1;
-    for (; digits < 9; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(value));
-        if (std::strtof(buf, nullptr) == value) break;
+    char buffer[kFloatTextSize];
+    return std::string(floatText(value, buffer));
+}
+
+std::optional<double> Trace::parseNumber(std::string_view text) {
+    // Only digits, one sign in front or after an exponent mark, a point and an exponent mark: no
+    // spaces, hex, "inf" or "nan", which strtod would take.
+    if (text.empty() || text.size() > 64) return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool sign = (c == '-' || c == '+') && (i == 0 || text[i - 1] == 'e' || text[i - 1] == 'E');
+        if (!(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E' && !sign) return std::nullopt;
     }
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(value));
-    // buf is "-d.ddde+XX": split into sign, digits and exponent.
-    std::string text(buf);
-    const bool negative = text[0] == '-';
-    const std::size_t e = text.find('e');
-    std::string mantissa;
-    for (std::size_t i = negative ? 1 : 0; i < e; ++i)
-        if (text[i] != '.') mantissa += text[i];
-    const int exponent = std::atoi(text.c_str() + e + 1);
-    std::string out = negative ? "-" : "";
-    if (exponent < -7 || exponent > 20) {
-        out += mantissa.substr(0, 1);
-        if (mantissa.size() > 1) out += "." + mantissa.substr(1);
-        out += "e" + std::to_string(exponent);
-    } else if (exponent < 0) {
-        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
-    } else if (static_cast<std::size_t>(exponent) + 1 >= mantissa.size()) {
-        out += mantissa + std::string(static_cast<std::size_t>(exponent) + 1 - mantissa.size(), '0');
-    } else {
-        out += mantissa.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
-               mantissa.substr(static_cast<std::size_t>(exponent) + 1);
-    }
-    return out;
+    if (text[0] == '+') return std::nullopt;
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 std::string Trace::quoted(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,9 @@ public:
     // The shortest decimal text that reads back as the same float.
     static std::string number(float value);
     static std::string quoted(std::string_view text);
+    // A plain decimal number ("2", "-0.25", "1e3") that is the whole text, finite; read the same
+    // on every platform (the floating-point std::from_chars is missing from some libraries).
+    static std::optional<double> parseNumber(std::string_view text);
 
 private:
     struct Field {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "host/FloatText.h"
+
 namespace ll {
 
 CueKey& CueKey::add(Duration duration) {
@@ -13,9 +15,8 @@ CueKey& CueKey::add(Duration duration) {
 }
 
 CueKey& CueKey::addSeconds(float seconds) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, seconds);
-    return add(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+    char buf[kFloatTextSize];
+    return add(floatText(seconds, buf));
 }
 
 std::string animationCueKey(Duration duration, std::string_view state, std::string_view objectName) {

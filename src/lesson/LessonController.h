@@ -42,6 +42,9 @@ namespace ll {
 // It may also declare ClearOwnRunFlags(), ClearOwnKeyLists() and ValidateOwn(), and hide
 // StartAllNormalAnimations (the base always calls it through the member).
 template <class Derived>
+class MiddleZoomController;
+
+template <class Derived>
 class LessonController : public ComponentOf<Derived> {
 public:
     using Duration = ll::Duration;
@@ -176,6 +179,10 @@ public:
     AudioSource* mainAudio() const { return MainAudio.get(); }
 
 protected:
+    // The intermediate base of the two controllers that zoom to the middle reads the fields too.
+    template <class>
+    friend class MiddleZoomController;
+
     Derived& self() { return static_cast<Derived&>(*this); }
     const Derived& self() const { return static_cast<const Derived&>(*this); }
 

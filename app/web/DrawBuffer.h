@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <map>
+#include <vector>
+
+namespace ll {
+
+// Texts (labels, picture files, fonts) by a number the page can cache: each text gets its number
+// once and keeps it for the whole run.
+class StringTable {
+public:
+    std::uint32_t id(std::string_view text) {
+        auto it = ids_.find(text);  // found without making a string: a steady frame allocates nothing
+        if (it != ids_.end()) return it->second;
+        const auto n = static_cast<std::uint32_t>(texts_.size());
+        texts_.emplace_back(text);
+        ids_.emplace(texts_.back(), n);
+        return n;
+    }
+    const std::string* text(std::uint32_t id) const { return id < texts_.size() ? &texts_[id] : nullptr; }
+    std::size_t size() const { return texts_.size(); }
+
+private:
+    std::vector<std::string> texts_;
+    std::map<std::string, std::uint32_t, std::less<>> ids_;
+};
+
+// A frame's drawing as a flat stream of 32-bit words that the page reads straight out of memory:
+// each command is an opcode word followed by its operands (floats, colours as 0xRRGGBBAA, text
+// numbers). The layouts are listed in draw.js beside the code that reads them.
+class DrawBuffer {
+public:
+    enum Op : std::uint32_t {
+        Path = 1,     // matrix(6), opacity, fill, outline, outlineWidth, count, then count path steps
+        Text = 3,     // matrix(6), opacity, fill, outline, outlineWidth, text, size
+        Picture = 4,  // matrix(6), opacity, file, width, height
+        Stage = 5,    // stage colour, letterbox colour: first, once
+    };
+    // A path step: its kind, then its points (move and line: x y; curve: x1 y1 x2 y2 x3 y3).
+    enum Step : std::uint32_t { Move = 0, Line = 1, Curve = 2, Close = 3 };
+
+    void clear() { words_.clear(); }
+    void op(Op o) { u(o); }
+    void u(std::uint32_t v) { words_.push_back(v); }
+    void f(float v) {
+        std::uint32_t w;
+        std::memcpy(&w, &v, sizeof w);
+        words_.push_back(w);
+    }
+    void matrix(const float m[6]) {
+        for (int i = 0; i < 6; ++i) f(m[i]);
+    }
+    void text(std::string_view s) { u(strings.id(s)); }
+
+    const std::uint32_t* data() const { return words_.data(); }
+    std::size_t size() const { return words_.size(); }
+    const std::vector<std::uint32_t>& words() const { return words_; }
+
+    StringTable strings;
+
+private:
+    std::vector<std::uint32_t> words_;
+};
+
+}  // namespace ll

@@ -1,0 +1,113 @@
+#include "WebApp.h"
+
+#include <nlohmann/json.hpp>
+
+#include "DrawEncoder.h"
+#include "content/AudioIndex.h"
+#include "host/Button.h"
+#include "render/HitTest.h"
+
+namespace ll {
+
+WebApp::WebApp(WebHost host, std::filesystem::path contentDir)
+    : host_(std::move(host)),
+      registry_(makeStandardRegistry()),
+      scenes_(registry_, std::move(contentDir),
+              [this](int request, const std::string& file) {
+                  if (host_.fetchScene) host_.fetchScene(request, file);
+              }),
+      world_(scenes_),
+      clock_(world_.options().step) {
+    world_.onError = [this](const std::string& e) {
+        if (host_.error) host_.error(e);
+    };
+    installHitTest(world_);
+}
+
+WebApp::~WebApp() = default;
+
+bool WebApp::configure(std::string_view sceneTable, std::string_view audioIndex) {
+    bool ok = true;
+    const nlohmann::json table = nlohmann::json::parse(sceneTable, nullptr, false);
+    std::map<std::string, std::string, std::less<>> files;
+    if (!table.is_object()) {
+        if (host_.error) host_.error("bundle.json: /scenes: the scene table is an object {name: file}");
+        ok = false;
+    } else {
+        for (const auto& [name, file] : table.items())
+            if (file.is_string()) files.emplace(name, file.get<std::string>());
+    }
+    scenes_.setSceneFiles(std::move(files));
+    std::vector<std::string> errors;
+    AudioIndex index = parseAudioIndex(audioIndex, std::string(kAudioIndexFile), errors);
+    for (const std::string& e : errors)
+        if (host_.error) host_.error(e);
+    scenes_.setAudioCache(audioCacheFromIndex(index));
+    return ok && errors.empty();
+}
+
+void WebApp::sceneArrived(int request, std::optional<std::string> text, const std::string& why) {
+    scenes_.arrived(request, std::move(text), why);
+}
+
+void WebApp::start(std::string_view sceneName) {
+    world_.loadSceneNow(sceneName);
+    clock_.reset();
+}
+
+int WebApp::frame(double seconds) {
+    int steps = clock_.advance(seconds);
+    // The first frame builds the first scene at once, so something is drawn without waiting a step.
+    if (!world_.started() && steps == 0) steps = 1;
+    int ran = 0;
+    for (; ran < steps && !world_.quitRequested(); ++ran) world_.step();
+    if (ran > 0 || drawing_.size() == 0) redraw();
+    return ran;
+}
+
+void WebApp::redraw() {
+    buildDrawList(world_, list_);
+    encodeDrawList(list_, drawing_, scratch_);
+    audio_.update(world_);
+}
+
+void WebApp::tap(float x, float y) { world_.queueInput({InputEvent::Kind::TapAt, {}, x, y, "tap"}); }
+
+void WebApp::back() { world_.queueInput({InputEvent::Kind::Back, {}, 0, 0, "back key"}); }
+
+std::string WebApp::describe(std::string_view typeName) const {
+    std::string out;
+    world_.forEachObject([&](const Object& o) {
+        if (!o.getByTypeName(typeName)) return;
+        const DrawItem* picture = nullptr;
+        for (const DrawItem& item : list_.items)
+            if (item.object == &o) {
+                picture = &item;
+                break;
+            }
+        float x = 0.0f, y = 0.0f;
+        if (picture) {
+            x = picture->world.e;
+            y = picture->world.f;
+        }
+        const bool tappable = picture && hitTest(list_, x, y) == &o;
+        out += o.path() + '\t' + Trace::number(x) + '\t' + Trace::number(y) + '\t' + (tappable ? "1" : "0") + '\n';
+    });
+    return out;
+}
+
+void WebApp::recordTrace() {
+    if (world_.trace().on()) return;
+    world_.trace().setSink([this](std::string_view line) {
+        trace_ += line;
+        trace_ += '\n';
+    });
+}
+
+std::string WebApp::takeTrace() {
+    std::string out;
+    out.swap(trace_);
+    return out;
+}
+
+}  // namespace ll

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AudioMirror.h"
+#include "DrawBuffer.h"
+#include "FrameClock.h"
+#include "render/DrawList.h"
+#include "render/ShapePath.h"
+#include "WebScenes.h"
+#include "content/ComponentRegistry.h"
+#include "host/World.h"
+
+namespace ll {
+
+// What the web app asks of the page.
+struct WebHost {
+    std::function<void(int request, const std::string& file)> fetchScene;  // answer with sceneArrived
+    std::function<void(const std::string& message)> error;
+};
+
+// The web platform over the core: the world, the scenes the page fetched, the live clock, taps
+// and the back key in, and out the drawing and the sound state of each presented frame. Portable
+// C++: the wasm entry is a thin layer of exports over it, and native tests drive it directly.
+class WebApp {
+public:
+    WebApp(WebHost host, std::filesystem::path contentDir);
+    ~WebApp();
+
+    // The bundle's scene table (JSON {name: file}) and the audio index text. False, with the
+    // faults reported, when either is unreadable.
+    bool configure(std::string_view sceneTable, std::string_view audioIndex);
+    void addSceneText(const std::string& file, std::string text) { scenes_.addText(file, std::move(text)); }
+    void sceneArrived(int request, std::optional<std::string> text, const std::string& why = {});
+
+    // Asks for the first scene; it is built by the first frame.
+    void start(std::string_view sceneName);
+
+    // One presented frame: `seconds` of real time since the last one run as whole steps (at most
+    // 15; the rest dropped), then the drawing and the sound state are brought up to date.
+    // Returns the number of steps run.
+    int frame(double seconds);
+    // After a pause (the page hidden) the time that passed is not made up.
+    void resume() { clock_.reset(); }
+
+    // A tap at a design-space point, and the back key; both reach the core in its next step.
+    void tap(float x, float y);
+    void back();
+
+    bool quitRequested() const { return world_.quitRequested(); }
+    const std::string& sceneName() const { return world_.sceneName(); }
+    const World& world() const { return world_; }
+
+    const DrawBuffer& drawing() const { return drawing_; }
+    const std::vector<AudioVoice>& voices() const { return audio_.voices(); }
+    const std::string* text(std::uint32_t id) const { return drawing_.strings.text(id); }
+    std::size_t textCount() const { return drawing_.strings.size(); }
+    // The number of a text in the string table, e.g. a clip file.
+    std::uint32_t textId(std::string_view s) { return drawing_.strings.id(s); }
+
+    // For tests and the console: every object carrying a component of the type, one a line:
+    // "path<TAB>x<TAB>y<TAB>tappable": the centre of its first picture on the stage (or of its
+    // origin when it shows none), tappable when a tap there would reach its button.
+    std::string describe(std::string_view typeName) const;
+
+    // Trace lines recorded since the last call (the recording is off until first asked for).
+    void recordTrace();
+    std::string takeTrace();
+
+private:
+    void redraw();
+
+    WebHost host_;
+    ComponentRegistry registry_;
+    WebScenes scenes_;
+    World world_;
+    FrameClock clock_;
+    AudioMirror audio_;
+    DrawList list_;
+    std::vector<PathOp> scratch_;
+    DrawBuffer drawing_;
+    std::string trace_;
+};
+
+}  // namespace ll

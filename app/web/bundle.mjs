@@ -1,0 +1,147 @@
+// Assembles the web app: the page (shell/), the core (core.js, core.wasm), the icons and the
+// run-time content, plus bundle.json (the scene table and the asset lists the page needs) and the
+// service worker with the list of every file and its hash. Writes into OUT.tmp and swaps it in
+// whole, so a failed build never leaves half an app.
+//
+//   node bundle.mjs --core DIR --content DIR --out DIR [--start SCENE]   (default "Main Menu")
+
+import { createHash } from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) => {
+  if (a.startsWith('--')) pairs.push([a.slice(2), all[i + 1]]);
+  return pairs;
+}, []));
+for (const need of ['core', 'content', 'out'])
+  if (!args[need]) fail(`usage: node bundle.mjs --core DIR --content DIR --out DIR (missing --${need})`);
+
+const START_SCENE = args.start || 'Main Menu';
+const FONT_FAMILY = 'LittleLessons';
+// What the page uses at run time; everything else in the content folder (pipeline sources,
+// notes) stays out of the bundle.
+const RUNTIME = new Set(['.json', '.ogg', '.oga', '.opus', '.mp3', '.wav', '.flac', '.png', '.jpg', '.jpeg', '.webp',
+  '.svg', '.woff2', '.woff', '.ttf', '.otf']);
+const FONTS = { '.woff2': 'woff2', '.woff': 'woff', '.ttf': 'truetype', '.otf': 'opentype' };
+
+function fail(message) {
+  console.error(`bundle: ${message}`);
+  process.exit(1);
+}
+
+function walk(dir, base = dir) {
+  if (!fs.existsSync(dir)) return [];
+  const out = [];
+  for (const e of fs.readdirSync(dir, { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : 1))) {
+    const full = path.join(dir, e.name);
+    if (e.isDirectory()) out.push(...walk(full, base));
+    else if (e.isFile()) out.push(path.relative(base, full).split(path.sep).join('/'));
+  }
+  return out;
+}
+
+function copy(from, to) {
+  fs.mkdirSync(path.dirname(to), { recursive: true });
+  fs.copyFileSync(from, to);
+}
+
+const out = path.resolve(args.out);
+const tmp = `${out}.tmp`;
+const content = path.resolve(args.content);
+fs.rmSync(tmp, { recursive: true, force: true });
+fs.mkdirSync(tmp, { recursive: true });
+
+// The page, the core and the icons.
+for (const f of walk(path.join(here, 'shell'))) copy(path.join(here, 'shell', f), path.join(tmp, f));
+for (const f of ['core.js', 'core.wasm']) {
+  const from = path.join(args.core, f);
+  if (!fs.existsSync(from)) fail(`${from}: missing (build the core first)`);
+  copy(from, path.join(tmp, f));
+}
+for (const f of walk(path.join(here, 'icons'))) copy(path.join(here, 'icons', f), path.join(tmp, 'icons', f));
+
+// The content.
+// The licences travel with the files they cover.
+const LICENCE = /^(LICENSES?|LICENCES?|OFL|COPYING)(\.[a-z]+)?$/i;
+const contentFiles = walk(content).filter((f) => RUNTIME.has(path.extname(f).toLowerCase()) ||
+  LICENCE.test(path.basename(f)));
+// Fonts: a web font made for the page (fonts/web/, by tools/make-web-font.sh) stands in for the
+// full fonts, which then stay out of the bundle.
+const isFont = (f) => f.startsWith('fonts/') && FONTS[path.extname(f).toLowerCase()];
+const webFonts = contentFiles.filter((f) => isFont(f) && f.startsWith('fonts/web/'));
+const fonts = webFonts.length ? webFonts : contentFiles.filter(isFont);
+const shipped = contentFiles.filter((f) => !isFont(f) || fonts.includes(f));
+for (const f of shipped) copy(path.join(content, f), path.join(tmp, 'content', f));
+
+const scenes = {};
+for (const f of contentFiles.filter((f) => f.startsWith('scenes/') && f.endsWith('.json'))) {
+  let name;
+  try {
+    name = JSON.parse(fs.readFileSync(path.join(content, f), 'utf8')).scene;
+  } catch (e) {
+    fail(`${f}: not a JSON file: ${e.message}`);
+  }
+  if (typeof name !== 'string' || !name) fail(`${f}: /scene: the scene's name is missing`);
+  if (scenes[name]) fail(`${f}: /scene: the scene name '${name}' is taken by ${scenes[name]}`);
+  scenes[name] = f;
+}
+if (!scenes[START_SCENE]) fail(`${content}: no scene named '${START_SCENE}' in scenes/`);
+let audioIndex = {};
+if (contentFiles.includes('audio/index.json')) {
+  audioIndex = JSON.parse(fs.readFileSync(path.join(content, 'audio/index.json'), 'utf8'));
+} else if (contentFiles.some((f) => f.startsWith('audio/'))) {
+  fail(`${content}/audio/index.json: missing (run audio-index)`);
+} else {
+  fs.mkdirSync(path.join(tmp, 'content/audio'), { recursive: true });
+  fs.writeFileSync(path.join(tmp, 'content/audio/index.json'), '{}\n');
+  contentFiles.push('audio/index.json');
+  shipped.push('audio/index.json');
+}
+
+if (fonts.length) {
+  const face = (family, f) => `@font-face {\n  font-family: "${family}";\n  src: url("content/${f}") format("${
+    FONTS[path.extname(f).toLowerCase()]}");\n  font-display: block;\n}\n`;
+  const rules = [face(FONT_FAMILY, fonts[0])];
+  fs.appendFileSync(path.join(tmp, 'style.css'), `\n/* The app's font, from content/fonts. */\n${rules.join('')}`);
+}
+
+const bundle = {
+  start: START_SCENE,
+  scenes,
+  // Every content file the scenes may name (the core checks that they exist), shipped or not.
+  assets: contentFiles,
+  audio: Object.keys(audioIndex),
+  font: fonts[0] || null,
+  sampleRate: Math.max(0, ...Object.values(audioIndex).map((e) => e.sampleRate || 0)) || null,
+  pictures: shipped.filter((f) => f.startsWith('pictures/') && f.endsWith('.png')),
+};
+fs.writeFileSync(path.join(tmp, 'bundle.json'), `${JSON.stringify(bundle, null, 1)}\n`);
+
+// The service worker's list: every file with its hash, and the version made from them all.
+const files = walk(tmp).filter((f) => f !== 'sw.js');
+const digest = (data) => createHash('sha256').update(data).digest();
+const assets = files.map((f) => [f, `sha256-${digest(fs.readFileSync(path.join(tmp, f))).toString('base64')}`]);
+assets.unshift(['./', assets.find(([f]) => f === 'index.html')[1]]);
+const version = digest(JSON.stringify(assets)).toString('hex').slice(0, 16);
+const sw = fs.readFileSync(path.join(tmp, 'sw.js'), 'utf8')
+  .replace('@VERSION@', version)
+  .replace('@ASSETS@', JSON.stringify(assets, null, 1));
+fs.writeFileSync(path.join(tmp, 'sw.js'), sw);
+
+fs.rmSync(out, { recursive: true, force: true });
+fs.renameSync(tmp, out);
+
+// What a first visit costs, as a server that compresses text sends it.
+const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(out, f)), { level: 9 }).length;
+const compressible = (f) => /\.(html|js|mjs|css|json|wasm|svg|webmanifest|txt|md)$/.test(f);
+const sent = (f) => (compressible(f) ? gz(f) : fs.statSync(path.join(out, f)).size);
+const code = ['core.wasm', 'core.js', ...walk(out).filter((f) => f.endsWith('.js') && f !== 'core.js')];
+const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
+const all = walk(out);
+console.log(`web app ${version} in ${out}: ${all.length} files`);
+console.log(`  code (wasm + JavaScript), gzipped: ${kb(code.reduce((s, f) => s + gz(f), 0))}` +
+  ` (core.wasm ${kb(gz('core.wasm'))}, core.js ${kb(gz('core.js'))})`);
+console.log(`  first visit (everything, text gzipped): ${kb(all.reduce((s, f) => s + sent(f), 0))}`);

@@ -1,0 +1,114 @@
+// The WebAssembly entry: C exports over WebApp for the page (app.js). Every call takes the app
+// handle that ll_create returned; texts go in as UTF-8 pointers owned by the caller, and texts
+// that come out stay valid until the next call of the same export.
+
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
+#include "WebApp.h"
+
+namespace {
+
+// Set by the page on the module before ll_create: Module.llFetchScene(request, file) and
+// Module.llError(message).
+EM_JS(void, jsFetchScene, (int request, const char* file), { Module["llFetchScene"](request, UTF8ToString(file)); });
+EM_JS(void, jsError, (const char* message), { Module["llError"](UTF8ToString(message)); });
+
+// One audio source as the page reads it: 32 bytes.
+struct VoiceRecord {
+    std::uint32_t id;
+    std::uint32_t file;  // text number
+    std::uint32_t flags;  // 1 playing, 2 looping
+    std::uint32_t starts;
+    float volume;
+    float length;
+    double position;
+};
+static_assert(sizeof(VoiceRecord) == 32);
+
+struct WasmApp {
+    explicit WasmApp(const char* contentDir)
+        : app({[](int request, const std::string& file) { jsFetchScene(request, file.c_str()); },
+               [](const std::string& message) { jsError(message.c_str()); }},
+              contentDir) {}
+    ll::WebApp app;
+    std::vector<VoiceRecord> voices;
+    std::string text;
+};
+
+}  // namespace
+
+extern "C" {
+
+// The asset files of the bundle, as empty stand-ins in the in-memory file system, so that the
+// loader's checks of asset paths hold here as they do on disk. `list` is one path a line.
+EMSCRIPTEN_KEEPALIVE void ll_make_placeholders(const char* dir, const char* list) {
+    std::istringstream lines(list);
+    std::string line;
+    std::error_code ec;
+    while (std::getline(lines, line)) {
+        if (line.empty()) continue;
+        const std::filesystem::path file = std::filesystem::path(dir) / line;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        std::ofstream(file, std::ios::binary);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE WasmApp* ll_create(const char* contentDir) { return new WasmApp(contentDir); }
+
+EMSCRIPTEN_KEEPALIVE int ll_configure(WasmApp* w, const char* sceneTable, const char* audioIndex) {
+    return w->app.configure(sceneTable, audioIndex) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void ll_add_scene(WasmApp* w, const char* file, const char* text) {
+    w->app.addSceneText(file, text);
+}
+
+// A background fetch done: `text` null when it failed, with `why`.
+EMSCRIPTEN_KEEPALIVE void ll_scene_arrived(WasmApp* w, int request, const char* text, const char* why) {
+    w->app.sceneArrived(request, text ? std::optional<std::string>(text) : std::nullopt, why ? why : "");
+}
+
+EMSCRIPTEN_KEEPALIVE void ll_start(WasmApp* w, const char* scene) { w->app.start(scene); }
+
+EMSCRIPTEN_KEEPALIVE int ll_frame(WasmApp* w, double seconds) {
+    const int steps = w->app.frame(seconds);
+    w->voices.clear();
+    for (const ll::AudioVoice& v : w->app.voices())
+        w->voices.push_back({v.id, w->app.textId(*v.file), (v.playing ? 1u : 0u) | (v.loop ? 2u : 0u), v.starts,
+                             v.volume, v.length, v.position});
+    return steps;
+}
+
+EMSCRIPTEN_KEEPALIVE void ll_resume(WasmApp* w) { w->app.resume(); }
+EMSCRIPTEN_KEEPALIVE void ll_tap(WasmApp* w, float x, float y) { w->app.tap(x, y); }
+EMSCRIPTEN_KEEPALIVE void ll_back(WasmApp* w) { w->app.back(); }
+EMSCRIPTEN_KEEPALIVE int ll_quit_requested(WasmApp* w) { return w->app.quitRequested() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE const char* ll_scene_name(WasmApp* w) { return w->app.sceneName().c_str(); }
+
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* ll_draw_data(WasmApp* w) { return w->app.drawing().data(); }
+EMSCRIPTEN_KEEPALIVE int ll_draw_size(WasmApp* w) { return static_cast<int>(w->app.drawing().size()); }
+EMSCRIPTEN_KEEPALIVE int ll_text_count(WasmApp* w) { return static_cast<int>(w->app.textCount()); }
+EMSCRIPTEN_KEEPALIVE const char* ll_text(WasmApp* w, std::uint32_t id) {
+    const std::string* t = w->app.text(id);
+    return t ? t->c_str() : "";
+}
+
+EMSCRIPTEN_KEEPALIVE const VoiceRecord* ll_voices(WasmApp* w) { return w->voices.data(); }
+EMSCRIPTEN_KEEPALIVE int ll_voice_count(WasmApp* w) { return static_cast<int>(w->voices.size()); }
+
+EMSCRIPTEN_KEEPALIVE const char* ll_describe(WasmApp* w, const char* typeName) {
+    w->text = w->app.describe(typeName);
+    return w->text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void ll_trace_record(WasmApp* w) { w->app.recordTrace(); }
+EMSCRIPTEN_KEEPALIVE const char* ll_trace_take(WasmApp* w) {
+    w->text = w->app.takeTrace();
+    return w->text.c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,200 @@
+// Little Lessons in the browser: loads the core, the scene table and the first scene, then runs
+// the loop: real time in, whole fixed steps of the core, its drawing on the canvas and its sound
+// through WebAudio. Everything comes from this origin; nothing is sent anywhere.
+
+import createCore from './core.js';
+import { Bridge } from './bridge.js';
+import { View } from './draw.js';
+import { makeScreen } from './screen.js';
+import { Sound } from './audio.js';
+import { attachInput } from './input.js';
+
+const CONTENT = 'content/';
+const CORE_CONTENT_DIR = '/content';
+
+const stats = { frames: 0, busyMs: 0, coreMs: 0, paintMs: 0, soundMs: 0, steps: 0, firstFrameMs: 0, worstMs: 0 };
+const trace = [];
+let bridge = null;
+
+// Read-only view for tests and for looking at a running app from the console.
+window.__littleLessons = {
+  ready: false,
+  sceneName: () => (bridge ? bridge.sceneName() : ''),
+  trace: () => {
+    if (bridge) drainTrace();
+    return trace.slice();
+  },
+  stats: () => ({ ...stats, meanFrameMs: stats.frames ? stats.busyMs / stats.frames : 0 }),
+  // The objects with a component of the type: path, where they are in window pixels, whether a
+  // tap would reach their button.
+  objects: () => [],
+  sound: () => ({ context: 'none', voices: 0 }),
+};
+const recording = new URLSearchParams(location.search).has('trace');
+
+function drainTrace() {
+  const text = bridge.takeTrace();
+  if (text) for (const line of text.split('\n')) if (line) trace.push(line);
+}
+
+async function fetchOk(url, how) {
+  const r = await fetch(url);
+  if (!r.ok) throw new Error(`${url}: ${r.status} ${r.statusText}`);
+  return how === 'json' ? r.json() : r.text();
+}
+
+function showFault(message) {
+  console.error(message);
+  document.getElementById('fault-text').textContent = message;
+  document.getElementById('fault').hidden = false;
+  document.getElementById('retry').onclick = () => location.reload();
+}
+
+function registerServiceWorker() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('sw.js').catch((e) => console.warn(`offline use unavailable: ${e.message}`));
+}
+
+async function boot() {
+  registerServiceWorker();
+  // The screen first: a painter worker starts while the core and the content are on their way.
+  const canvas = document.getElementById('stage');
+  const view = new View(canvas);
+  let firstPaint = true;
+  const screen = makeScreen(canvas, view, {
+    base: CONTENT,
+    family: 'LittleLessons',
+    onMainThread: new URLSearchParams(location.search).has('main-thread-paint'),
+    onPainted: (at) => {
+      if (!firstPaint) return;
+      firstPaint = false;
+      stats.firstFrameMs = at - performance.timeOrigin;
+      window.__littleLessons.ready = true;
+    },
+  });
+
+  const bundle = await fetchOk('bundle.json', 'json');
+  const startFile = bundle.scenes[bundle.start];
+  const [module, audioIndex, startText] = await Promise.all([
+    createCore({
+      llFetchScene: (request, file) => fetchScene(request, file),
+      llError: (message) => console.error(message),
+      print: (t) => console.log(t),
+      printErr: (t) => console.error(t),
+    }),
+    fetchOk(CONTENT + 'audio/index.json'),
+    fetchOk(CONTENT + startFile),
+    screen.useFont(bundle.font ? CONTENT + bundle.font : null),
+  ]);
+
+  function fetchScene(request, file) {
+    fetch(CONTENT + file)
+      .then((r) => (r.ok ? r.text() : Promise.reject(new Error(`${r.status} ${r.statusText}`))))
+      .then((text) => bridge.sceneArrived(request, text, ''))
+      .catch((e) => bridge.sceneArrived(request, null, e.message || String(e)));
+  }
+
+  bridge = new Bridge(module, CORE_CONTENT_DIR);
+  bridge.makePlaceholders(CORE_CONTENT_DIR, bundle.assets);
+  if (recording) bridge.recordTrace();
+  if (!bridge.configure(bundle.scenes, audioIndex)) throw new Error('the bundle cannot be read (see the console)');
+  bridge.addScene(startFile, startText);
+  bridge.start(bundle.start);
+
+  // Every scene once, early, so that a load at once always finds its text.
+  for (const file of Object.values(bundle.scenes))
+    if (file !== startFile)
+      fetchOk(CONTENT + file).then((text) => bridge.addScene(file, text)).catch((e) => console.warn(e.message));
+
+  screen.preload(bundle.pictures);
+  window.__littleLessons.objects = (typeName) => bridge.describe(typeName).map((o) => {
+    const [x, y] = view.toClient(o.x, o.y);
+    return { path: o.path, x, y, tappable: o.tappable };
+  });
+  const sound = new Sound(CONTENT, bundle.sampleRate);
+  sound.prefetch(bundle.audio);
+  window.__littleLessons.sound = () => ({ context: sound.ctx ? sound.ctx.state : 'none', voices: sound.nodes.size });
+
+  attachInput({
+    canvas,
+    onTap: (x, y) => {
+      const [sx, sy] = view.toStage(x, y);
+      bridge.tap(sx, sy);
+    },
+    onBack: () => bridge.back(),
+    onGesture: () => sound.unlock(),
+  });
+  let resized = false;
+  const onResize = () => {
+    if (view.measure()) {
+      screen.resize(view.width, view.height);
+      resized = true;
+    }
+  };
+  window.addEventListener('resize', onResize);
+  window.addEventListener('orientationchange', onResize);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', onResize);
+
+  let last = null;
+  let running = true;
+  let frameHandle = 0;
+  const frame = (now) => {
+    frameHandle = 0;
+    if (!running) return;
+    const begin = performance.now();
+    const seconds = last === null ? 0 : (now - last) / 1000;
+    last = now;
+    const steps = bridge.frame(seconds);
+    const cored = performance.now();
+    screen.present(bridge, steps > 0 || resized);
+    resized = false;
+    const painted = performance.now();
+    sound.update(bridge.voices());
+    if (recording) drainTrace();
+    const spent = performance.now() - begin;
+    stats.coreMs += cored - begin;
+    stats.paintMs += painted - cored;
+    stats.soundMs += begin + spent - painted;
+    stats.frames += 1;
+    stats.busyMs += spent;
+    stats.steps += steps;
+    if (spent > stats.worstMs) stats.worstMs = spent;
+    if (bridge.quitRequested()) {
+      end();
+      return;
+    }
+    frameHandle = requestAnimationFrame(frame);
+  };
+
+  const end = () => {
+    running = false;
+    sound.stopAll();
+    const standalone = matchMedia('(display-mode: standalone)').matches || navigator.standalone === true;
+    if (standalone) window.close();
+    // A browser tab cannot be closed by its page (and an installed app may refuse): a way back in.
+    setTimeout(() => {
+      document.getElementById('end').hidden = false;
+      const again = document.getElementById('again');
+      again.onclick = () => location.reload();
+      again.focus();
+    }, standalone ? 300 : 0);
+  };
+
+  document.addEventListener('visibilitychange', () => {
+    if (!running) return;
+    if (document.hidden) {
+      sound.pause();
+      if (frameHandle) cancelAnimationFrame(frameHandle);
+      frameHandle = 0;
+    } else {
+      // Back from hiding: the time away is not made up in steps.
+      last = null;
+      bridge.resume();
+      sound.resume();
+      if (!frameHandle) frameHandle = requestAnimationFrame(frame);
+    }
+  });
+  frameHandle = requestAnimationFrame(frame);
+}
+
+boot().catch((e) => showFault(`Little Lessons could not start.\n${e.message || e}`));

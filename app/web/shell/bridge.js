@@ -1,0 +1,105 @@
+// The page's side of the wasm exports (app/web/main.cpp): texts in and out, the drawing and the
+// sound state read straight out of the core's memory.
+
+export class Bridge {
+  constructor(module, contentDir) {
+    this.m = module;
+    this.texts = [];
+    this.voiceList = [];
+    this.app = module._ll_create(this.str(contentDir));
+  }
+
+  // Calls fn with the texts copied into the core's memory (null stays a null pointer).
+  withTexts(texts, fn) {
+    const m = this.m;
+    const ptrs = texts.map((s) => {
+      if (s === null || s === undefined) return 0;
+      const n = m.lengthBytesUTF8(s) + 1;
+      const p = m._malloc(n);
+      m.stringToUTF8(s, p, n);
+      return p;
+    });
+    try {
+      return fn(...ptrs);
+    } finally {
+      for (const p of ptrs) if (p) m._free(p);
+    }
+  }
+  str(s) {
+    // A text that lives as long as the core: only for the content folder given once.
+    const n = this.m.lengthBytesUTF8(s) + 1;
+    const p = this.m._malloc(n);
+    this.m.stringToUTF8(s, p, n);
+    return p;
+  }
+
+  makePlaceholders(dir, files) {
+    this.withTexts([dir, files.join('\n')], (d, l) => this.m._ll_make_placeholders(d, l));
+  }
+  configure(sceneTable, audioIndex) {
+    return this.withTexts([JSON.stringify(sceneTable), audioIndex], (t, a) => this.m._ll_configure(this.app, t, a)) === 1;
+  }
+  addScene(file, text) {
+    this.withTexts([file, text], (f, t) => this.m._ll_add_scene(this.app, f, t));
+  }
+  sceneArrived(request, text, why) {
+    this.withTexts([text, why || ''], (t, w) => this.m._ll_scene_arrived(this.app, request, t, w));
+  }
+  start(scene) {
+    this.withTexts([scene], (s) => this.m._ll_start(this.app, s));
+  }
+  frame(seconds) { return this.m._ll_frame(this.app, seconds); }
+  resume() { this.m._ll_resume(this.app); }
+  tap(x, y) { this.m._ll_tap(this.app, x, y); }
+  back() { this.m._ll_back(this.app); }
+  quitRequested() { return this.m._ll_quit_requested(this.app) === 1; }
+  sceneName() { return this.m.UTF8ToString(this.m._ll_scene_name(this.app)); }
+
+  // The frame's draw commands: word offset and count into the core's memory, read through the
+  // 32-bit views (the views change when memory grows, so they are fetched each time).
+  drawing() {
+    return { u32: this.m.HEAPU32, f32: this.m.HEAPF32, start: this.m._ll_draw_data(this.app) >>> 2,
+      length: this.m._ll_draw_size(this.app) };
+  }
+  textCount() { return this.m._ll_text_count(this.app); }
+  text(id) {
+    let t = this.texts[id];
+    if (t === undefined) t = this.texts[id] = this.m.UTF8ToString(this.m._ll_text(this.app, id));
+    return t;
+  }
+
+  // The audio sources of the frame: {id, file, playing, loop, starts, volume, length, position}.
+  voices() {
+    const m = this.m;
+    const count = m._ll_voice_count(this.app);
+    const base = m._ll_voices(this.app);
+    const u32 = m.HEAPU32, f32 = m.HEAPF32, f64 = m.HEAPF64;
+    const out = this.voiceList;
+    out.length = count;
+    for (let i = 0; i < count; ++i) {
+      const w = (base >>> 2) + i * 8;
+      const v = out[i] || (out[i] = {});
+      v.id = u32[w];
+      v.file = this.text(u32[w + 1]);
+      v.playing = (u32[w + 2] & 1) !== 0;
+      v.loop = (u32[w + 2] & 2) !== 0;
+      v.starts = u32[w + 3];
+      v.volume = f32[w + 4];
+      v.length = f32[w + 5];
+      v.position = f64[(w + 6) >>> 1];
+    }
+    return out;
+  }
+
+  // [{path, x, y, tappable}] of the objects with a component of the type (stage units).
+  describe(typeName) {
+    const text = this.withTexts([typeName], (t) => this.m.UTF8ToString(this.m._ll_describe(this.app, t)));
+    return text.split('\n').filter(Boolean).map((line) => {
+      const [path, x, y, tappable] = line.split('\t');
+      return { path, x: Number(x), y: Number(y), tappable: tappable === '1' };
+    });
+  }
+
+  recordTrace() { this.m._ll_trace_record(this.app); }
+  takeTrace() { return this.m.UTF8ToString(this.m._ll_trace_take(this.app)); }
+}

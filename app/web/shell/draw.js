@@ -1,0 +1,293 @@
+// Draws the core's draw commands (app/web/DrawBuffer.h) on a 2D canvas: the 1280 x 720 stage
+// letterboxed into the window, at the screen's own pixel density. The commands are the frame's
+// draw list (src/render/DrawList.h), back to front; shapes come as the outlines that every
+// backend draws them from, so the canvas and the native renderer draw the same geometry.
+//
+// Command layouts, in 32-bit words after the opcode (m = the 6-word matrix a b c d e f to stage
+// units, o = opacity, colours 0xRRGGBBAA, texts as string-table numbers):
+//   5 Stage    stage colour, letterbox colour
+//   1 Path     m, o, fill, outline, outlineWidth, count, then count steps: kind (0 move x y,
+//              1 line x y, 2 curve x1 y1 x2 y2 x3 y3, 3 close)
+//   3 Text     m, o, fill, outline, outlineWidth, text, size: lines of 1.2 em centred on the
+//              origin, each with its capitals centred; the outline lies under the letters
+//   4 Picture  m, o, file, width, height: centred on the origin
+
+export const STAGE_W = 1280;
+export const STAGE_H = 720;
+const FONT = 'LittleLessons';
+
+const colours = new Map();
+function colour(rgba) {
+  let c = colours.get(rgba);
+  if (c === undefined) {
+    c = `rgba(${rgba >>> 24},${(rgba >>> 16) & 255},${(rgba >>> 8) & 255},${(rgba & 255) / 255})`;
+    colours.set(rgba, c);
+  }
+  return c;
+}
+
+// Where the stage lands in a target of w x h device pixels: scaled to fit, centred.
+export function letterbox(w, h) {
+  const scale = Math.min(w / STAGE_W, h / STAGE_H);
+  return { scale, offsetX: (w - STAGE_W * scale) / 2, offsetY: (h - STAGE_H * scale) / 2 };
+}
+
+// The canvas in the window: its size in device pixels (sharp at any pixel density) and the
+// mapping between window points and stage units. Main thread only.
+export class View {
+  constructor(canvas) {
+    this.canvas = canvas;
+    this.measure();
+  }
+  // True when the size changed.
+  measure() {
+    const dpr = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round(this.canvas.clientWidth * dpr));
+    const h = Math.max(1, Math.round(this.canvas.clientHeight * dpr));
+    const changed = w !== this.width || h !== this.height || dpr !== this.dpr;
+    this.dpr = dpr;
+    this.width = w;
+    this.height = h;
+    this.box = letterbox(w, h);
+    return changed;
+  }
+  // A point in CSS pixels of the window to stage units.
+  toStage(clientX, clientY) {
+    const r = this.canvas.getBoundingClientRect(), b = this.box;
+    return [((clientX - r.left) * this.dpr - b.offsetX) / b.scale, ((clientY - r.top) * this.dpr - b.offsetY) / b.scale];
+  }
+  // A stage point to CSS pixels of the window.
+  toClient(x, y) {
+    const r = this.canvas.getBoundingClientRect(), b = this.box;
+    return [r.left + (x * b.scale + b.offsetX) / this.dpr, r.top + (y * b.scale + b.offsetY) / this.dpr];
+  }
+}
+
+// Draws command streams on a canvas (an HTMLCanvasElement, or an OffscreenCanvas in a worker).
+// `text(id)` gives the string-table texts; `loadPicture(file)` resolves to something drawImage
+// takes; `onPicture` is called when one has arrived, to draw again.
+export class Painter {
+  constructor(canvas, text, loadPicture, onPicture) {
+    this.canvas = canvas;
+    this.ctx = canvas.getContext('2d', { alpha: false });
+    this.text = text;
+    this.loadPicture = loadPicture;
+    this.onPicture = onPicture;
+    this.pictures = new Map();
+    this.setSize(canvas.width, canvas.height);
+  }
+
+  setSize(w, h) {
+    if (this.canvas.width !== w) this.canvas.width = w;
+    if (this.canvas.height !== h) this.canvas.height = h;
+    const b = letterbox(w, h);
+    this.scale = b.scale;
+    this.offsetX = b.offsetX;
+    this.offsetY = b.offsetY;
+  }
+
+  picture(file) {
+    let p = this.pictures.get(file);
+    if (p === undefined) {
+      this.pictures.set(file, null);
+      this.loadPicture(file).then((image) => {
+        this.pictures.set(file, image);
+        this.onPicture();
+      }, (e) => console.error(`picture ${file}: ${e.message || e}`));
+      return null;
+    }
+    return p;
+  }
+
+  // The capital height of the app's font as a fraction of its size, measured once it has loaded.
+  capHeight() {
+    if (this.cap === undefined) {
+      const ctx = this.ctx;
+      ctx.font = `100px "${FONT}", sans-serif`;
+      const m = ctx.measureText('H');
+      this.cap = m.actualBoundingBoxAscent > 0 ? m.actualBoundingBoxAscent / 100 : 0.7;
+    }
+    return this.cap;
+  }
+
+  // A scratch canvas at least w x h device pixels, cleared, for drawing one item whole before it
+  // is faded onto the stage.
+  layer(w, h) {
+    if (!this.layerCanvas) {
+      this.layerCanvas = typeof OffscreenCanvas !== 'undefined' ? new OffscreenCanvas(1, 1) : document.createElement('canvas');
+      this.layerCtx = this.layerCanvas.getContext('2d');
+    }
+    const c = this.layerCanvas;
+    if (c.width < w || c.height < h) {
+      c.width = Math.max(c.width, w);
+      c.height = Math.max(c.height, h);
+    }
+    const lc = this.layerCtx;
+    lc.setTransform(1, 0, 0, 1, 0, 0);
+    lc.globalAlpha = 1;
+    lc.clearRect(0, 0, w, h);
+    lc.lineJoin = 'round';
+    lc.lineCap = 'round';
+    return lc;
+  }
+
+  // The path of a Path command at word i onto ctx; returns the word after it and the path's box.
+  path(ctx, u32, f32, i, box) {
+    const n = u32[i];
+    i += 1;
+    ctx.beginPath();
+    for (let k = 0; k < n; ++k) {
+      const step = u32[i];
+      const count = step === 2 ? 6 : step === 3 ? 0 : 2;
+      if (step === 0) ctx.moveTo(f32[i + 1], f32[i + 2]);
+      else if (step === 1) ctx.lineTo(f32[i + 1], f32[i + 2]);
+      else if (step === 2) ctx.bezierCurveTo(f32[i + 1], f32[i + 2], f32[i + 3], f32[i + 4], f32[i + 5], f32[i + 6]);
+      else ctx.closePath();
+      for (let c = 0; c < count; c += 2) {
+        const x = f32[i + 1 + c], y = f32[i + 2 + c];
+        if (x < box[0]) box[0] = x;
+        if (y < box[1]) box[1] = y;
+        if (x > box[2]) box[2] = x;
+        if (y > box[3]) box[3] = y;
+      }
+      i += 1 + count;
+    }
+    return i;
+  }
+
+  // Draws the commands u32/f32[start, start + length): two views of the same words.
+  paint(u32, f32, start, length) {
+    const ctx = this.ctx;
+    const s = this.scale, ox = this.offsetX, oy = this.offsetY;
+    const end = start + length;
+    let i = start;
+    let stage = 0xfff7e8ff, bars = 0x3a344aff;
+    if (u32[i] === 5) {
+      stage = u32[i + 1];
+      bars = u32[i + 2];
+      i += 3;
+    }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = colour(bars);
+    ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(ox, oy, STAGE_W * s, STAGE_H * s);
+    ctx.clip();
+    ctx.fillStyle = colour(stage);
+    ctx.fillRect(ox, oy, STAGE_W * s, STAGE_H * s);
+    ctx.lineJoin = 'round';
+    ctx.lineCap = 'round';
+    ctx.imageSmoothingQuality = 'high';
+    const box = [0, 0, 0, 0];
+    const m = [0, 0, 0, 0, 0, 0];
+    while (i < end) {
+      const op = u32[i];
+      // The item's matrix to device pixels.
+      m[0] = s * f32[i + 1]; m[1] = s * f32[i + 2]; m[2] = s * f32[i + 3]; m[3] = s * f32[i + 4];
+      m[4] = s * f32[i + 5] + ox; m[5] = s * f32[i + 6] + oy;
+      const opacity = f32[i + 7];
+      i += 8;
+      if (op === 4) {
+        const file = this.text(u32[i]), w = f32[i + 1], h = f32[i + 2];
+        i += 3;
+        const p = this.picture(file);
+        if (!p) continue;
+        ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+        ctx.globalAlpha = opacity;
+        ctx.drawImage(p, -w / 2, -h / 2, w, h);
+        continue;
+      }
+      if (op !== 1 && op !== 3) {
+        console.error(`draw: unknown command ${op} at word ${i - 8 - start}`);
+        break;
+      }
+      const fill = u32[i], outline = u32[i + 1], width = f32[i + 2];
+      // Fill and outline fade together, not one through the other: an outlined item that is
+      // partly transparent is drawn whole on a layer first.
+      const grouped = opacity < 1 && width > 0;
+      let target = ctx;
+      let text = null, size = 0;
+      box[0] = box[1] = Infinity;
+      box[2] = box[3] = -Infinity;
+      let next;
+      if (op === 1) {
+        next = i + 3;
+      } else {
+        text = this.text(u32[i + 3]);
+        size = f32[i + 4];
+        next = i + 5;
+        if (!text) {
+          i = next;
+          continue;
+        }
+      }
+      let bx = 0, by = 0, bw = 0, bh = 0;
+      if (grouped) {
+        if (op === 1) {
+          const probe = this.layer(1, 1);
+          this.path(probe, u32, f32, next, box);
+        } else {
+          ctx.font = `${size}px "${FONT}", sans-serif`;
+          const lines = text.split('\n');
+          const widest = Math.max(...lines.map((l) => ctx.measureText(l).width));
+          box[0] = -widest / 2; box[2] = widest / 2;
+          box[1] = -0.6 * size * lines.length; box[3] = 0.6 * size * lines.length;
+        }
+        const pad = width * (op === 3 ? 2 : 1);
+        let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+        for (const [x, y] of [[box[0] - pad, box[1] - pad], [box[2] + pad, box[1] - pad],
+          [box[0] - pad, box[3] + pad], [box[2] + pad, box[3] + pad]]) {
+          const dx = m[0] * x + m[2] * y + m[4], dy = m[1] * x + m[3] * y + m[5];
+          x0 = Math.min(x0, dx); y0 = Math.min(y0, dy); x1 = Math.max(x1, dx); y1 = Math.max(y1, dy);
+        }
+        bx = Math.max(0, Math.floor(x0)); by = Math.max(0, Math.floor(y0));
+        bw = Math.min(this.canvas.width, Math.ceil(x1)) - bx; bh = Math.min(this.canvas.height, Math.ceil(y1)) - by;
+        if (bw <= 0 || bh <= 0) {
+          i = op === 1 ? this.path(this.layer(1, 1), u32, f32, next, box) : next;
+          continue;
+        }
+        target = this.layer(bw, bh);
+        target.setTransform(m[0], m[1], m[2], m[3], m[4] - bx, m[5] - by);
+      } else {
+        target.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+        target.globalAlpha = opacity;
+      }
+      if (op === 1) {
+        i = this.path(target, u32, f32, next, box);
+        target.fillStyle = colour(fill);
+        target.fill();
+        if (width > 0) {
+          target.strokeStyle = colour(outline);
+          target.lineWidth = width;
+          target.stroke();
+        }
+      } else {
+        i = next;
+        target.font = `${size}px "${FONT}", sans-serif`;
+        target.textAlign = 'center';
+        target.textBaseline = 'alphabetic';
+        const lines = text.split('\n');
+        const lineHeight = 1.2 * size;
+        let baseline = (-lineHeight * (lines.length - 1)) / 2 + (this.capHeight() * size) / 2;
+        for (const line of lines) {
+          if (width > 0) {
+            target.strokeStyle = colour(outline);
+            target.lineWidth = 2 * width;
+            target.strokeText(line, 0, baseline);
+          }
+          target.fillStyle = colour(fill);
+          target.fillText(line, 0, baseline);
+          baseline += lineHeight;
+        }
+      }
+      if (grouped) {
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.globalAlpha = opacity;
+        ctx.drawImage(this.layerCanvas, 0, 0, bw, bh, bx, by, bw, bh);
+      }
+    }
+    ctx.restore();
+  }
+}

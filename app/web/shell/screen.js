@@ -1,0 +1,94 @@
+// Presents the core's frames on the canvas: in a worker that owns the canvas (OffscreenCanvas),
+// so the main thread only runs the core and hands the commands over; or, where a browser cannot
+// do that, on the main thread itself.
+
+import { Painter } from './draw.js';
+
+function loadImage(url) {
+  const image = new Image();
+  image.decoding = 'async';
+  image.src = url;
+  return image.decode().then(() => image);
+}
+
+class LocalScreen {
+  constructor(canvas, view, { base, onPainted }) {
+    this.dirty = true;
+    this.onPainted = onPainted;
+    this.painter = new Painter(canvas, (id) => this.bridge.text(id), (file) => loadImage(base + file), () => {
+      this.dirty = true;
+    });
+    this.painter.setSize(view.width, view.height);
+  }
+  resize(width, height) {
+    this.painter.setSize(width, height);
+    this.dirty = true;
+  }
+  preload(files) {
+    for (const f of files) this.painter.picture(f);
+  }
+  // The app's font, by the style sheet's @font-face; resolves once it can be drawn.
+  useFont() {
+    return document.fonts ? document.fonts.load(`32px "LittleLessons"`).catch(() => null) : Promise.resolve();
+  }
+  present(bridge, changed) {
+    this.bridge = bridge;
+    if (!changed && !this.dirty) return;
+    this.dirty = false;
+    const d = bridge.drawing();
+    this.painter.paint(d.u32, d.f32, d.start, d.length);
+    this.onPainted(performance.timeOrigin + performance.now());
+  }
+}
+
+class WorkerScreen {
+  constructor(canvas, view, { base, family, onPainted }) {
+    this.worker = new Worker(new URL('./paint-worker.js', import.meta.url), { type: 'module' });
+    this.worker.onerror = (e) => console.error(`painter: ${e.message}`);
+    const offscreen = canvas.transferControlToOffscreen();
+    this.worker.postMessage({ type: 'init', canvas: offscreen, width: view.width, height: view.height, base, family },
+      [offscreen]);
+    this.busy = false;
+    this.waiting = null;
+    this.sentTexts = 0;
+    this.worker.onmessage = (e) => {
+      if (e.data.type !== 'painted') return;
+      this.busy = false;
+      onPainted(e.data.at);
+      if (this.waiting) this.send(this.waiting);
+    };
+  }
+  resize(width, height) {
+    this.worker.postMessage({ type: 'size', width, height });
+  }
+  preload(files) {
+    this.worker.postMessage({ type: 'preload', files });
+  }
+  // The worker loads the font itself and paints nothing before it has it.
+  useFont(url) {
+    this.worker.postMessage({ type: 'font', url });
+    return Promise.resolve();
+  }
+  present(bridge, changed) {
+    if (!changed) return;
+    if (this.busy) this.waiting = bridge;  // the newest frame goes when the worker is free
+    else this.send(bridge);
+  }
+  send(bridge) {
+    this.waiting = null;
+    const d = bridge.drawing();
+    const words = d.u32.slice(d.start, d.start + d.length);
+    const count = bridge.textCount();
+    const texts = [];
+    for (let id = this.sentTexts; id < count; ++id) texts.push(bridge.text(id));
+    this.worker.postMessage({ type: 'frame', words: words.buffer, texts, first: this.sentTexts }, [words.buffer]);
+    this.sentTexts = count;
+    this.busy = true;
+  }
+}
+
+export function makeScreen(canvas, view, options) {
+  const offscreen = typeof Worker !== 'undefined' && typeof OffscreenCanvas !== 'undefined' &&
+    typeof canvas.transferControlToOffscreen === 'function' && !options.onMainThread;
+  return offscreen ? new WorkerScreen(canvas, view, options) : new LocalScreen(canvas, view, options);
+}

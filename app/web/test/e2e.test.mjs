@@ -1,0 +1,294 @@
+// The web app end to end in headless Chromium: served by serve.mjs from build/web, driven by
+// touch taps at the places where the scene contract's objects are drawn (found by role through
+// the page's read-only test hook), with every request recorded. Screenshots of each step go to
+// build/web-test/.
+//
+//   node --test e2e.test.mjs          (LL_WEB_DIR overrides build/web)
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { createServer } from '../serve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '../../..');
+const webDir = path.resolve(process.env.LL_WEB_DIR || path.join(repo, 'build/web'));
+const shots = path.join(repo, 'build/web-test');
+// The app is served from a copy, which the update test may change.
+const site = path.join(shots, 'site');
+
+function findChromium() {
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch { /* next */ }
+  }
+  throw new Error('no Chromium on PATH (apt-get install chromium)');
+}
+
+let server, origin, browser, context, page;
+const requests = [];
+const foreign = [];
+const problems = [];
+const metrics = {};
+
+async function waitFor(what, predicate, arg, timeout = 10000) {
+  // Polls with page.evaluate: the page's CSP forbids the string evaluation of waitForFunction.
+  const until = Date.now() + timeout;
+  for (;;) {
+    const value = await page.evaluate(predicate, arg);
+    if (value) return value;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+const hook = (name, ...args) => page.evaluate(([n, a]) => window.__littleLessons[n](...a), [name, args]);
+const sceneName = () => hook('sceneName');
+const objects = (type) => hook('objects', type);
+async function tappable(type) {
+  return waitFor(`a tappable ${type}`, (t) => window.__littleLessons.objects(t).find((o) => o.tappable) || null, type);
+}
+async function tapRole(type) {
+  const o = await tappable(type);
+  await page.touchscreen.tap(o.x, o.y);
+  return o;
+}
+async function shot(name) {
+  await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
+async function waitForScene(name) {
+  await waitFor(`scene "${name}"`, (n) => window.__littleLessons.sceneName() === n, name);
+}
+async function load(url) {
+  await page.goto(url);
+  await waitFor('the first frame', () => window.__littleLessons && window.__littleLessons.ready);
+}
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(webDir, 'index.html')), `${webDir}: no web app (tools/build-web.sh)`);
+  fs.mkdirSync(shots, { recursive: true });
+  fs.rmSync(site, { recursive: true, force: true });
+  fs.cpSync(webDir, site, { recursive: true });
+  server = createServer(site);
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  origin = `http://127.0.0.1:${server.address().port}`;
+  const args = ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync', '--no-first-run', '--autoplay-policy=user-gesture-required'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await chromium.launch({ executablePath: findChromium(), args });
+  context = await browser.newContext({ viewport: { width: 960, height: 540 }, deviceScaleFactor: 2, hasTouch: true,
+    isMobile: false });
+  // Every request is recorded; one to another origin is refused and remembered.
+  await context.route('**/*', (route) => {
+    const url = route.request().url();
+    requests.push(url);
+    if (new URL(url).origin !== origin) {
+      foreign.push(url);
+      return route.abort();
+    }
+    return route.continue();
+  });
+  context.on('serviceworker', (worker) => worker.on('console', (m) => m.type() === 'error' && problems.push(`sw: ${m.text()}`)));
+  page = await context.newPage();
+  page.on('console', (m) => {
+    if (m.type() === 'error' || m.type() === 'warning') problems.push(`${m.type()}: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+});
+
+after(async () => {
+  fs.writeFileSync(path.join(shots, 'metrics.json'), `${JSON.stringify(metrics, null, 2)}\n`);
+  console.log('metrics', metrics);
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+test('the page loads into the menu with no console error, sharp on a dense screen', async () => {
+  const started = Date.now();
+  await load(`${origin}/?trace`);
+  metrics.firstFrameMs = Math.round(await page.evaluate(() => window.__littleLessons.stats().firstFrameMs));
+  metrics.loadWallMs = Date.now() - started;
+  assert.equal(await sceneName(), 'Main Menu');
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById('stage');
+    return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight };
+  });
+  assert.deepEqual([canvas.w, canvas.h], [canvas.cw * 2, canvas.ch * 2], 'the canvas has a pixel per device pixel');
+  assert.equal((await hook('sound')).context, 'none', 'no sound before the first tap');
+  await shot('01-menu');
+  assert.deepEqual(problems, []);
+});
+
+test('two fingers at once on the alphabet and numbers buttons enter "ABC Level" only, and sound starts then', async () => {
+  const abc = await tappable('ABClevel');
+  const numbers = await tappable('Numbers');
+  const cdp = await context.newCDPSession(page);
+  const points = [{ x: abc.x, y: abc.y, id: 0 }, { x: numbers.x, y: numbers.y, id: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await waitForScene('ABC Level');
+  const taps = (await hook('trace')).filter((l) => l.includes('"ev":"tap"'));
+  assert.equal(taps.length, 1, taps.join('\n'));
+  assert.ok(taps[0].includes(`"obj":"${abc.path}"`), taps[0]);
+  await waitFor('the sound unlocked', () => window.__littleLessons.sound().context === 'running');
+  await waitFor('the music playing', () => window.__littleLessons.sound().voices >= 1);
+  await page.waitForTimeout(300);
+  await shot('02-abc-level');
+});
+
+test('a close-up zooms in and the zoom-out button brings the overview back', async () => {
+  const item = await tapRole('AlphabetButton');
+  assert.ok(item.path);
+  await tappable('ZoomOut5050Script');
+  await shot('03-close-up');
+  await tapRole('ZoomOut5050Script');
+  await waitFor('the overview', () => {
+    const ll = window.__littleLessons;
+    return !ll.objects('ZoomOut5050Script').some((o) => o.tappable) &&
+      ll.objects('AlphabetButton').some((o) => o.tappable) && ll.objects('PlayButtonScript').some((o) => o.tappable);
+  });
+  await page.waitForTimeout(300);
+  await shot('04-overview-again');
+});
+
+test('Play starts the sing-along and Stop ends it', async () => {
+  await page.evaluate(() => window.__littleLessons.stats());
+  const before = await page.evaluate(() => window.__littleLessons.stats());
+  await tapRole('PlayButtonScript');
+  await tappable('StopButtonScript');
+  await page.waitForTimeout(1500);
+  const during = await page.evaluate(() => window.__littleLessons.stats());
+  metrics.meanFrameMsSingAlong = (during.busyMs - before.busyMs) / (during.frames - before.frames);
+  metrics.meanFrameMsOverall = during.meanFrameMs;
+  metrics.worstFrameMs = during.worstMs;
+  const trace = await hook('trace');
+  assert.ok(trace.some((l) => l.includes('"ev":"play"')), 'an item plays its sing-along states');
+  await waitFor('a song playing over the music', () => window.__littleLessons.sound().voices >= 2);
+  await shot('05-sing-along');
+  await tapRole('StopButtonScript');
+  await waitFor('the sing-along over', () => {
+    const ll = window.__littleLessons;
+    return !ll.objects('StopButtonScript').some((o) => o.tappable) && ll.objects('PlayButtonScript').some((o) => o.tappable);
+  });
+  await page.waitForTimeout(300);
+  await shot('06-stopped');
+});
+
+test('a hidden page pauses the simulation and the sound, and goes on without catching up', async () => {
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await page.waitForTimeout(100);
+  const before = await hook('stats');
+  assert.equal((await hook('sound')).context, 'suspended');
+  await page.waitForTimeout(1000);
+  const during = await hook('stats');
+  assert.equal(during.steps, before.steps, 'no step while hidden');
+  await setHidden(false);
+  await page.waitForTimeout(200);
+  const after = await hook('stats');
+  assert.ok(after.steps - during.steps <= 20, `${after.steps - during.steps} steps in 0.2 s after coming back`);
+  await waitFor('the sound going on', () => window.__littleLessons.sound().context === 'running');
+});
+
+test('the back key returns to the menu; the window may change shape at any time', async () => {
+  await page.keyboard.press('Escape');
+  await waitForScene('Main Menu');
+  await page.setViewportSize({ width: 540, height: 720 });
+  await page.waitForTimeout(200);
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById('stage');
+    return [c.width, c.height];
+  });
+  assert.deepEqual(canvas, [1080, 1440], 'redrawn at the new size');
+  await shot('07-menu-portrait');
+  await page.setViewportSize({ width: 960, height: 540 });
+});
+
+test('an offline reload still runs a lesson, and the Android back gesture returns to the menu', async () => {
+  await waitFor('the service worker in control', () => navigator.serviceWorker && navigator.serviceWorker.controller !== null &&
+    navigator.serviceWorker.controller.state === 'activated');
+  await context.setOffline(true);
+  try {
+    await load(`${origin}/`);
+    assert.equal(await sceneName(), 'Main Menu');
+    await tapRole('ABClevel');
+    await waitForScene('ABC Level');
+    await tapRole('AlphabetButton');
+    await tappable('ZoomOut5050Script');
+    await shot('08-offline-close-up');
+    await page.goBack();
+    await waitForScene('Main Menu');
+  } finally {
+    await context.setOffline(false);
+  }
+});
+
+test('an update that fails half-way leaves the old version working offline', async () => {
+  const cachesBefore = await page.evaluate(() => caches.keys());
+  const reported = problems.length;
+  // A new version whose list names a file with the wrong hash, as when a deploy is caught half-way.
+  const swFile = path.join(site, 'sw.js');
+  const original = fs.readFileSync(swFile, 'utf8');
+  fs.writeFileSync(swFile, original.replace(/const VERSION = '([^']*)'/, "const VERSION = '$1-next'")
+    .replace(/"sha256-[^"]*"/, '"sha256-AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="'));
+  let outcome;
+  try {
+    outcome = await page.evaluate(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      const found = new Promise((resolve) => reg.addEventListener('updatefound', () => resolve(reg.installing)));
+      await reg.update();
+      const worker = await found;
+      await new Promise((resolve) => {
+        const done = () => (worker.state === 'redundant' || worker.state === 'installed') && resolve();
+        worker.addEventListener('statechange', done);
+        done();
+      });
+      return worker.state;
+    });
+  } finally {
+    fs.writeFileSync(swFile, original);
+  }
+  assert.equal(outcome, 'redundant', 'the broken update is thrown away');
+  assert.deepEqual(await page.evaluate(() => caches.keys()), cachesBefore, 'the old cache alone is left');
+  // The failed install is the worker's own report; nothing else may have gone wrong meanwhile.
+  problems.splice(reported, problems.length - reported,
+    ...problems.slice(reported).filter((p) => !p.startsWith('sw: ')));
+  await context.setOffline(true);
+  try {
+    await load(`${origin}/`);
+    assert.equal(await sceneName(), 'Main Menu');
+  } finally {
+    await context.setOffline(false);
+  }
+});
+
+test('the back key in the menu ends the app with a way to start again', async () => {
+  await page.keyboard.press('Escape');
+  await waitFor('the end screen', () => !document.getElementById('end').hidden);
+  await shot('09-end');
+  await page.click('#again');
+  await waitFor('the first frame', () => window.__littleLessons && window.__littleLessons.ready);
+  assert.equal(await sceneName(), 'Main Menu');
+});
+
+test('where a canvas cannot move to a worker the page paints it itself, the same way', async () => {
+  await load(`${origin}/?main-thread-paint`);
+  await tapRole('ABClevel');
+  await waitForScene('ABC Level');
+  await page.waitForTimeout(300);
+  await shot('10-main-thread-paint');
+});
+
+test('no request left the origin and nothing went wrong on the way', () => {
+  assert.deepEqual(foreign, []);
+  assert.ok(requests.length > 0);
+  assert.deepEqual(problems, []);
+});

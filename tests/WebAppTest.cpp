@@ -1,0 +1,404 @@
+// The web platform layer, driven natively: the live clock, the scenes fetched by the page, the
+// sound state the page plays, and the audio index that stands in for reading audio files.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include <cstring>
+
+#include "AudioMirror.h"
+#include "DrawEncoder.h"
+#include "FrameClock.h"
+#include "WebApp.h"
+#include "WebScenes.h"
+#include "content/AudioIndex.h"
+#include "content/SceneLoader.h"
+#include "host/AudioSource.h"
+
+namespace ll {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for each test, with 16-bit PCM WAV files written by hand.
+class TempContent {
+public:
+    TempContent() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / (std::string("llweb-") + info->test_suite_name() + "-" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "audio");
+    }
+    ~TempContent() { fs::remove_all(dir_); }
+    const fs::path& dir() const { return dir_; }
+
+    void wav(const std::string& rel, int frames, int rate, int channels) const {
+        fs::create_directories((dir_ / rel).parent_path());
+        std::ofstream f(dir_ / rel, std::ios::binary);
+        auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+        const std::uint32_t data = static_cast<std::uint32_t>(frames * channels * 2);
+        f.write("RIFF", 4);
+        u32(36 + data);
+        f.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);
+        u16(static_cast<std::uint16_t>(channels));
+        u32(static_cast<std::uint32_t>(rate));
+        u32(static_cast<std::uint32_t>(rate * channels * 2));
+        u16(static_cast<std::uint16_t>(channels * 2));
+        u16(16);
+        f.write("data", 4);
+        u32(data);
+        const std::string silence(data, '\0');
+        f.write(silence.data(), static_cast<std::streamsize>(silence.size()));
+    }
+
+private:
+    fs::path dir_;
+};
+
+// --- The live clock --------------------------------------------------------------------------
+
+TEST(FrameClock, RunsWholeStepsForTheTimeThatPassed) {
+    constexpr double kStep = 1.0 / 60.0;
+    struct Case {
+        const char* what;
+        std::vector<double> intervals;
+        std::vector<int> steps;
+    };
+    const Case cases[] = {
+        {"60 Hz display", {kStep, kStep, kStep}, {1, 1, 1}},
+        {"60 Hz with jitter under the tolerance", {0.0162, 0.0171, 0.0166}, {1, 1, 1}},
+        {"120 Hz display", {kStep / 2, kStep / 2, kStep / 2, kStep / 2}, {0, 1, 0, 1}},
+        {"30 Hz display", {2 * kStep, 2 * kStep}, {2, 2}},
+        {"a hitch runs at most 15 steps and drops the rest", {1.0, kStep}, {15, 1}},
+        {"time that is no time", {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity()}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        FrameClock clock(kStep);
+        std::vector<int> got;
+        for (double s : c.intervals) got.push_back(clock.advance(s));
+        EXPECT_EQ(got, c.steps) << c.what;
+    }
+}
+
+TEST(FrameClock, KeepsTheLongRunRateExactUnderJitterAndForgetsAPause) {
+    FrameClock clock(1.0 / 60.0);
+    int steps = 0;
+    for (int i = 0; i < 6000; ++i) steps += clock.advance(1.0 / 60.0 + (i % 2 ? 0.0007 : -0.0007));
+    EXPECT_EQ(steps, 6000);
+    clock.advance(0.01);
+    clock.reset();
+    EXPECT_EQ(clock.pending(), 0.0);
+    EXPECT_EQ(clock.advance(0.01), 0);
+}
+
+// --- Scenes fetched by the page --------------------------------------------------------------
+
+constexpr const char* kMenu = R"({"scene": "Main Menu", "objects": [
+  {"name": "Go", "transform": {"x": 300, "y": 200},
+   "components": [{"type": "ABClevel"}, {"type": "Shape", "shape": "circle", "size": 100},
+     {"type": "Button", "onTap": {"target": "Go", "component": "ABClevel", "operation": "Play"}}]}]})";
+constexpr const char* kLesson = R"({"scene": "ABC Level", "clips": {"beep": {"file": "audio/beep.wav"}},
+  "objects": [{"name": "Beep", "components": [{"type": "AudioSource", "clip": "beep", "enabled": true}]}]})";
+
+struct Fetches {
+    std::vector<std::pair<int, std::string>> asked;
+    WebScenes::Fetch fetch() {
+        return [this](int request, const std::string& file) { asked.emplace_back(request, file); };
+    }
+};
+
+TEST(WebScenes, ABackgroundLoadWaitsForThePageAndALoadAtOnceNeedsAFetchedText) {
+    TempContent content;
+    const ComponentRegistry registry = makeStandardRegistry();
+    Fetches fetches;
+    WebScenes scenes(registry, content.dir(), fetches.fetch());
+    scenes.setSceneFiles({{"Main Menu", "scenes/menu.json"}});
+
+    SceneLoad early = scenes.loadNow("Main Menu");
+    ASSERT_EQ(early.errors.size(), 1u);
+    EXPECT_EQ(early.errors[0], "scenes/menu.json: (file): not fetched yet");
+
+    std::optional<SceneLoad> done;
+    scenes.loadInBackground("Main Menu", [&](SceneLoad l) { done = std::move(l); });
+    ASSERT_EQ(fetches.asked.size(), 1u);
+    EXPECT_EQ(fetches.asked[0].second, "scenes/menu.json");
+    EXPECT_FALSE(done) << "nothing is ready before the page answers";
+
+    scenes.arrived(fetches.asked[0].first + 100, std::string(kMenu));  // no such request: ignored
+    EXPECT_FALSE(done);
+    scenes.arrived(fetches.asked[0].first, std::string(kMenu));
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(done->blueprint) << done->errors.front();
+    EXPECT_EQ(done->blueprint->name, "Main Menu");
+    EXPECT_TRUE(scenes.loadNow("Main Menu").blueprint) << "the fetched text serves later loads at once";
+    EXPECT_EQ(scenes.fetchesUnderWay(), 0u);
+}
+
+TEST(WebScenes, FailedFetchesAndUnknownScenesAreReportedByFileAndName) {
+    TempContent content;
+    const ComponentRegistry registry = makeStandardRegistry();
+    Fetches fetches;
+    WebScenes scenes(registry, content.dir(), fetches.fetch());
+    scenes.setSceneFiles({{"Main Menu", "scenes/menu.json"}});
+
+    std::vector<std::string> errors;
+    auto collect = [&](SceneLoad l) { errors.insert(errors.end(), l.errors.begin(), l.errors.end()); };
+    scenes.loadInBackground("Main Menu", collect);
+    scenes.arrived(fetches.asked.at(0).first, std::nullopt, "offline");
+    scenes.loadInBackground("Shapes level", collect);
+    EXPECT_EQ(fetches.asked.size(), 1u) << "an unknown scene is never fetched";
+    EXPECT_EQ(errors, (std::vector<std::string>{"scenes/menu.json: (file): cannot be fetched: offline",
+                                                "scenes: Shapes level: no scene of that name in this build"}));
+}
+
+// --- The web app over the core ---------------------------------------------------------------
+
+class WebAppTest : public ::testing::Test {
+protected:
+    WebAppTest() : app({fetches.fetch(), [this](const std::string& e) { errors.push_back(e); }}, content.dir()) {
+        // The file is shorter than the index says, to show whose length counts.
+        content.wav("audio/beep.wav", 11025, 44100, 1);
+        AudioIndex index{{"audio/beep.wav", {22050, 44100, 1}}};
+        EXPECT_TRUE(app.configure(R"({"Main Menu": "scenes/menu.json", "ABC Level": "scenes/abc.json"})",
+                                  audioIndexText(index)));
+        app.addSceneText("scenes/menu.json", kMenu);
+        app.recordTrace();
+    }
+    TempContent content;
+    Fetches fetches;
+    std::vector<std::string> errors;
+    WebApp app;
+};
+
+TEST_F(WebAppTest, ATapAtAPointLoadsALessonInTheBackgroundWhenThePageHasFetchedIt) {
+    app.start("Main Menu");
+    EXPECT_EQ(app.frame(0.0), 1) << "the first frame builds the first scene at once";
+    EXPECT_EQ(app.sceneName(), "Main Menu");
+    EXPECT_GT(app.drawing().size(), 0u);
+    EXPECT_EQ(app.describe("ABClevel"), "Go\t300\t200\t1\n") << "drawn at its place, and a tap there reaches it";
+    EXPECT_EQ(app.describe("Numbers"), "");
+
+    app.tap(300, 200);
+    EXPECT_EQ(app.frame(1.0 / 60.0), 1);
+    ASSERT_EQ(fetches.asked.size(), 1u);
+    EXPECT_EQ(fetches.asked[0].second, "scenes/abc.json");
+    app.frame(0.5);
+    EXPECT_EQ(app.sceneName(), "Main Menu") << "the lesson waits for its text";
+
+    app.sceneArrived(fetches.asked[0].first, std::string(kLesson));
+    app.frame(1.0 / 60.0);
+    EXPECT_EQ(app.sceneName(), "ABC Level");
+    ASSERT_EQ(app.voices().size(), 1u);
+    const AudioVoice& v = app.voices()[0];
+    EXPECT_EQ(*v.file, "audio/beep.wav");
+    EXPECT_TRUE(v.playing);
+    EXPECT_EQ(v.length, 0.5f) << "the length comes from the index";
+    EXPECT_EQ(v.starts, 1u);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    const std::string trace = app.takeTrace();
+    EXPECT_NE(trace.find(R"("ev":"tap","obj":"Go","ok":true)"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(R"("ev":"scene","name":"ABC Level")"), std::string::npos) << trace;
+    EXPECT_EQ(app.takeTrace(), "") << "taking the trace empties it";
+}
+
+TEST_F(WebAppTest, TapsOutsideEveryButtonDoNothingAndTheBackKeyReachesTheCore) {
+    app.start("Main Menu");
+    app.frame(0.0);
+    app.tap(1000, 700);
+    app.back();
+    app.frame(1.0 / 60.0);
+    EXPECT_TRUE(fetches.asked.empty());
+    const std::string trace = app.takeTrace();
+    EXPECT_EQ(trace.find(R"("ev":"tap")"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(R"("ev":"back")"), std::string::npos) << trace;
+}
+
+// --- The drawing the page reads ---------------------------------------------------------------
+
+// Reads the command stream back the way draw.js does, so a change of layout on one side shows.
+TEST(DrawEncoder, WritesTheStageThenEachItemAsThePageReadsIt) {
+    DrawList list;
+    DrawItem shape;
+    shape.world = Affine::local(100, 50, 0, 2, 2);
+    shape.opacity = 0.5f;
+    shape.look.kind = DrawKind::Ellipse;
+    shape.look.width = shape.look.height = 40;
+    shape.look.fill = {255, 0, 0, 255};
+    shape.look.outline = {0, 0, 255, 128};
+    shape.look.outlineWidth = 3;
+    DrawItem text;
+    text.look.kind = DrawKind::Text;
+    text.look.fontSize = 48;
+    text.text = "Aa";
+    DrawItem picture;
+    picture.look.kind = DrawKind::Picture;
+    picture.look.width = 120;
+    picture.look.height = 80;
+    picture.picture = "pictures/things/apple.png";
+    list.items = {shape, text, picture};
+
+    DrawBuffer out;
+    std::vector<PathOp> scratch;
+    encodeDrawList(list, out, scratch);
+    const auto& w = out.words();
+    std::size_t i = 0;
+    auto u = [&] { return w.at(i++); };
+    auto f = [&] {
+        float v;
+        const std::uint32_t word = w.at(i++);
+        std::memcpy(&v, &word, sizeof v);
+        return v;
+    };
+    ASSERT_EQ(u(), DrawBuffer::Stage);
+    EXPECT_EQ(u(), 0xfff7e8ffu);
+    EXPECT_EQ(u(), 0x3a344affu);
+
+    ASSERT_EQ(u(), DrawBuffer::Path);
+    EXPECT_EQ((std::vector<float>{f(), f(), f(), f(), f(), f()}), (std::vector<float>{2, 0, 0, 2, 100, 50}));
+    EXPECT_EQ(f(), 0.5f);
+    EXPECT_EQ(u(), 0xff0000ffu);
+    EXPECT_EQ(u(), 0x0000ff80u);
+    EXPECT_EQ(f(), 3.0f);
+    std::vector<PathOp> outline;
+    shapePath(shape.look, outline);
+    ASSERT_EQ(u(), outline.size());
+    for (const PathOp& op : outline) {
+        ASSERT_EQ(u(), op.kind);
+        i += op.kind == PathOp::Curve ? 6 : op.kind == PathOp::Close ? 0 : 2;
+    }
+
+    ASSERT_EQ(u(), DrawBuffer::Text);
+    i += 7;  // matrix, opacity
+    i += 3;  // fill, outline, outline width
+    EXPECT_EQ(*out.strings.text(u()), "Aa");
+    EXPECT_EQ(f(), 48.0f);
+
+    ASSERT_EQ(u(), DrawBuffer::Picture);
+    i += 7;
+    EXPECT_EQ(*out.strings.text(u()), "pictures/things/apple.png");
+    EXPECT_EQ(f(), 120.0f);
+    EXPECT_EQ(f(), 80.0f);
+    EXPECT_EQ(i, w.size());
+}
+
+// --- The sound state the page plays ----------------------------------------------------------
+
+TEST(AudioMirror, GivesEachSourceAStableIdAndCountsRestartsWithinAFrame) {
+    TempContent content;
+    content.wav("audio/a.wav", 4410, 44100, 2);
+    const ComponentRegistry registry = makeStandardRegistry();
+    Fetches fetches;
+    WebScenes scenes(registry, content.dir(), fetches.fetch());
+    scenes.setSceneFiles({{"S", "s.json"}});
+    scenes.setAudioCache(audioCacheFromIndex({{"audio/a.wav", {4410, 44100, 2}}}));
+    scenes.addText("s.json", R"({"scene": "S", "clips": {"a": {"file": "audio/a.wav"}, "quiet": {"length": 2}},
+      "objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": "a", "enabled": true, "loop": true}]},
+                  {"name": "Q", "components": [{"type": "AudioSource", "clip": "quiet", "enabled": true}]}]})");
+    World world(scenes);
+    world.loadSceneNow("S");
+    world.step();
+    AudioMirror mirror;
+    mirror.update(world);
+    ASSERT_EQ(mirror.voices().size(), 1u) << "a silent clip has nothing to play";
+    const std::uint32_t id = mirror.voices()[0].id;
+    EXPECT_TRUE(mirror.voices()[0].loop);
+
+    auto* source = world.findObject("A")->get<AudioSource>();
+    source->setEnabled(false);
+    source->setEnabled(true);
+    world.step();
+    mirror.update(world);
+    EXPECT_EQ(mirror.voices()[0].id, id);
+    EXPECT_EQ(mirror.voices()[0].starts, 2u) << "stopped and started again in one frame";
+    EXPECT_TRUE(mirror.voices()[0].playing);
+
+    world.loadSceneNow("S");  // the same scene again: new sources
+    world.step();
+    mirror.update(world);
+    ASSERT_EQ(mirror.voices().size(), 1u);
+    EXPECT_NE(mirror.voices()[0].id, id) << "a new source never takes a destroyed one's id";
+}
+
+// --- The audio index -------------------------------------------------------------------------
+
+TEST(AudioIndex, ReadsBackWhatItWritesAndGivesTheLengthsReadFromTheFiles) {
+    TempContent content;
+    content.wav("audio/odd.wav", 12345, 22050, 1);
+    content.wav("audio/b/two.wav", 44100, 44100, 2);
+    AudioIndex index;
+    for (const std::string& rel : listAudioFiles(content.dir())) {
+        std::string why;
+        auto info = readAudioFileInfo(content.dir() / rel, why);
+        ASSERT_TRUE(info) << why;
+        index.emplace(rel, AudioIndexEntry{std::llround(info->length * info->sampleRate), info->sampleRate,
+                                           info->channels});
+        // The exact float that the loader computes from the file.
+    }
+    EXPECT_EQ(listAudioFiles(content.dir()), (std::vector<std::string>{"audio/b/two.wav", "audio/odd.wav"}));
+    std::vector<std::string> errors;
+    const AudioIndex back = parseAudioIndex(audioIndexText(index), "index.json", errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(back, index);
+    std::string why;
+    EXPECT_EQ(back.at("audio/odd.wav").info().length, readAudioFileInfo(content.dir() / "audio/odd.wav", why)->length);
+}
+
+TEST(AudioIndex, NamesThePlaceOfEachFault) {
+    struct Case {
+        const char* text;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"[1, 2]", "index.json: /: the audio index is a JSON object of files"},
+        {"{", "index.json: /: the audio index is a JSON object of files"},
+        {R"({"a.ogg": {"frames": 0, "sampleRate": 44100, "channels": 1}})",
+         "index.json: /a.ogg/frames: must be a whole number of at least 1"},
+        {R"({"a.ogg": {"frames": 10, "channels": 1}})", "index.json: /a.ogg/sampleRate: must be a whole number of at least 1"},
+        {R"({"a.ogg": {"frames": 10, "sampleRate": 8000, "channels": 1.5}})",
+         "index.json: /a.ogg/channels: must be a whole number of at least 1"},
+        {R"({"a.ogg": 3})", "index.json: /a.ogg/frames: must be a whole number of at least 1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> errors;
+        const AudioIndex index = parseAudioIndex(c.text, "index.json", errors);
+        ASSERT_FALSE(errors.empty()) << c.text;
+        EXPECT_EQ(errors[0], c.fault) << c.text;
+        EXPECT_TRUE(index.empty()) << c.text;
+    }
+}
+
+// The index committed with the content must describe the audio files as they are: the web app
+// takes its clip lengths from it, and a stale one would make the web play differently.
+TEST(AudioIndex, TheBundledIndexMatchesTheBundledAudioFiles) {
+    const fs::path content = LL_CONTENT;
+    const std::vector<std::string> files = listAudioFiles(content);
+    if (files.empty() && !fs::exists(content / kAudioIndexFile)) GTEST_SKIP() << "the content has no audio";
+    auto text = readTextFile(content / kAudioIndexFile);
+    ASSERT_TRUE(text) << (content / kAudioIndexFile) << " is missing: run audio-index";
+    std::vector<std::string> errors;
+    const AudioIndex index = parseAudioIndex(*text, std::string(kAudioIndexFile), errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    std::vector<std::string> indexed;
+    for (const auto& [file, entry] : index) indexed.push_back(file);
+    EXPECT_EQ(indexed, files) << "the index lists other files than content/audio holds: run audio-index";
+    for (const std::string& file : files) {
+        auto it = index.find(file);
+        if (it == index.end()) continue;
+        std::string why;
+        auto info = readAudioFileInfo(content / file, why);
+        ASSERT_TRUE(info) << file << ": " << why;
+        EXPECT_EQ(it->second.info().length, info->length) << file << ": run audio-index";
+        EXPECT_EQ(it->second.sampleRate, info->sampleRate) << file;
+        EXPECT_EQ(it->second.channels, info->channels) << file;
+    }
+}
+
+}  // namespace
+}  // namespace ll

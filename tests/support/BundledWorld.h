@@ -1,0 +1,70 @@
+#pragma once
+
+// A world on the bundled content folder (content/), as the simulator runs it: the real scene files,
+// sounds and pictures, 60 frames a second, the trace off. For tests of the product's own content.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "content/SceneLoader.h"
+#include "host/World.h"
+
+namespace ll::test {
+
+inline const char* const kBundledScenes[] = {"Main Menu", "ABC Level", "123 level", "Shapes level", "Colors level"};
+
+class BundledWorld {
+public:
+    BundledWorld() : registry(makeStandardRegistry()), scenes(LL_CONTENT, registry), world(scenes) {
+        world.onError = [this](const std::string& e) { errors.push_back(e); };
+    }
+
+    // Loads a scene and runs the frame that builds it.
+    void start(const std::string& name) {
+        world.loadSceneNow(name);
+        world.step();
+    }
+    void tap(const std::string& path) {
+        world.queueInput({InputEvent::Kind::Tap, path, 0, 0, "test"});
+        world.step();
+    }
+    void back() {
+        world.queueInput({InputEvent::Kind::Back, {}, 0, 0, "test"});
+        world.step();
+    }
+    // Runs frames until `done` holds after a frame, for at most `seconds`; whether it came true.
+    // `each` sees every frame, so a test can watch what plays without the trace.
+    bool runUntil(const std::function<bool()>& done, double seconds, const std::function<void()>& each = {}) {
+        const double end = world.time() + seconds;
+        while (!world.quitRequested() && world.time() < end) {
+            world.step();
+            if (each) each();
+            if (done()) return true;
+        }
+        return false;
+    }
+
+    Object& object(const std::string& path) {
+        std::string why;
+        Object* o = world.findObject(path, &why);
+        if (!o) throw std::runtime_error(why);
+        return *o;
+    }
+    template <class T>
+    T& component(const std::string& path) {
+        T* c = object(path).get<T>();
+        if (!c) throw std::runtime_error(path + " has no " + std::string(T::kTypeName));
+        return *c;
+    }
+
+    ComponentRegistry registry;
+    ContentScenes scenes;
+    World world;
+    std::vector<std::string> errors;
+};
+
+}  // namespace ll::test
