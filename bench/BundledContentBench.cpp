@@ -10,6 +10,7 @@
 #include <string>
 
 #include "AllocationCounter.h"
+#include "content/AudioIndex.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
 #include "lesson/ColorsModels.h"
@@ -94,7 +95,8 @@ fs::path largestScene() {
 }
 
 // Reading, parsing and building the largest bundled scene file. Warm: the sounds' lengths are known
-// from an earlier load (as on every later load); cold: each load reads every sound file's header.
+// from an earlier load (as on every later load); first: the lengths come from the audio index, read
+// and parsed for this load alone (as the app's first load of any scene).
 void loadLargest(benchmark::State& state, bool warm) {
     const fs::path file = largestScene();
     const ComponentRegistry registry = makeStandardRegistry();
@@ -102,7 +104,12 @@ void loadLargest(benchmark::State& state, bool warm) {
     World world(none);
     AudioFileCache cache;
     for (auto _ : state) {
-        if (!warm) cache.clear();
+        if (!warm || cache.empty()) {
+            std::vector<std::string> faults;
+            const std::optional<std::string> index = readTextFile(fs::path(LL_CONTENT) / kAudioIndexFile);
+            cache = index ? audioCacheFromIndex(parseAudioIndex(*index, std::string(kAudioIndexFile), faults))
+                          : AudioFileCache{};
+        }
         const std::optional<std::string> text = readTextFile(file);
         SceneLoad load = parseScene(*text, file.filename().string(), LL_CONTENT, registry, &cache);
         if (!load.blueprint) {
@@ -116,9 +123,9 @@ void loadLargest(benchmark::State& state, bool warm) {
     state.SetLabel(file.filename().string() + ", " + std::to_string(fs::file_size(file) / 1000) + " kB");
 }
 void BM_LoadLargestScene(benchmark::State& state) { loadLargest(state, true); }
-void BM_LoadLargestSceneCold(benchmark::State& state) { loadLargest(state, false); }
+void BM_LoadLargestSceneFirst(benchmark::State& state) { loadLargest(state, false); }
 BENCHMARK(BM_LoadLargestScene)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadLargestSceneCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLargestSceneFirst)->Unit(benchmark::kMillisecond);
 
 // Every lesson's whole sing-along in one world, from the menu and back to it: the most heap held at
 // once beyond what the program held before, and the process's peak resident size.

@@ -94,7 +94,7 @@ void printTable(const TableReporter& r) {
                     speed ? (*speed >= 10000.0 ? "yes" : "NO") : "-"});
 
     timed("loading the largest scene: read, parse, build", "BM_LoadLargestScene", 3e-3, 1e3, "ms", "< 3 ms");
-    timed("  the same, first load (sound files' headers read)", "BM_LoadLargestSceneCold", 3e-3, 1e3, "ms", "< 3 ms");
+    timed("  the same, first load (the audio index read too)", "BM_LoadLargestSceneFirst", 3e-3, 1e3, "ms", "< 3 ms");
 
     auto heap = r.counter("BM_PeakMemoryAllSingAlongs", "peak_heap_MiB");
     auto rss = r.counter("BM_PeakMemoryAllSingAlongs", "max_rss_MiB");
