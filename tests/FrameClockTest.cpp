@@ -28,6 +28,8 @@ TEST(FrameClock, RunsWholeStepsAndDropsWhatIsBeyondFifteen) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<ClockCase> cases = {
         {"a 60 Hz display", {s, s, s, s}, {1, 1, 1, 1}, 0},
+        {"a 60 Hz display with jitter", {0.0162, 0.0171, 0.0166}, {1, 1, 1}, 0},
+        {"a 30 Hz display", {2 * s, 2 * s}, {2, 2}, 0},
         {"a 120 Hz display", {s / 2, s / 2, s / 2, s / 2}, {0, 1, 0, 1}, 0},
         {"25 frames a second", {0.04, 0.04, 0.04, 0.04, 0.04}, {2, 2, 3, 2, 3}, 0},
         {"a quarter second is fifteen steps", {0.25, s}, {15, 1}, 0},
@@ -47,6 +49,17 @@ TEST(FrameClock, RunsWholeStepsAndDropsWhatIsBeyondFifteen) {
         EXPECT_EQ(clock.droppedSteps(), c.dropped);
         EXPECT_LT(clock.carried(), clock.step());
     }
+}
+
+TEST(FrameClock, KeepsTheLongRunRateExactUnderJitterAndForgetsAPause) {
+    FrameClock clock;
+    int steps = 0;
+    for (int i = 0; i < 6000; ++i) steps += clock.advance(1.0 / 60.0 + (i % 2 ? 0.0007 : -0.0007));
+    EXPECT_EQ(steps, 6000);
+    clock.advance(0.01);
+    clock.reset();
+    EXPECT_EQ(clock.carried(), 0.0);
+    EXPECT_EQ(clock.advance(0.01), 0);
 }
 
 // An input by simulated time, as a script gives it.

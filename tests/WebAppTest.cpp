@@ -11,7 +11,6 @@
 
 #include "AudioMirror.h"
 #include "DrawEncoder.h"
-#include "FrameClock.h"
 #include "WebApp.h"
 #include "WebScenes.h"
 #include "content/AudioIndex.h"
@@ -60,43 +59,6 @@ public:
 private:
     fs::path dir_;
 };
-
-// --- The live clock --------------------------------------------------------------------------
-
-TEST(FrameClock, RunsWholeStepsForTheTimeThatPassed) {
-    constexpr double kStep = 1.0 / 60.0;
-    struct Case {
-        const char* what;
-        std::vector<double> intervals;
-        std::vector<int> steps;
-    };
-    const Case cases[] = {
-        {"60 Hz display", {kStep, kStep, kStep}, {1, 1, 1}},
-        {"60 Hz with jitter under the tolerance", {0.0162, 0.0171, 0.0166}, {1, 1, 1}},
-        {"120 Hz display", {kStep / 2, kStep / 2, kStep / 2, kStep / 2}, {0, 1, 0, 1}},
-        {"30 Hz display", {2 * kStep, 2 * kStep}, {2, 2}},
-        {"a hitch runs at most 15 steps and drops the rest", {1.0, kStep}, {15, 1}},
-        {"time that is no time", {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
-                                  std::numeric_limits<double>::infinity()}, {0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        FrameClock clock(kStep);
-        std::vector<int> got;
-        for (double s : c.intervals) got.push_back(clock.advance(s));
-        EXPECT_EQ(got, c.steps) << c.what;
-    }
-}
-
-TEST(FrameClock, KeepsTheLongRunRateExactUnderJitterAndForgetsAPause) {
-    FrameClock clock(1.0 / 60.0);
-    int steps = 0;
-    for (int i = 0; i < 6000; ++i) steps += clock.advance(1.0 / 60.0 + (i % 2 ? 0.0007 : -0.0007));
-    EXPECT_EQ(steps, 6000);
-    clock.advance(0.01);
-    clock.reset();
-    EXPECT_EQ(clock.pending(), 0.0);
-    EXPECT_EQ(clock.advance(0.01), 0);
-}
 
 // --- Scenes fetched by the page --------------------------------------------------------------
 

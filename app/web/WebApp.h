@@ -10,7 +10,7 @@
 
 #include "AudioMirror.h"
 #include "DrawBuffer.h"
-#include "FrameClock.h"
+#include "host/FrameClock.h"
 #include "render/DrawList.h"
 #include "render/ShapePath.h"
 #include "WebScenes.h"

@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/World.h"
 
 namespace ll {
+
+namespace {
+constexpr double kJitter = 0.05;  // of a step
+}  // namespace
 
 FrameClock::FrameClock(double step, int maxSteps)
     : step_(step > 0.0 && std::isfinite(step) ? step : 1.0 / 60.0), maxSteps_(maxSteps > 0 ? maxSteps : 1) {}
 
 int FrameClock::advance(double realSeconds) {
     if (realSeconds > 0.0 && std::isfinite(realSeconds)) carried_ += realSeconds;
-    // Frame times are rounded by the platform: a step counts as whole within the host's tolerance.
-    const double whole = std::floor((carried_ + kTimeEpsilon) / step_);
-    carried_ = std::max(0.0, carried_ - whole * step_);
+    const double whole = std::floor(carried_ / step_ + kJitter);
+    carried_ -= whole * step_;
     if (whole <= static_cast<double>(maxSteps_)) return static_cast<int>(whole);
     droppedSteps_ += static_cast<std::int64_t>(std::min(whole - maxSteps_, 1.0e15));
     return maxSteps_;
