@@ -133,8 +133,6 @@ private:
     bool frameMenuLoadNow_ = false;
     std::vector<std::string> frameScenes_;
     std::vector<Deadline> deadlines_;
-    bool backPending_ = false;  // the back key went down in a lesson: the menu is due next frame
-    std::int64_t backFrame_ = -1;
 
     std::optional<double> overviewBy_;
     Progress progress_;
