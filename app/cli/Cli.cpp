@@ -73,13 +73,13 @@ Options:
 Exit status: 0 normal end, 1 the content failed to load or check, 2 a bad command line or script.
 )";
 
-struct Spec {
+struct OptionRule {
     std::string_view name;
     bool takesValue;
 };
 
-const std::map<std::string_view, std::vector<Spec>>& commands() {
-    static const std::map<std::string_view, std::vector<Spec>> table = {
+const std::map<std::string_view, std::vector<OptionRule>>& commands() {
+    static const std::map<std::string_view, std::vector<OptionRule>> table = {
         {"simulate",
          {{"--content", true},
           {"--start", true},
@@ -146,12 +146,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         // Both "--fps 30" and "--fps=30".
         const std::size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
-        const auto& specs = command->second;
-        auto spec = std::find_if(specs.begin(), specs.end(), [&](const Spec& s) { return s.name == name; });
-        if (spec == specs.end()) return cli::usageError(flags, "unknown option '" + name + "'", err);
+        const auto& rules = command->second;
+        auto rule = std::find_if(rules.begin(), rules.end(), [&](const OptionRule& s) { return s.name == name; });
+        if (rule == rules.end()) return cli::usageError(flags, "unknown option '" + name + "'", err);
         if (flags.has(name)) return cli::usageError(flags, name + " is given twice", err);
         std::string value;
-        if (spec->takesValue) {
+        if (rule->takesValue) {
             if (eq != std::string::npos) {
                 value = arg.substr(eq + 1);
             } else if (i + 1 < args.size()) {
