@@ -12,6 +12,7 @@
 
 #include "content/SceneLoader.h"
 #include "host/World.h"
+#include "support/TestWorld.h"
 
 namespace ll::test {
 
@@ -48,17 +49,10 @@ public:
         return false;
     }
 
-    Object& object(const std::string& path) {
-        std::string why;
-        Object* o = world.findObject(path, &why);
-        if (!o) throw std::runtime_error(why);
-        return *o;
-    }
+    Object& object(const std::string& path) { return objectAt(world, path); }
     template <class T>
     T& component(const std::string& path) {
-        T* c = object(path).get<T>();
-        if (!c) throw std::runtime_error(path + " has no " + std::string(T::kTypeName));
-        return *c;
+        return componentAt<T>(world, path);
     }
 
     ComponentRegistry registry;

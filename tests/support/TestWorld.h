@@ -36,6 +36,20 @@ private:
     std::map<std::string, std::string> texts_;
 };
 
+// An object of the world's scene by path or unique name, or an exception that says why not.
+inline Object& objectAt(const World& world, const std::string& path) {
+    std::string why;
+    Object* o = world.findObject(path, &why);
+    if (!o) throw std::runtime_error(why);
+    return *o;
+}
+template <class T>
+T& componentAt(const World& world, const std::string& path) {
+    T* c = objectAt(world, path).get<T>();
+    if (!c) throw std::runtime_error(path + " has no " + std::string(T::kTypeName));
+    return *c;
+}
+
 inline std::string readFixture(const std::string& file) {
     auto text = readTextFile(std::filesystem::path(LL_FIXTURES) / file);
     if (!text) ADD_FAILURE() << "no fixture " << file;
@@ -75,17 +89,10 @@ public:
         world.queueInput({InputEvent::Kind::Back, {}, 0, 0, "test"});
         world.step();
     }
-    Object& object(const std::string& path) {
-        std::string why;
-        Object* o = world.findObject(path, &why);
-        if (!o) throw std::runtime_error(why);
-        return *o;
-    }
+    Object& object(const std::string& path) { return objectAt(world, path); }
     template <class T>
     T& component(const std::string& path) {
-        T* c = object(path).get<T>();
-        if (!c) throw std::runtime_error(path + " has no " + std::string(T::kTypeName));
-        return *c;
+        return componentAt<T>(world, path);
     }
     // Trace lines containing every one of the fragments.
     std::vector<std::string> traceWith(std::initializer_list<std::string_view> fragments) const {
