@@ -432,6 +432,67 @@ void Parser::build(const json& objects, const std::string& place, const std::str
     }
 }
 
+// Reads a scene file only as far as its top-level "scene" name (written first by the generator), so
+// listing a content folder does not parse every scene in full. Nothing when the file is malformed
+// before it, or has no such name.
+struct SceneNameReader : nlohmann::json_sax<json> {
+    int depth = 0;
+    bool nameNext = false;
+    bool malformed = false;
+    std::optional<std::string> name;
+
+    bool value() {
+        nameNext = false;
+        return true;
+    }
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool string(string_t& text) override {
+        if (nameNext) {
+            name = text;
+            return false;  // found: stop reading
+        }
+        return value();
+    }
+    bool start_object(std::size_t) override {
+        nameNext = false;
+        ++depth;
+        return true;
+    }
+    bool end_object() override {
+        --depth;
+        return depth > 0;  // the top-level object ended without a name
+    }
+    bool start_array(std::size_t) override {
+        nameNext = false;
+        ++depth;
+        return depth > 1;  // a top-level array is no scene
+    }
+    bool end_array() override {
+        --depth;
+        return true;
+    }
+    bool key(string_t& k) override {
+        nameNext = depth == 1 && k == "scene";
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        malformed = true;
+        return false;
+    }
+};
+
+std::optional<std::string> sceneNameOf(std::string_view text) {
+    SceneNameReader reader;
+    json::sax_parse(text, &reader, json::input_format_t::json, false);
+    if (reader.malformed) return std::nullopt;
+    return reader.name;
+}
+
 }  // namespace
 
 std::optional<AudioFileInfo> readAudioFileInfo(const fs::path& path, std::string& why) {
@@ -568,13 +629,12 @@ ContentScenes::ContentScenes(fs::path contentDir, const ComponentRegistry& regis
             continue;
         }
         // Only the name is needed here; the whole file is checked when it is loaded.
-        json root = json::parse(*text, nullptr, false);
-        auto name = root.is_object() ? root.find("scene") : root.end();
-        if (!root.is_object() || name == root.end() || !name->is_string()) {
+        std::optional<std::string> name = sceneNameOf(*text);
+        if (!name) {
             files_.emplace(label, f);  // loading it by file name reports its faults
             continue;
         }
-        const std::string sceneName = name->get<std::string>();
+        const std::string sceneName = *name;
         auto [it, fresh] = files_.emplace(sceneName, f);
         if (!fresh)
             errors_.push_back(label + ": /scene: the scene name '" + sceneName + "' is taken by " +
