@@ -20,6 +20,7 @@ constexpr std::string_view kUsage =
   littlelessons simulate [--content DIR] [--start SCENE] [--fps N] [--until SECONDS]
                          [--script FILE] [--trace FILE] [--load-delay SECONDS] [--pretty]
                          [--frames DIR [--frame-every SECONDS] [--size WxH]] [--audio FILE.wav]
+                         [--seed N] [--settings FILE [--save-settings]]
   littlelessons check [--content DIR]
   littlelessons objects [--content DIR] [--scene NAME]
   littlelessons render [--content DIR] [--scene NAME] [--script FILE] [--at SECONDS]
@@ -65,7 +66,11 @@ Options:
   --at SECONDS           (render) the time of the frame (default: 1 second after the script's
                          last input, or 0)
   --out FILE.png         (render) where to write the frame (default frame.png)
-  --seed N               (soak) the first seed (default 1)
+  --seed N               (simulate) seeds the game's draw of questions (default 1);
+                         (soak) the first seed (default 1)
+  --settings FILE        (simulate) the parents' settings and what the child has played (default:
+                         none, a fresh start); a missing or unreadable record reads as a fresh one
+  --save-settings        (simulate) write the record back to --settings FILE at the end
   --runs K               (soak) how many seeds, N to N+K-1 (default 1)
   --events M             (soak) random events per seed (default 2000)
   --out FILE             (soak) where a failing run's script goes (default soak-seed-N.txt)
@@ -92,7 +97,10 @@ const std::map<std::string_view, std::vector<OptionRule>>& commands() {
           {"--frames", true},
           {"--frame-every", true},
           {"--size", true},
-          {"--audio", true}}},
+          {"--audio", true},
+          {"--seed", true},
+          {"--settings", true},
+          {"--save-settings", false}}},
         {"check", {{"--content", true}}},
         {"objects", {{"--content", true}, {"--scene", true}}},
         {"render",

@@ -12,6 +12,7 @@
 #include "content/SceneLoader.h"
 #include "host/World.h"
 #include "render/HitTest.h"
+#include "settings/Settings.h"
 
 namespace ll::cli {
 
@@ -37,6 +38,9 @@ struct Settings {
     std::optional<std::string> script;
     std::optional<std::string> trace;
     bool pretty = false;
+    std::uint64_t seed = 1;
+    std::optional<std::string> settings;  // the record's file
+    bool saveSettings = false;
 };
 
 // Reads and checks the options; on a fault writes it and returns nullopt.
@@ -81,6 +85,23 @@ std::optional<Settings> settingsFrom(const Flags& flags, std::ostream& err) {
     s.pretty = flags.has("--pretty");
     if (s.pretty && s.trace == "-") {
         usageError(flags, "--pretty and --trace - would both write to standard output", err);
+        return std::nullopt;
+    }
+    if (auto v = flags.get("--seed")) {
+        auto [ptr, ec] = std::from_chars(v->data(), v->data() + v->size(), s.seed);
+        if (v->empty() || ec != std::errc() || ptr != v->data() + v->size()) {
+            usageError(flags, "--seed: '" + *v + "' is not a whole number from 0 to 2^64 - 1", err);
+            return std::nullopt;
+        }
+    }
+    s.settings = flags.get("--settings");
+    if (s.settings && s.settings->empty()) {
+        usageError(flags, "--settings needs a file name", err);
+        return std::nullopt;
+    }
+    s.saveSettings = flags.has("--save-settings");
+    if (s.saveSettings && !s.settings) {
+        usageError(flags, "--save-settings needs --settings FILE to write to", err);
         return std::nullopt;
     }
     return s;
@@ -140,7 +161,10 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
         contentFault = true;
     }
 
-    World world(scenes, WorldOptions{1.0 / s->fps, s->loadDelay});
+    World world(scenes, WorldOptions{1.0 / s->fps, s->loadDelay, s->seed});
+    // A missing or unreadable record is a fresh start, as on a device.
+    if (s->settings)
+        if (std::optional<std::string> text = readTextFile(*s->settings)) world.settings() = parseSettings(*text);
     installHitTest(world);
     world.trace().setSink([&](std::string_view line) {
         if (json) {
@@ -188,6 +212,14 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
     if (next < script.events.size() && !scriptFault)
         report("littlelessons simulate: the run ended before " + std::to_string(script.events.size() - next) +
                " input(s) of the script, the first at " + script.events[next].input.origin);
+    if (s->saveSettings) {
+        std::ofstream file(*s->settings, std::ios::binary | std::ios::trunc);
+        file << writeSettings(world.settings());
+        if (!file.flush()) {
+            report(*s->settings + ": cannot write the settings");
+            contentFault = true;
+        }
+    }
     if (json) json->flush();
     if (json && !*json) {
         report((traceFile ? *s->trace : std::string("standard output")) + ": writing the trace failed");

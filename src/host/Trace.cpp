@@ -132,4 +132,17 @@ void Trace::scaleEvent(const Object& o, Vec3 v) {
     finish(line);
 }
 
+void Trace::askEvent(const Object& item) {
+    std::string line = head("ask");
+    line += ",\"item\":" + quoted(item.path());
+    finish(line);
+}
+
+void Trace::answerEvent(const Object& item, bool right) {
+    std::string line = head("answer");
+    line += ",\"item\":" + quoted(item.path());
+    line += right ? ",\"right\":true" : ",\"right\":false";
+    finish(line);
+}
+
 }  // namespace ll

@@ -12,6 +12,7 @@
 #include "host/Routine.h"
 #include "host/SceneBlueprint.h"
 #include "host/Trace.h"
+#include "settings/Settings.h"
 
 namespace ll {
 
@@ -25,6 +26,7 @@ inline constexpr double kTimeEpsilon = 1e-9;
 struct WorldOptions {
     double step = 1.0 / 60.0;          // seconds per frame
     double backgroundLoadDelay = 0.0;  // simulated seconds a background load takes at the least
+    std::uint64_t seed = 1;            // seeds the game's draw (a live platform takes the clock)
 };
 
 // One input of a frame: a tap on an object (path or unique name), a tap at a design-space point,
@@ -48,6 +50,10 @@ public:
     World& operator=(const World&) = delete;
 
     Trace& trace() { return trace_; }
+    // The parents' settings and what the child has played: the platform reads the record in before
+    // the first frame and writes it back when it likes; the game updates it as the child plays.
+    Settings& settings() { return settings_; }
+    const Settings& settings() const { return settings_; }
     const WorldOptions& options() const { return options_; }
     double time() const { return time_; }
     std::int64_t frame() const { return frame_; }
@@ -130,6 +136,7 @@ private:
     SceneProvider& scenes_;
     WorldOptions options_;
     Trace trace_;
+    Settings settings_;
     double time_ = 0.0;
     std::int64_t frame_ = -1;
     std::string sceneName_;
