@@ -202,3 +202,21 @@ def compose_background(iterations):
             notes.append(Note(n.channel, n.pitch, n.start + it * loop_beats, n.length, n.velocity))
     programs = {0: (VIBRAPHONE, 100), 1: (ACOUSTIC_BASS, 90), 2: (NYLON_GUITAR, 90), 3: (SLOW_STRINGS, 70)}
     return programs, notes, iterations * loop_beats + 8, loop_beats
+
+
+# The game's fanfare when a round is done: a rising arpeggio to a held major chord, bright and short.
+FANFARE_BPM = 150
+FANFARE_TONIC = 67  # G
+
+
+def compose_fanfare():
+    """Returns (programs, notes, end_beats)."""
+    notes = []
+    for k, step in enumerate([0, 4, 7, 12]):
+        notes.append(Note(0, FANFARE_TONIC + step, k * 0.5, 0.45, 96 + 4 * k))
+    for tone in (0, 4, 7, 12):
+        notes.append(Note(0, FANFARE_TONIC + tone, 2.0, 2.0, 100))
+        notes.append(Note(1, FANFARE_TONIC - 12 + tone, 2.0, 2.0, 70))
+    notes.append(Note(2, FANFARE_TONIC - 24, 2.0, 2.0, 90))
+    programs = {0: (GLOCKENSPIEL, 110), 1: (SLOW_STRINGS, 80), 2: (ACOUSTIC_BASS, 90)}
+    return programs, notes, 5.0

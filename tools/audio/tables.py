@@ -13,6 +13,7 @@ COLUMNS = {
     "numbers": ["value", "word", "thing", "things", "voice", "song"],
     "shapes": ["id", "name", "kind", "sides", "aspect", "rotation", "example", "song"],
     "colors": ["id", "name", "hex", "outline", "example", "song"],
+    "game": ["lesson", "prompt", "cheer", "name"],
 }
 
 SHAPE_KINDS = {"circle", "ellipse", "rectangle", "polygon", "star", "heart"}
@@ -120,3 +121,36 @@ def load_all(tables_dir=TABLES_DIR):
             seen.add(row["id"])
             song_lines(row)
     return lessons
+
+
+GAME_KINDS = ("prompt", "cheer", "name")
+GAME_FIELDS = {"abc": "letter", "numbers": "word", "shapes": "name", "colors": "name"}
+
+
+def game_texts(lessons, tables_dir=TABLES_DIR):
+    """The game's words for every item of every lesson, from game.tsv: one row per lesson whose
+    cells are patterns over the item's own column ({letter}, {word} or {name}; capitalized as
+    {Letter}, {Word}, {Name}). Returns [(lesson, row, kind, text)] in lesson and item order."""
+    rows = {}
+    for row in read_table("game", tables_dir):
+        if row["lesson"] not in GAME_FIELDS:
+            _fail(row, f"lesson '{row['lesson']}' must be one of {', '.join(GAME_FIELDS)}")
+        if row["lesson"] in rows:
+            _fail(row, f"lesson '{row['lesson']}' is given twice")
+        field = GAME_FIELDS[row["lesson"]]
+        for kind in GAME_KINDS:
+            rest = row[kind].replace("{" + field + "}", "").replace("{" + field.capitalize() + "}", "")
+            if row[kind] == rest or "{" in rest or "}" in rest:
+                _fail(row, f"{kind} must name the item as {{{field}}} (or {{{field.capitalize()}}}), and nothing else "
+                           "in braces")
+        rows[row["lesson"]] = row
+    out = []
+    for lesson, field in GAME_FIELDS.items():
+        if lesson not in rows:
+            raise TableError(f"{os.path.join(tables_dir, 'game.tsv')}: no row for lesson '{lesson}'")
+        for item in lessons[lesson]:
+            value = item[field]
+            for kind in GAME_KINDS:
+                text = rows[lesson][kind].replace("{" + field + "}", value)
+                out.append((lesson, item, kind, text.replace("{" + field.capitalize() + "}", value.capitalize())))
+    return out
