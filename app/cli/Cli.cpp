@@ -21,7 +21,7 @@ constexpr std::string_view kUsage =
                          [--script FILE] [--trace FILE] [--load-delay SECONDS] [--pretty]
                          [--frames DIR [--frame-every SECONDS] [--size WxH]] [--audio FILE.wav]
   littlelessons check [--content DIR]
-  littlelessons objects [--content DIR] [--scene NAME]
+  littlelessons objects [--content DIR] [--scene NAME] [--bounds]
   littlelessons render [--content DIR] [--scene NAME] [--script FILE] [--at SECONDS]
                        [--out FILE.png] [--size WxH]
   littlelessons soak [--content DIR] [--seed N] [--runs K] [--events M] [--out FILE]
@@ -32,7 +32,9 @@ Commands:
              trace of everything observable (one JSON object a line)
   check      load every scene of the content and name each fault as FILE: PLACE: message
   objects    list the objects of a scene (default: every scene), depth first: the path,
-             a tab, the type names of its components
+             a tab, the type names of its components; with --bounds a tab and the box of
+             its pictures in the first frame, "left top right bottom" in design units
+             (empty when it draws nothing then)
   render     play a scene with a script up to a time and write that frame as a PNG
   soak       play the content with random taps, back presses and pauses from a seeded
              generator and check the app's invariants every frame; a broken one prints
@@ -57,6 +59,7 @@ Options:
                          the JSON goes to the file and the timeline to standard output)
   --scene NAME           (objects) the one scene to list; (render) the scene to draw
                          (default "Main Menu")
+  --bounds               (objects) add each object's pictures' box in the first frame
   --frames DIR           (simulate) write numbered PNG frames DIR/frame-00000.png, ...
   --frame-every SECONDS  (simulate) one frame every so many seconds (default 1)
   --size WxH             the frames' size in pixels (default 1280x720); the 1280 x 720 stage
@@ -94,7 +97,7 @@ const std::map<std::string_view, std::vector<OptionRule>>& commands() {
           {"--size", true},
           {"--audio", true}}},
         {"check", {{"--content", true}}},
-        {"objects", {{"--content", true}, {"--scene", true}}},
+        {"objects", {{"--content", true}, {"--scene", true}, {"--bounds", false}}},
         {"render",
          {{"--content", true}, {"--scene", true}, {"--script", true}, {"--at", true}, {"--out", true}, {"--size", true}}},
         {"soak", {{"--content", true}, {"--seed", true}, {"--runs", true}, {"--events", true}, {"--out", true}}},
