@@ -47,7 +47,9 @@ TEST(FindIt, ARoundOfRightAnswersLightsFiveStarsThenTheOverviewIsBack) {
     EXPECT_EQ(t.game().questions(), 5);
     EXPECT_FLOAT_EQ(t.musicVolume(), 0.1f);
     EXPECT_FALSE(t.component<Button>("Level/Canvas/Play/Find").acceptsTaps());  // hidden with Play
-    EXPECT_TRUE(t.component<Button>("Level/Canvas/Speaker").acceptsTaps());
+    // The speaker shows at once; it takes taps only once the question has been asked.
+    EXPECT_EQ(t.object("Level/Canvas/Speaker").transform().scale.x, 1.0f);
+    EXPECT_FALSE(t.component<Button>("Level/Canvas/Speaker").acceptsTaps());
     EXPECT_TRUE(t.component<Button>("Level/Canvas/Stop").acceptsTaps());
     EXPECT_TRUE(t.component<Button>("Level/Canvas/Back").acceptsTaps());  // Home stays
     std::vector<std::string> asked;

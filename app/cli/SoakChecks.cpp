@@ -31,8 +31,9 @@
 //   L8  Only the current item's sounds play, and only while a flow runs: its song in the sing-along,
 //       its other sounds in a close-up; at the overview nothing but the music plays.
 // The game (in a lesson that has it; a round counts from the game button's tap to its end)
-//   G1  During a round Play and the game button ignore taps; Stop, the speaker and Back accept them;
-//       every selection button is enabled and answers the round; the music is at 0.1.
+//   G1  During a round Play and the game button ignore taps; Stop and Back accept them, the speaker
+//       exactly while the question waits for an answer; every selection button answers the round;
+//       the music is at 0.1.
 //   G2  At most one sound of the round plays at a time, only during a round, and no other sound of
 //       the scene but the music plays then.
 //   G3  The score never exceeds the questions asked, nor these the round's questions (at most five,
@@ -47,6 +48,13 @@
 //       the scene it no longer sings.
 //   S3  The soak then taps a waiting close-up's zoom-out button, or a waiting round's Stop: the
 //       overview is back within 10 s.
+// A small child's double tap (two taps at one point within 300 ms, nothing else between)
+//   D1  In a lesson, when a button took the first tap, no button takes the second (no control
+//       shows where a finger has just tapped another). (The menu's lesson buttons stay where they
+//       are: a second press while a lesson loads is the launchers' business, not checked here.)
+//   D2  The second tap leaves what the first did: after Play the sing-along runs, after Stop it
+//       does not, after the zoom-out button no close-up waits for it, after an item its close-up
+//       runs, after Home the menu is current.
 //
 // Not invariants: two lesson buttons pressed in the menu load both lessons, the later replacing the
 // earlier (there is no guard against a second press); a background load that arrives after the
@@ -206,6 +214,13 @@ void SoakChecker::traceLine(std::string_view line) {
         if (ok && lesson_.game && lesson_.game->inRound() && lesson_.stop &&
             j["obj"].get<std::string>() == lesson_.stop->path())
             frameStopInRound_ = true;
+        if (double_.phase == DoubleTap::Phase::First && ok) {
+            double_.firstAccepted = true;
+            double_.firstObject = j["obj"].get<std::string>();
+        } else if (double_.phase == DoubleTap::Phase::Second && ok) {
+            double_.secondAccepted = true;
+            double_.secondObject = j["obj"].get<std::string>();
+        }
         if (ok && inMenu())
             if (const Object* o = world_.findObject(j["obj"].get<std::string>()); o && hasLauncher(*o))
                 lastOverlayShowTime_ = world_.time();
@@ -315,6 +330,55 @@ bool SoakChecker::closeUpWaiting() const {
 
 bool SoakChecker::idleOverview() const { return inLesson() && readLesson().idle(); }
 
+void SoakChecker::doubleTapFirstQueued() {
+    double_ = {};
+    double_.phase = DoubleTap::Phase::First;
+    double_.scene = world_.sceneName();
+    double_.firstAt = world_.nextFrameTime();
+}
+
+void SoakChecker::doubleTapSecondQueued() {
+    if (double_.phase == DoubleTap::Phase::Between) double_.phase = DoubleTap::Phase::Second;
+}
+
+std::optional<std::string> SoakChecker::checkDoubleTap() {
+    using Phase = DoubleTap::Phase;
+    if (double_.phase == Phase::First) {
+        double_.phase = double_.firstAccepted ? Phase::Between : Phase::None;
+        if (double_.firstAccepted) ++stats_.doubleTaps;
+        return std::nullopt;
+    }
+    if (double_.phase != Phase::Second) return std::nullopt;
+    const DoubleTap d = double_;
+    double_ = {};
+    const std::string first = "'" + d.firstObject + "'";
+    const std::string apart = fmt(world_.time() - d.firstAt) + " s apart";
+    if (d.scene == kMenu) return std::nullopt;
+    if (d.secondAccepted && world_.sceneName() == d.scene)
+        return "D1: the second tap of a double tap on " + first + " reached '" + d.secondObject + "' (" + apart + ")";
+    const Object* firstObject = world_.sceneName() == d.scene ? world_.findObject(d.firstObject) : nullptr;
+    if (firstObject && hasLauncher(*firstObject)) {
+        if (!inMenu() && !frameMenuLoadNow_)
+            return "D2: a double tap on Home left '" + world_.sceneName() + "' current (" + apart + ")";
+        return std::nullopt;
+    }
+    if (!inLesson() || world_.sceneName() != d.scene) return std::nullopt;
+    const LessonNow now = readLesson();
+    const auto where = [&] { return " (" + apart + "; " + describe(now) + ")"; };
+    if (firstObject == lesson_.play && !now.song) return "D2: a double tap on Play stopped its sing-along" + where();
+    if (firstObject == lesson_.stop && (now.song || now.round))
+        return "D2: a double tap on Stop left a sing-along or a round running" + where();
+    if (firstObject && firstObject == lesson_.gameButton && !now.round)
+        return "D2: a double tap on the game button left no round running" + where();
+    if (firstObject == lesson_.zoomOut && (now.song || accepts(lesson_.zoomOut)))
+        return "D2: a double tap on the zoom-out button left a close-up waiting for it" + where();
+    // In a round an item answers; D1 holds that the second tap reaches no button.
+    if (firstObject && firstObject->get<Letterscript>() && !now.round &&
+        (!now.closeUp || !now.current || &now.current->object() != firstObject))
+        return "D2: a double tap on the item " + first + " did not keep its close-up" + where();
+    return std::nullopt;
+}
+
 void SoakChecker::expectOverviewWithin(double seconds) {
     overviewBy_ = world_.time() + seconds;
     ++stats_.zoomOutProbes;
@@ -325,6 +389,7 @@ std::optional<std::string> SoakChecker::afterStep() {
     if (scannedGeneration_ != sceneGeneration_) rescan();
     std::optional<std::string> fault = checkWorld();
     if (!fault) fault = checkNavigation();
+    if (!fault) fault = checkDoubleTap();
     if (!fault && menu_.present) fault = checkMenu();
     if (!fault && inLesson()) {
         const LessonNow now = readLesson();
@@ -497,10 +562,13 @@ std::optional<std::string> SoakChecker::checkRound(const LessonNow& now) {
     const auto where = [&] { return " (" + describe(now) + ")"; };
     if (now.flow()) return "G1: a flow runs during a round" + where();
     if (accepts(s.play) || accepts(s.gameButton)) return "G1: Play or the game button accepts taps in a round" + where();
-    if (!accepts(s.stop) || !accepts(s.speaker) || !accepts(s.back))
-        return "G1: Stop, the speaker or Back ignores taps in a round" + where();
+    if (!accepts(s.stop) || !accepts(s.back)) return "G1: Stop or Back ignores taps in a round" + where();
+    if (accepts(s.speaker) != (now.phase == FindIt::Phase::Waiting))
+        return std::string("G1: the speaker ") +
+               (accepts(s.speaker) ? "takes taps while a sound of the round plays" : "ignores taps while the question waits") +
+               where();
     for (const Ref<Button>& b : *now.selection)
-        if (const Button* button = b.get(); button && (!button->enabled() || button->binding().target.get() != s.game))
+        if (const Button* button = b.get(); button && button->binding().target.get() != s.game)
             return "G1: '" + button->object().path() + "' does not answer the round" + where();
     if (now.score < 0 || now.score > now.asked || now.asked > now.questions ||
         now.questions > std::min<int>(FindIt::kMaxQuestions, static_cast<int>(now.items->size())))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "game/FindItButton.h"
 #include "game/FindItCheer.h"
@@ -68,9 +69,13 @@ void FindIt::StartRound() {
     if (inRound() || !lesson_ || lesson_->flowRunning()) return;
     items_.clear();
     for (const Ref<Letterscript>& l : lesson_->items())
-        if (const Letterscript* item = l.get())
+        if (const Letterscript* item = l.get()) {
+            Button* button = nullptr;
+            for (const Ref<Button>& b : lesson_->selectionButtons())
+                if (b && b->binding().argument.get() == &item->object()) button = b.get();
             items_.push_back({&item->object(), sourceBelow<FindItPrompt>(item->object()),
-                              sourceBelow<FindItCheer>(item->object()), sourceBelow<FindItName>(item->object())});
+                              sourceBelow<FindItCheer>(item->object()), sourceBelow<FindItName>(item->object()), button});
+        }
     if (items_.empty()) return;
     for (std::size_t i = 0; i < items_.size(); ++i) box(i);  // every item shows in the record, in box 0 at first
 
@@ -108,8 +113,10 @@ void FindIt::Answer(Object& item) {
     if (!index) return;
     if (phase_ == Phase::Waiting)
         answer(*index);
-    else if (phase_ != Phase::Idle && phase_ != Phase::Fanfare && !held_)
-        held_ = &item;  // answers when the sound that plays now has ended
+    else if (phase_ != Phase::Idle && phase_ != Phase::Fanfare && !held_) {
+        held_ = *index;  // answers when the sound that plays now has ended
+        enableButton(items_[*index].button.get(), false);
+    }
 }
 
 void FindIt::Update() {
@@ -117,19 +124,19 @@ void FindIt::Update() {
     if (const AudioSource* s = sound_.get(); s && s->isPlaying()) return;
     switch (phase_) {
     case Phase::Prompt:
-        phase_ = Phase::Waiting;
-        if (Object* held = held_.get()) {
-            held_ = nullptr;
-            Answer(*held);
-        }
+        waitForAnswer();
+        // Its button, off since the tap, comes back when its own answer's sound ends.
+        if (const std::optional<std::size_t> held = std::exchange(held_, std::nullopt)) answer(*held);
         break;
     case Phase::Wrong:
+        enableButton(items_[*std::exchange(sounding_, std::nullopt)].button.get(), true);
         if (wiggling_) playOn(items_[*wiggling_].object.get(), kRest);
         wiggling_.reset();
         if (misses_ == kMissesBeforeGlow) playOn(items_[*current_].object.get(), kGlow);
         askAgain();
         break;
     case Phase::Cheer:
+        enableButton(items_[*std::exchange(sounding_, std::nullopt)].button.get(), true);
         playOn(items_[*current_].object.get(), kRest);
         if (asked_ >= questions_)
             finale();
@@ -158,14 +165,23 @@ void FindIt::ask() {
 }
 
 void FindIt::askAgain() {
+    if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
     playSound(items_[*current_].prompt.get());
     phase_ = Phase::Prompt;
+}
+
+void FindIt::waitForAnswer() {
+    if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), true);
+    phase_ = Phase::Waiting;
 }
 
 void FindIt::answer(std::size_t index) {
     const Item& tapped = items_[index];
     const bool right = index == *current_;
     if (const Object* o = tapped.object.get()) world().trace().answer(*o, right);
+    if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
+    sounding_ = index;
+    enableButton(tapped.button.get(), false);
     if (right) {
         if (misses_ == 0) box(index) = std::min(box(index) + 1, Settings::kMaxBox);
         if (const Object* row = stars_.get(); row && score_ < static_cast<int>(row->children().size()))
@@ -193,8 +209,12 @@ void FindIt::finale() {
 void FindIt::endRound() {
     if (AudioSource* s = sound_.get()) s->setEnabled(false);
     sound_ = nullptr;
-    held_ = nullptr;
+    if (held_) enableButton(items_[*held_].button.get(), true);
+    held_.reset();
     wiggling_.reset();
+    if (sounding_) enableButton(items_[*sounding_].button.get(), true);
+    sounding_.reset();
+    if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
     for (const Item& item : items_)
         if (const Object* o = item.object.get())
             if (const Animator* a = o->get<Animator>(); a && !a->IsCurrentState(kRest)) playOn(o, kRest);
@@ -234,6 +254,10 @@ void FindIt::showObject(Object* object, bool shown) {
     if (!object) return;
     const float k = shown ? 1.0f : 0.0f;
     object->setScale({k, k, k});
+}
+
+void FindIt::enableButton(Button* button, bool on) {
+    if (button) button->setEnabled(on);
 }
 
 std::optional<std::size_t> FindIt::indexOf(const Object& item) const {

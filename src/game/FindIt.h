@@ -22,8 +22,9 @@ struct LessonProgress;
 // its prompt voice while the music is down; the items' own selection buttons answer it. The asked
 // item jumps, its cheer plays and a star lights; another item wiggles and says its name, and the
 // question is asked again (after two misses the asked item glows until found). A tap made while a
-// sound of the round plays is held and answers once it ends (the first such tap only). After the
-// last question the stars dance to a fanfare and the overview is back. Stop, which the round
+// sound of the round plays is held and answers once it ends (the first such tap only); the item just
+// answered ignores taps while its own cheer or name plays, and the speaker takes taps only while the
+// question waits, so a double tap never answers twice. After the last question the stars dance to a fanfare and the overview is back. Stop, which the round
 // borrows from the sing-along, ends it at once; so does leaving the scene.
 //
 // The items to ask are drawn from each item's box in what the child has played (world settings):
@@ -66,6 +67,7 @@ private:
         Ref<AudioSource> prompt;
         Ref<AudioSource> cheer;
         Ref<AudioSource> name;
+        Ref<Button> button;  // its selection button
     };
     struct SavedBinding {
         Ref<Button> button;
@@ -81,6 +83,8 @@ private:
     void playOn(const Object* object, std::string_view state);
     void playOnStars(std::string_view state);
     void showObject(Object* object, bool shown);
+    void enableButton(Button* button, bool on);
+    void waitForAnswer();
     std::optional<std::size_t> indexOf(const Object& item) const;
     LessonProgress& progress();
     int& box(std::size_t index);
@@ -96,10 +100,11 @@ private:
     std::vector<Item> items_;
     std::vector<SavedBinding> saved_;
     Ref<AudioSource> sound_;
-    Ref<Object> held_;
+    std::optional<std::size_t> held_;  // the item of a tap made while a sound played
     std::optional<std::size_t> current_;
     std::optional<std::size_t> previous_;
     std::optional<std::size_t> wiggling_;
+    std::optional<std::size_t> sounding_;  // the item whose cheer or name plays, its button off meanwhile
     int questions_ = 0;
     int asked_ = 0;
     int score_ = 0;
