@@ -70,8 +70,9 @@ def load_all(tables_dir=TABLES_DIR):
         expected = chr(ord("A") + i)
         if row["letter"] != expected:
             _fail(row, f"letter must be {expected} (rows in alphabetical order, A to Z)")
-        if not row["word"].lower().startswith(expected.lower()):
-            _fail(row, f"example word '{row['word']}' does not start with {expected}")
+        # X's own sound (/ks/) ends words rather than starting them ("fox"), so the word need only hold it.
+        if expected.lower() not in row["word"].lower():
+            _fail(row, f"example word '{row['word']}' does not hold the letter {expected}")
         row["id"] = expected.lower()
     if len(letters) != 26:
         raise TableError(f"{letters[-1]['_path']}: expected 26 letters, found {len(letters)}")
