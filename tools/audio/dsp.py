@@ -14,7 +14,9 @@ import zlib
 RATE = 22050
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 TRUE_PEAK_LIMIT = -1.0  # dBTP
-OGG_QUALITY = "2"
+# Vorbis quality 3 (about 35 kbit/s mono at 22050 Hz): at quality 2 the recognizer lost "egg" and
+# "pig" of the alphabet's examples (24 of 26 found against 26 of 26), for 9 % less size.
+OGG_QUALITY = "3"
 
 
 class ToolError(Exception):
@@ -129,11 +131,15 @@ def finish(path, target_lufs, out_ogg, serial_name, what):
     os.makedirs(os.path.dirname(out_ogg), exist_ok=True)
     serial = zlib.crc32(serial_name.encode()) & 0x7FFFFFFF
     run(["oggenc", "-Q", "-q", OGG_QUALITY, "-s", str(serial), "-o", out_ogg, pcm], what)
-    # The encoder moves loudness by up to a few tenths of a LU: measured on the encoded file, a
-    # larger change is corrected once.
+    # The encoder moves loudness by up to a few tenths of a LU and true peaks a little: measured on
+    # the encoded file, they are corrected (a few times at most).
     encoded, encoded_tp = loudness(out_ogg)
-    if abs(encoded - target_lufs) > 0.1 or encoded_tp > TRUE_PEAK_LIMIT:
-        gain += target_lufs - encoded - max(0.0, encoded_tp + (target_lufs - encoded) - TRUE_PEAK_LIMIT + 0.1)
+    for _ in range(4):
+        if abs(encoded - target_lufs) <= 0.1 and encoded_tp <= TRUE_PEAK_LIMIT - 0.05:
+            break
+        if encoded_tp + (target_lufs - encoded) > TRUE_PEAK_LIMIT - 0.05:
+            limit = (limit if limit is not None else TRUE_PEAK_LIMIT - 0.8) - 0.3
+        gain += target_lufs - encoded
         _to_pcm(path, pcm, gain, limit, what)
         run(["oggenc", "-Q", "-q", OGG_QUALITY, "-s", str(serial), "-o", out_ogg, pcm], what)
         encoded, encoded_tp = loudness(out_ogg)
