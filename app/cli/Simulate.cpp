@@ -6,7 +6,7 @@
 
 #include "Commands.h"
 #include "Pretty.h"
-#include "RunOutputs.h"
+#include "Media.h"
 #include "Script.h"
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
@@ -97,8 +97,18 @@ std::string seconds3(double t) {
 int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
     const std::optional<Settings> s = settingsFrom(flags, err);
     if (!s) return kExitUsage;
-    std::optional<RunOutputs> outputs = RunOutputs::from(flags, s->content, err);
-    if (!outputs) return kExitUsage;
+    // Frames and sound come from the media library, loaded only for a run that asks for them.
+    std::unique_ptr<StepOutputs> outputs;
+    if (wantsMedia(flags)) {
+        std::string why;
+        const MediaCommands* media = mediaCommands(why);
+        if (!media) {
+            err << "littlelessons simulate: " << why << '\n';
+            return kExitContent;
+        }
+        outputs = media->outputs(flags, s->content, err);
+        if (!outputs) return kExitUsage;
+    }
 
     Script script;
     if (s->script) {
@@ -175,9 +185,9 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
         while (next < script.events.size() && script.events[next].time <= world.nextFrameTime() + 1e-9)
             world.queueInput(script.events[next++].input);
         world.step();
-        if (!outputs->afterStep(world, err)) contentFault = true;
+        if (outputs && !outputs->afterStep(world, err)) contentFault = true;
     }
-    if (!outputs->finish(err)) contentFault = true;
+    if (outputs && !outputs->finish(err)) contentFault = true;
 
     if (pretty) {
         const std::string why = world.quitRequested() ? "the app quit"

@@ -6,10 +6,6 @@
 #include <limits>
 #include <sstream>
 
-#if LL_HAVE_SNDFILE
-#include <sndfile.h>
-#endif
-
 #include "content/AudioIndex.h"
 #include "content/SceneFileReader.h"
 #include "content/SettingsReader.h"
@@ -494,27 +490,6 @@ std::optional<std::string> sceneNameOf(std::string_view text) {
 }
 
 }  // namespace
-
-std::optional<AudioFileInfo> readAudioFileInfo(const fs::path& path, std::string& why) {
-#if LL_HAVE_SNDFILE
-    SF_INFO sf{};
-    SNDFILE* snd = sf_open(path.string().c_str(), SFM_READ, &sf);
-    if (!snd) {
-        why = sf_strerror(nullptr);
-        return std::nullopt;
-    }
-    sf_close(snd);
-    if (sf.samplerate <= 0 || sf.frames <= 0) {
-        why = "it holds no sound";
-        return std::nullopt;
-    }
-    return AudioFileInfo{static_cast<float>(static_cast<double>(sf.frames) / sf.samplerate), sf.samplerate, sf.channels};
-#else
-    (void)path;
-    why = "this build reads audio lengths only from the audio index";
-    return std::nullopt;
-#endif
-}
 
 const SceneFileReader::ObjectInfo* SceneFileReader::object(std::string_view path, std::string& why) const {
     auto it = objects.find(path);
