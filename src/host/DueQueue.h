@@ -31,6 +31,14 @@ public:
         return e;
     }
     void clear() { entries_.clear(); }
+    void reserve(std::size_t n) { entries_.reserve(n); }
+    std::size_t size() const { return entries_.size(); }
+    // Drops the entries that `stale` says were superseded, keeping the room they took.
+    template <class Stale>
+    void drop(Stale stale) {
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), stale), entries_.end());
+        std::make_heap(entries_.begin(), entries_.end(), later);
+    }
 
 private:
     static bool later(const Entry& a, const Entry& b) { return a.advance > b.advance; }

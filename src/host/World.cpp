@@ -274,6 +274,8 @@ void World::rebuildOrder() {
     });
     // The queue may name components that are gone: every one still here queues its moments again.
     due_.clear();
+    due_.reserve(dueRoom() + 1);
+    dueNow_.reserve(dueRoom() + 1);
     for (size_t i = 0; i < animators_.size(); ++i) {
         Animator* a = animators_[i];
         a->order_ = static_cast<int>(i);
@@ -289,12 +291,25 @@ void World::rebuildOrder() {
     orderDirty_ = false;
 }
 
+bool World::superseded(const DueQueue::Entry& e) {
+    if (const Animator* a = componentCast<Animator>(e.component)) return e.stamp != a->stamp_;
+    return e.stamp != static_cast<const AudioSource*>(e.component)->stamp_;
+}
+
+void World::queueDue(std::int64_t advance, Component& component, std::uint32_t stamp) {
+    // Each component has at most one entry in force; the queue sheds the others before it grows
+    // past a few per component (every one it names is alive: the queue is made anew whenever
+    // objects go).
+    if (due_.size() >= dueRoom()) due_.drop(superseded);
+    due_.push(advance, &component, stamp);
+}
+
 void World::queueDue(std::int64_t advance, Animator& animator, std::uint32_t stamp) {
-    due_.push(advance, &animator, stamp);
+    queueDue(advance, static_cast<Component&>(animator), stamp);
 }
 
 void World::queueDue(std::int64_t advance, AudioSource& source, std::uint32_t stamp) {
-    due_.push(advance, &source, stamp);
+    queueDue(advance, static_cast<Component&>(source), stamp);
 }
 
 void World::advance() {
@@ -311,11 +326,11 @@ void World::advance() {
     std::sort(dueNow_.begin(), dueNow_.end(),
               [&](const DueQueue::Entry& a, const DueQueue::Entry& b) { return rank(a) < rank(b); });
     for (const DueQueue::Entry& e : dueNow_) {
-        if (auto* a = componentCast<Animator>(e.component)) {
-            if (e.stamp == a->stamp_) a->fireDue();
-        } else if (auto* s = static_cast<AudioSource*>(e.component); e.stamp == s->stamp_) {
-            s->fireDue();
-        }
+        if (superseded(e)) continue;
+        if (auto* a = componentCast<Animator>(e.component))
+            a->fireDue();
+        else
+            static_cast<AudioSource*>(e.component)->fireDue();
     }
 }
 

@@ -133,6 +133,9 @@ private:
     void applyDestroys();
     void advance();
     void rebuildOrder();
+    void queueDue(std::int64_t advance, Component& component, std::uint32_t stamp);
+    static bool superseded(const DueQueue::Entry& e);
+    std::size_t dueRoom() const { return 2 * (animators_.size() + audioSources_.size()) + 16; }
     void reportError(const std::string& message);
 
     SceneProvider& scenes_;
