@@ -9,6 +9,7 @@
 
 namespace ll {
 class World;
+struct Settings;
 }
 
 namespace ll::cli {
@@ -17,6 +18,8 @@ namespace ll::cli {
 class StepOutputs {
 public:
     virtual ~StepOutputs() = default;
+    // The parents' settings of the run (the volumes the mix applies).
+    virtual void applySettings(const Settings& settings) = 0;
     // After every step; false after writing the fault when a frame cannot be written.
     virtual bool afterStep(const World& world, std::ostream& err) = 0;
     // At the end of the run; false after writing the fault.

@@ -1,12 +1,19 @@
 #include <algorithm>
 #include <memory>
 
+#include "content/AudioIndex.h"
 #include "content/SceneParts.h"
 
 namespace ll {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+
+std::optional<AudioFileInfo> readAudioFileInfo(const fs::path& path, std::string& why) {
+    const std::optional<AudioIndexEntry> entry = readAudioIndexEntry(path, why);
+    if (!entry) return std::nullopt;
+    return entry->info();
+}
 
 namespace {
 
@@ -87,7 +94,7 @@ void readClip(SceneFileReader& r, const std::string& name, const json& v, const 
         return;
     }
     if (length != v.end()) {
-        if (!isFloatNumber(*length) || length->get<double>() <= 0.0) {
+        if (!isPositiveFloat(*length)) {
             r.faults.error(place + "/length", "a clip's length is a number of seconds above 0");
             return;
         }
