@@ -68,6 +68,8 @@ TEST(FindIt, ARoundOfRightAnswersLightsFiveStarsThenTheOverviewIsBack) {
     }
     ASSERT_TRUE(t.runUntilPhase(Phase::Fanfare));
     for (int s = 1; s <= 5; ++s) EXPECT_EQ(t.stateOf("Level/Canvas/Game/Stars/Star" + std::to_string(s)), "Dance");
+    for (const auto& item : t.object(kModels).children())
+        EXPECT_FALSE(item->get<Button>()->acceptsTaps()) << item->path() << ": the fanfare takes no answer";
     EXPECT_TRUE(t.component<AudioSource>("Level/Canvas/Game/Fanfare").isPlaying());
     ASSERT_TRUE(t.runUntilPhase(Phase::Idle));
     expectOverviewRestored(t);
@@ -132,7 +134,8 @@ TEST(FindIt, ATapDuringASoundOfTheRoundIsHeldAndTheFirstOneAnswersWhenItEnds) {
     const std::string asked = t.asked();
     ASSERT_EQ(t.phase(), Phase::Prompt);
     t.tap(asked);  // during the question
-    t.tap(t.otherThan(asked));  // a second tap during the same question is not kept
+    t.tap(t.otherThan(asked));  // a second tap during the same question is not kept: no item takes it
+    EXPECT_EQ(t.count({"\"ev\":\"tap\"", "\"ok\":false"}), 1u);
     EXPECT_EQ(t.phase(), Phase::Prompt);
     EXPECT_EQ(t.count({"\"ev\":\"answer\""}), 0u);
     ASSERT_TRUE(t.runUntilPhase(Phase::Cheer));

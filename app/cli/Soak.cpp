@@ -306,7 +306,8 @@ private:
             probeZoomOut();
             return;
         }
-        if (const Object* asked = checker_->roundWaitingFor()) {
+        // (Not when a scene replacement is pending: the item would be gone when the tap arrives.)
+        if (const Object* asked = world_->loadPending() ? nullptr : checker_->roundWaitingFor()) {
             if (checker_->quietSeconds() >= soak::SoakChecker::kQuietSeconds) {
                 probeStop();
                 return;

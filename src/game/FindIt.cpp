@@ -115,7 +115,7 @@ void FindIt::Answer(Object& item) {
         answer(*index);
     else if (phase_ != Phase::Idle && phase_ != Phase::Fanfare && !held_) {
         held_ = *index;  // answers when the sound that plays now has ended
-        enableButton(items_[*index].button.get(), false);
+        updateItemButtons();
     }
 }
 
@@ -129,14 +129,14 @@ void FindIt::Update() {
         if (const std::optional<std::size_t> held = std::exchange(held_, std::nullopt)) answer(*held);
         break;
     case Phase::Wrong:
-        enableButton(items_[*std::exchange(sounding_, std::nullopt)].button.get(), true);
+        sounding_.reset();
         if (wiggling_) playOn(items_[*wiggling_].object.get(), kRest);
         wiggling_.reset();
         if (misses_ == kMissesBeforeGlow) playOn(items_[*current_].object.get(), kGlow);
         askAgain();
         break;
     case Phase::Cheer:
-        enableButton(items_[*std::exchange(sounding_, std::nullopt)].button.get(), true);
+        sounding_.reset();
         playOn(items_[*current_].object.get(), kRest);
         if (asked_ >= questions_)
             finale();
@@ -151,6 +151,7 @@ void FindIt::Update() {
     case Phase::Waiting:
         break;
     }
+    updateItemButtons();
 }
 
 void FindIt::ask() {
@@ -181,7 +182,6 @@ void FindIt::answer(std::size_t index) {
     if (const Object* o = tapped.object.get()) world().trace().answer(*o, right);
     if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
     sounding_ = index;
-    enableButton(tapped.button.get(), false);
     if (right) {
         if (misses_ == 0) box(index) = std::min(box(index) + 1, Settings::kMaxBox);
         if (const Object* row = stars_.get(); row && score_ < static_cast<int>(row->children().size()))
@@ -198,21 +198,21 @@ void FindIt::answer(std::size_t index) {
         playSound(tapped.name.get());
         phase_ = Phase::Wrong;
     }
+    updateItemButtons();
 }
 
 void FindIt::finale() {
     playOnStars(kStarDance);
     playSound(fanfare_.get());
     phase_ = Phase::Fanfare;
+    updateItemButtons();
 }
 
 void FindIt::endRound() {
     if (AudioSource* s = sound_.get()) s->setEnabled(false);
     sound_ = nullptr;
-    if (held_) enableButton(items_[*held_].button.get(), true);
     held_.reset();
     wiggling_.reset();
-    if (sounding_) enableButton(items_[*sounding_].button.get(), true);
     sounding_.reset();
     if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
     for (const Item& item : items_)
@@ -228,6 +228,7 @@ void FindIt::endRound() {
         if (Button* b = s.button.get()) b->bind(std::move(s.binding));
     saved_.clear();
     phase_ = Phase::Idle;
+    updateItemButtons();
     lesson_->stopButtonOff();
     lesson_->playButtonOn();
     lesson_->musicUp();
@@ -254,6 +255,16 @@ void FindIt::showObject(Object* object, bool shown) {
     if (!object) return;
     const float k = shown ? 1.0f : 0.0f;
     object->setScale({k, k, k});
+}
+
+void FindIt::updateItemButtons() {
+    // After a tap is held the others wait for it; the item answered waits for its own sound; the
+    // fanfare takes no answer. (A double tap so never reaches a second button.)
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const bool takes = phase_ == Phase::Idle ||
+                           (phase_ != Phase::Fanfare && !held_ && !(sounding_ && *sounding_ == i));
+        enableButton(items_[i].button.get(), takes);
+    }
 }
 
 void FindIt::enableButton(Button* button, bool on) {

@@ -84,6 +84,7 @@ private:
     void playOnStars(std::string_view state);
     void showObject(Object* object, bool shown);
     void enableButton(Button* button, bool on);
+    void updateItemButtons();
     void waitForAnswer();
     std::optional<std::size_t> indexOf(const Object& item) const;
     LessonProgress& progress();
