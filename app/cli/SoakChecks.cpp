@@ -211,7 +211,8 @@ void SoakChecker::traceLine(std::string_view line) {
     } else {
         const bool ok = j["ok"].get<bool>();
         ++(ok ? stats_.acceptedTaps : stats_.refusedTaps);
-        if (ok && lesson_.game && lesson_.game->inRound() && lesson_.stop &&
+        // (The scene's objects as last scanned, unless a new scene has come since.)
+        if (ok && scannedGeneration_ == sceneGeneration_ && lesson_.game && lesson_.game->inRound() && lesson_.stop &&
             j["obj"].get<std::string>() == lesson_.stop->path())
             frameStopInRound_ = true;
         if (double_.phase == DoubleTap::Phase::First && ok) {
