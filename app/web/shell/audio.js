@@ -55,6 +55,9 @@ export class Sound {
         if (!r.ok) throw new Error(`${r.status} ${r.statusText}`);
         return r.arrayBuffer();
       });
+      // A prefetch that fails (the page going away, a lost connection) is no fault of its own: the
+      // clip's decode reports it when the clip is wanted.
+      p.catch(() => {});
       this.raw.set(file, p);
     }
     return p;
