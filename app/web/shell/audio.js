@@ -34,6 +34,7 @@ export class Sound {
     this.waiting = new Map();  // request id -> {resolve, reject}
     this.requests = 0;
     this.fallback = { clips: 0, ms: 0, frames: {} };  // what the worker decoded, for tests
+    this.started = new Set();  // every file that has sounded, for tests
     this.buses = null;         // {music, voice}: GainNodes to the speakers, made with the context
   }
 
@@ -194,6 +195,7 @@ export class Sound {
       n.src.loop = v.loop;
       n.src.connect(n.gain);
       n.src.start(0, offset);
+      this.started.add(v.file);
     }
     this.nodes.set(v.id, n);  // a clip already over by now is remembered as started, not played
     return n;
