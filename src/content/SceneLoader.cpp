@@ -276,7 +276,7 @@ void Parser::clip(const std::string& name, const json& v, const std::string& pla
             error(place + "/length", "a clip's length is a number of seconds above 0");
             return;
         }
-        clip->length = length->get<float>();
+        clip->length = length->get<double>();
         r_.clips[name] = std::move(clip);
         return;
     }
@@ -508,7 +508,7 @@ std::optional<AudioFileInfo> readAudioFileInfo(const fs::path& path, std::string
         why = "it holds no sound";
         return std::nullopt;
     }
-    return AudioFileInfo{static_cast<float>(static_cast<double>(sf.frames) / sf.samplerate), sf.samplerate, sf.channels};
+    return AudioFileInfo{static_cast<double>(sf.frames) / sf.samplerate, sf.samplerate, sf.channels};
 #else
     (void)path;
     why = "this build reads audio lengths only from the audio index";

@@ -54,7 +54,7 @@ void AudioSource::advance(double dt) {
     if (!playing_) return;
     time_ += dt;
     const double length = clip_->length;
-    if (time_ + kTimeEpsilon < length) return;
+    if (!clipHasEnded(time_, length)) return;
     if (!loop_) {
         stop("ended");
     } else if (length > 0.0) {
