@@ -202,6 +202,9 @@ TEST(Cli, AnInputLandsInTheFirstFrameWhoseTimeIsAtLeastItsTime) {
         {"60", "0", 0},    {"60", "1.25", 75}, {"60", "1.26", 76},     {"60", "1.2501", 76},
         {"10", "0.05", 1}, {"10", "0.1", 1},   {"10", "0.1000001", 2}, {"3", "0.333", 1},
         {"3", "1", 3},     {"7", "1", 7},      {"1000", "0.0005", 1},
+        // A hair after a frame's time waits for the next frame; a hair before it lands in it.
+        {"60", "0.5000000001", 31}, {"30", "0.3333333334", 11}, {"30", "0.3333333333", 10},
+        {"60", "100.00000001", 6001}, {"60", "100", 6000},
     };
     TempDir dir;
     for (const TimingCase& c : cases) {

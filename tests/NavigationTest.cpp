@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "navigation/maincanvasscript.h"
 #include "scene/BGAudio.h"
 #include "support/LessonWorld.h"
 
@@ -34,6 +35,51 @@ TEST(Navigation, ALessonThatTakesLongerHasItsOverlayHiddenAtThreeSeconds) {
     EXPECT_EQ(t.firstFrame({"\"scene\"", "123 level"}), 201 + 320);
     EXPECT_EQ(t.world.sceneName(), "123 level");
 }
+
+// A delay as written (decimal) over a frame rate, and the whole steps after which it is due:
+// ceil(delay * fps), counted in exact whole numbers.
+struct DelayCase {
+    const char* delay;
+    std::int64_t thousandths;  // the delay in thousandths of a second
+};
+constexpr DelayCase kDelays[] = {{"0.1", 100}, {"0.7", 700}, {"1.1", 1100}, {"2.2", 2200}, {"1.05", 1050}};
+
+std::int64_t stepsFor(std::int64_t thousandths, int fps) { return (thousandths * fps + 999) / 1000; }
+
+class TimingOnEveryRate : public ::testing::TestWithParam<int> {};
+
+// The overlay's hide waits a delay that the menu and the launchers give in seconds; a delay that
+// falls on a frame ends in that frame at every rate.
+TEST_P(TimingOnEveryRate, AWaitEndsInTheFrameItFallsOn) {
+    const int fps = GetParam();
+    for (const DelayCase& c : kDelays) {
+        SCOPED_TRACE(std::string(c.delay) + " s at " + std::to_string(fps) + " fps");
+        test::LessonWorld t(WorldOptions{1.0 / fps});
+        t.start("Main Menu");
+        Component& canvas = t.component<maincanvasscript>("Menu/Canvas");
+        const LoadingOverlay overlay = t.component<maincanvasscript>("Menu/Canvas").overlay();
+        overlay.Loadingobject->setEnabled(true);
+        t.world.startRoutine(canvas, Disappear(std::stod(c.delay), overlay));
+        t.frames(static_cast<int>(stepsFor(c.thousandths, fps)) + 1);
+        EXPECT_EQ(t.firstFrame({"\"image\"", "Menu/Overlay/Loading\"", "false"}), stepsFor(c.thousandths, fps));
+    }
+}
+
+// A background load held by a delay replaces the scene at the first frame boundary at or after it.
+TEST_P(TimingOnEveryRate, ALoadDelayEndsInTheFrameItFallsOn) {
+    const int fps = GetParam();
+    for (const DelayCase& c : kDelays) {
+        SCOPED_TRACE(std::string(c.delay) + " s at " + std::to_string(fps) + " fps");
+        test::LessonWorld t(WorldOptions{1.0 / fps, std::stod(c.delay)});
+        t.start("Main Menu");
+        t.tap("Menu/Canvas/ABC");  // frame 1
+        t.frames(static_cast<int>(stepsFor(c.thousandths, fps)) + 2);
+        EXPECT_EQ(t.firstFrame({"\"scene\"", "ABC Level"}), 1 + stepsFor(c.thousandths, fps));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, TimingOnEveryRate, ::testing::Values(24, 25, 30, 50, 60, 75, 100, 120, 144, 240),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "fps"; });
 
 TEST(Navigation, PlaybackLoadsTheMenuAtOnceWithNoOverlay) {
     test::LessonWorld t;

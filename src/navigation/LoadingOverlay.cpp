@@ -20,7 +20,7 @@ LoadingOverlay LoadingOverlay::find(const Object& from) {
     return overlay;
 }
 
-Routine Disappear(float delay, const LoadingOverlay& overlay) {
+Routine Disappear(double delay, const LoadingOverlay& overlay) {
     // Copied into the routine's frame: the references test absent if the images go first.
     LoadingOverlay images = overlay;
     co_await WaitSeconds{delay};
