@@ -331,6 +331,22 @@ TEST(Cli, TheBackKeyInTheMenuEndsTheRun) {
                          ":3\n");
 }
 
+// The back key pressed in the frame where a lesson button's 3 s timer hides the loading overlay: the
+// app ends before the timer runs, so `quit` is the run's last line.
+TEST(Cli, NothingIsTracedAfterQuit) {
+    TempDir dir;
+    for (const char* fps : {"60", "30", "24"}) {
+        SCOPED_TRACE(std::string(fps) + " fps");
+        const std::string script = dir.write("s.txt", "at 0 tap Menu/Canvas/ABC\nat 3 back\n");
+        CliRun r = cli({"simulate", "--content", LL_CONTENT, "--fps", fps, "--load-delay", "5", "--script", script});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto trace = lines(r.out);
+        ASSERT_FALSE(trace.empty());
+        EXPECT_EQ(nlohmann::json::parse(trace.back())["ev"], "quit") << trace.back();
+        EXPECT_EQ(events(r.out, "quit").size(), 1u);
+    }
+}
+
 TEST(Cli, ATapAtAPointHitsNothingWithoutPictures) {
     TempDir dir;
     const std::string script = dir.write("s.txt", "at 0.5 tap-at 0 0\n");
