@@ -104,8 +104,10 @@ TEST(Cli, ExitCodesNameTheFault) {
         {{"simulate", "--bogus"}, 2, "littlelessons simulate: unknown option '--bogus'"},
         {{"simulate", "extra"}, 2, "littlelessons simulate: unexpected argument 'extra'"},
         {{"simulate", "--fps"}, 2, "--fps needs a value"},
-        {{"simulate", "--fps", "0"}, 2, "--fps: '0' is not a whole number from 1 to 1000"},
-        {{"simulate", "--fps=sixty"}, 2, "--fps: 'sixty' is not a whole number from 1 to 1000"},
+        {{"simulate", "--fps", "0"}, 2, "--fps: '0' is not a whole number from 10 to 1000"},
+        {{"simulate", "--fps", "9"}, 2, "--fps: 9 frames a second could step over a cue between two frames; the lowest rate is 10"},
+        {{"simulate", "--fps", "1"}, 2, "the lowest rate is 10"},
+        {{"simulate", "--fps=sixty"}, 2, "--fps: 'sixty' is not a whole number from 10 to 1000"},
         {{"simulate", "--fps", "30", "--fps", "60"}, 2, "--fps is given twice"},
         {{"simulate", "--until", "-1"}, 2, "--until: '-1' is not a number of seconds from 0 to 86400"},
         {{"simulate", "--until", "nan"}, 2, "--until: 'nan' is not a number of seconds"},
@@ -200,8 +202,8 @@ struct TimingCase {
 TEST(Cli, AnInputLandsInTheFirstFrameWhoseTimeIsAtLeastItsTime) {
     const TimingCase cases[] = {
         {"60", "0", 0},    {"60", "1.25", 75}, {"60", "1.26", 76},     {"60", "1.2501", 76},
-        {"10", "0.05", 1}, {"10", "0.1", 1},   {"10", "0.1000001", 2}, {"3", "0.333", 1},
-        {"3", "1", 3},     {"7", "1", 7},      {"1000", "0.0005", 1},
+        {"10", "0.05", 1}, {"10", "0.1", 1},   {"10", "0.1000001", 2}, {"13", "0.0769", 1},
+        {"13", "1", 13},   {"11", "1", 11},      {"1000", "0.0005", 1},
         // A hair after a frame's time waits for the next frame; a hair before it lands in it.
         {"60", "0.5000000001", 31}, {"30", "0.3333333334", 11}, {"30", "0.3333333333", 10},
         {"60", "100.00000001", 6001}, {"60", "100", 6000},

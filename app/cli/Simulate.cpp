@@ -11,6 +11,7 @@
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
+#include "lesson/CueWindows.h"
 #include "render/HitTest.h"
 
 namespace ll::cli {
@@ -54,7 +55,13 @@ std::optional<Settings> settingsFrom(const Flags& flags, std::ostream& err) {
         int fps = 0;
         auto [ptr, ec] = std::from_chars(v->data(), v->data() + v->size(), fps);
         if (v->empty() || ec != std::errc() || ptr != v->data() + v->size() || fps < 1 || fps > kMaxFps) {
-            usageError(flags, "--fps: '" + *v + "' is not a whole number from 1 to " + std::to_string(kMaxFps), err);
+            usageError(flags, "--fps: '" + *v + "' is not a whole number from " + std::to_string(kLowestFrameRate) +
+                                  " to " + std::to_string(kMaxFps), err);
+            return std::nullopt;
+        }
+        if (fps < kLowestFrameRate) {
+            usageError(flags, "--fps: " + *v + " frames a second could step over a cue between two frames; the lowest rate is " +
+                                  std::to_string(kLowestFrameRate), err);
             return std::nullopt;
         }
         s.fps = fps;
