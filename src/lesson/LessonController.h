@@ -105,9 +105,11 @@ public:
 
     // The sing-along: every item in turn zooms to the middle, sings and zooms back.
     void SongAudioPlay() {
-        // Two taps in one frame: a selection button's tap before this one has begun a close-up whose
-        // first cue, which hides Play, runs only in the frame hook. The first tap wins, as it does the
-        // other way round (Play switches the selection buttons off at once).
+        // Play tapped in the same frame as a selection button, after it, is ignored on purpose: the
+        // selection's tap has begun a close-up whose first cue, which hides Play, runs only in the
+        // frame hook, and starting the sing-along on top of it would leave both flows half run. The
+        // close-up, the first tap, wins, as the first tap does the other way round (Play switches the
+        // selection buttons off at once).
         if (_models.empty() || _runUpdateExampleFlag) return;
         _songIterator = 0;
         _currentLetter = _models.front();

@@ -15,6 +15,8 @@ struct LoadingOverlay {
     Ref<Image> LoadingobjectAnimation;
 
     static LoadingOverlay find(const Object& from);
+    // Shows or hides both images (those still there).
+    void setShown(bool on) const;
 };
 
 // The timed routine that hides the overlay `delay` seconds after it starts. It belongs to the

@@ -4,7 +4,12 @@ namespace ll {
 
 void maincanvasscript::Start() {
     overlay_ = LoadingOverlay::find(object());
-    StartRoutine(Disappear(3.0f, overlay_));
+    StartRoutine(HideOverlayUnlessLoading());
+}
+
+Routine maincanvasscript::HideOverlayUnlessLoading() {
+    co_await WaitSeconds{3.0};
+    if (!world().loadPending()) overlay_.setShown(false);
 }
 
 void maincanvasscript::Update() {

@@ -5,7 +5,8 @@
 
 namespace ll {
 
-// The main menu's canvas: hides the loading overlay 3 s after the menu starts, and ends the app
+// The main menu's canvas: hides the loading overlay 3 s after the menu starts unless a lesson is
+// loading by then (its button showed the overlay and hides it on its own timer), and ends the app
 // when the back key goes down.
 class maincanvasscript : public ComponentOf<maincanvasscript> {
 public:
@@ -17,6 +18,8 @@ public:
     const LoadingOverlay& overlay() const { return overlay_; }
 
 private:
+    Routine HideOverlayUnlessLoading();
+
     LoadingOverlay overlay_;
 };
 
