@@ -431,6 +431,21 @@ TEST(Cli, CheckPrintsEveryFaultAsFilePlaceMessage) {
     EXPECT_EQ(missing.out.rfind(kGood + "/missing/scenes: (folder): cannot read the scenes folder", 0), 0u);
 }
 
+// A lesson button of the menu with no launcher (nor binding) does nothing: the content's lesson is
+// out of reach, which only `check`, seeing every scene, can tell.
+TEST(Cli, CheckHoldsTheMenuToALessonButtonForEveryLesson) {
+    TempDir dir;
+    nlohmann::json menu = nlohmann::json::parse(readFile(kGood + "/scenes/menu.json"));
+    for (nlohmann::json& o : menu["objects"][0]["children"][0]["children"])
+        if (o["name"] == "ABC") o["components"] = nlohmann::json::parse(R"([{"type": "Button"}])");
+    dir.write("scenes/menu.json", menu.dump());
+    dir.write("scenes/abc.json", readFile(kGood + "/scenes/abc.json"));
+    CliRun r = cli({"check", "--content", dir.path().string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "scenes/menu.json: Level/Canvas: no lesson button of the menu loads 'ABC Level': a Button bound "
+                     "to the Play of the level launcher on its own object\n");
+}
+
 TEST(Cli, ObjectsListsEachSceneDepthFirstWithItsComponentTypes) {
     CliRun one = cli({"objects", "--content", kGood, "--scene", "ABC Level"});
     EXPECT_EQ(one.code, 0);

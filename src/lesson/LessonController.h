@@ -16,7 +16,7 @@
 #include "lesson/CueKey.h"
 #include "lesson/Duration.h"
 #include "lesson/KeyList.h"
-#include "lesson/SceneChecks.h"
+#include "lesson/LessonSceneContract.h"
 #include "scene/AlphabetButton.h"
 #include "scene/BGAudio.h"
 #include "scene/CanvasScript.h"
@@ -36,10 +36,11 @@ namespace ll {
 //   kZoomInState, kZoomOutState      the states of its close-up;
 //   kCloseUpTransition               the transition its close-up ends on, or empty;
 //   kItemExampleSound                whether its close-up plays the item's own example sound;
+//   kCloseUpPolls                    the item states (and points of them) that its close-up polls;
 //   BackButtonRole                   the level launcher class that marks its Back button;
 //   BuildCloseUpLists()              fills its close-up lists (and any lists of its own);
 //   Update()                         its poll table.
-// It may also declare ClearOwnRunFlags(), ClearOwnKeyLists() and ValidateOwn(), and hide
+// It may also declare ClearOwnRunFlags(), ClearOwnKeyLists() and CheckOwnSceneContract(), and hide
 // StartAllNormalAnimations (the base always calls it through the member).
 template <class Derived>
 class MiddleZoomController;
@@ -164,10 +165,11 @@ public:
     // Refuses a scene whose objects, states or bindings the flows would miss.
     void Validate(Diagnostics& faults) const override {
         if (!this->object().activeInHierarchy()) return;  // it never starts
-        const LessonContract contract{Derived::kTypeName,         Derived::BackButtonRole::kTypeName,
-                                      Derived::kZoomInState,      Derived::kZoomOutState,
-                                      Derived::kCloseUpTransition, Derived::kItemExampleSound};
-        self().ValidateOwn(faults, checkLessonScene(faults, *this, contract));
+        const LessonContract contract{Derived::kTypeName,          Derived::BackButtonRole::kTypeName,
+                                      Derived::kZoomInState,       Derived::kZoomOutState,
+                                      Derived::kCloseUpTransition, Derived::kItemExampleSound,
+                                      Derived::kCloseUpPolls};
+        self().CheckOwnSceneContract(faults, checkLessonScene(faults, *this, contract));
     }
 
     // Read-only view of the run state, for tests and tools.
@@ -191,7 +193,7 @@ protected:
     // Default hooks; a member hides the ones it needs.
     void ClearOwnRunFlags() {}
     void ClearOwnKeyLists() {}
-    void ValidateOwn(Diagnostics&, const std::vector<const Letterscript*>&) const {}
+    void CheckOwnSceneContract(Diagnostics&, const std::vector<const Letterscript*>&) const {}
 
     void PlayNormalOnAllItems() {
         for (const Ref<Letterscript>& item : _models) playOnItem(item.get(), "New State");

@@ -13,6 +13,11 @@ public:
     static constexpr std::string_view kZoomInState = "ZoomInMiddle";
     static constexpr std::string_view kZoomOutState = "ZoomOutMiddle";
     static constexpr std::string_view kCloseUpTransition = {};
+    // What Update polls on the item, for the scene contract.
+    static constexpr PolledState kCloseUpPolls[] = {{"ZoomInMiddle", Duration::Begining},
+                                                    {"ZoomInMiddle", Duration::End},
+                                                    {"ZoomOutMiddle", Duration::Begining},
+                                                    {"ZoomOutMiddle", Duration::End}};
     static constexpr bool kItemExampleSound = true;
 
     void Update() override {

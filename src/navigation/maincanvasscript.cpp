@@ -1,5 +1,7 @@
 #include "navigation/maincanvasscript.h"
 
+#include "navigation/MenuSceneContract.h"
+
 namespace ll {
 
 void maincanvasscript::Start() {
@@ -11,6 +13,8 @@ Routine maincanvasscript::HideOverlayUnlessLoading() {
     co_await WaitSeconds{3.0};
     if (!world().loadPending()) overlay_.setShown(false);
 }
+
+void maincanvasscript::Validate(Diagnostics& faults) const { checkMenuScene(faults, *this); }
 
 void maincanvasscript::Update() {
     if (world().backKeyDown()) world().quit();

@@ -14,6 +14,8 @@ public:
 
     void Start() override;
     void Update() override;
+    // The menu's half of the scene contract (navigation/MenuSceneContract.h).
+    void Validate(Diagnostics& faults) const override;
 
     const LoadingOverlay& overlay() const { return overlay_; }
 

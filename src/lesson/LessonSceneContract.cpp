@@ -1,13 +1,17 @@
-#include "lesson/SceneChecks.h"
+#include "lesson/LessonSceneContract.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 #include <string>
 
 #include "host/Animator.h"
 #include "host/AudioSource.h"
 #include "host/Button.h"
 #include "host/Object.h"
+#include "host/Trace.h"
 #include "host/World.h"
+#include "lesson/CueWindows.h"
 #include "scene/AlphabetButton.h"
 #include "scene/BGAudio.h"
 #include "scene/CanvasScript.h"
@@ -25,6 +29,13 @@ namespace ll {
 namespace {
 
 std::string str(std::string_view s) { return std::string(s); }
+
+// Seconds for a message, to four figures: "0.475".
+std::string seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", s);
+    return buf;
+}
 
 // The subtree lookup by type name, for the one role that a contract names by text.
 const Component* findBelow(const Object& from, std::string_view typeName) {
@@ -60,11 +71,15 @@ private:
     void checkSelectionButtons(const Object& canvas, const std::vector<const Letterscript*>& items);
     void checkPlane();
     void checkItem(const Letterscript& item);
+    void checkCloseUpTransition(const Letterscript& item, const Animator& animator);
+    void checkBackButton(const Button& back);
     void checkMusicHolder();
 
     Diagnostics& f_;
     const Component& controller_;
     const LessonContract& c_;
+    // Items share a controller: its states and transitions are checked once, on the first item.
+    std::set<const AnimatorController*> controllersChecked_;
 };
 
 std::vector<const Letterscript*> Checker::run() {
@@ -77,8 +92,7 @@ std::vector<const Letterscript*> Checker::run() {
             const Object& co = canvas->object();
             if (const Button* b = canvasButton(co, ZoomOut5050Script::kTypeName, false))
                 requireCall(*b, "ZoomOutL", "the zoom-out button");
-            if (const Button* b = canvasButton(co, c_.backRole, false); b && !b->binding().operation)
-                f_.error(b->object(), "the Back button calls nothing; it must call " + str(c_.backRole) + ".Playback");
+            if (const Button* b = canvasButton(co, c_.backRole, false)) checkBackButton(*b);
             if (const Button* b = canvasButton(co, PlayButtonScript::kTypeName, true))
                 requireCall(*b, "SongAudioPlay", "the Play button");
             if (const Button* b = canvasButton(co, StopButtonScript::kTypeName, true))
@@ -116,6 +130,17 @@ void Checker::requireCall(const Button& button, std::string_view operation, std:
         f_.error(button.object(), str(what) + " calls nothing; it must call " + want);
     else if (binding.operation->name != operation || binding.target.get() != &controller_)
         f_.error(button.object(), str(what) + " calls " + describe(binding) + "; it must call " + want);
+}
+
+// The Back button returns to the menu through the launcher that marks it.
+void Checker::checkBackButton(const Button& back) {
+    const Component* launcher = back.object().getByTypeName(c_.backRole);
+    const std::string want = str(c_.backRole) + ".Playback of " + back.object().path() + ", which returns to the menu";
+    const BoundOperation& binding = back.binding();
+    if (!binding.operation)
+        f_.error(back.object(), "the Back button calls nothing; it must call " + want);
+    else if (binding.operation->name != "Playback" || binding.target.get() != launcher)
+        f_.error(back.object(), "the Back button calls " + describe(binding) + "; it must call " + want);
 }
 
 void Checker::checkSelectionButtons(const Object& canvas, const std::vector<const Letterscript*>& items) {
@@ -171,12 +196,34 @@ void Checker::checkItem(const Letterscript& item) {
         else if (sound->clip())
             checkLessonSound(f_, *sound, "example sound");
     }
-    if (c_.closeUpTransition.empty()) return;
-    bool found = false;
-    for (const AnimatorTransition& t : animator->controller().transitions) found = found || t.name == c_.closeUpTransition;
-    if (!found)
-        f_.error(item.object(), "the lesson item's Animator (controller '" + animator->controller().name +
-                                    "') has no transition \"" + str(c_.closeUpTransition) + "\"; the close-up ends on it");
+    if (!controllersChecked_.insert(&animator->controller()).second) return;
+    for (const PolledState& poll : c_.closeUpPolls) requireStateHeld(f_, item.object(), *animator, poll, "the close-up");
+    for (const PolledState& poll : kSongPolls) requireStateHeld(f_, item.object(), *animator, poll, "the sing-along");
+    if (!c_.closeUpTransition.empty()) checkCloseUpTransition(item, *animator);
+}
+
+void Checker::checkCloseUpTransition(const Letterscript& item, const Animator& animator) {
+    const AnimatorController& controller = animator.controller();
+    const AnimatorTransition* polled = nullptr;
+    for (const AnimatorTransition& t : controller.transitions)
+        if (t.name == c_.closeUpTransition) polled = &t;
+    const std::string animatorName = "the lesson item's Animator (controller '" + controller.name + "')";
+    if (!polled) {
+        f_.error(item.object(), animatorName + " has no transition \"" + str(c_.closeUpTransition) +
+                                    "\"; the close-up ends on it");
+        return;
+    }
+    // The first transition of the state whose exit time comes is the one taken.
+    for (const AnimatorTransition& t : controller.transitions)
+        if (&t != polled && t.from == polled->from && t.exitTime <= polled->exitTime) {
+            f_.error(item.object(), animatorName + " leaves \"" + controller.states[polled->from].name + "\" by \"" +
+                                        t.name + "\" before \"" + polled->name + "\", on which the close-up ends");
+            return;
+        }
+    if (polled->duration <= 0.0)
+        f_.warning(item.object(), animatorName + ": the transition \"" + polled->name +
+                                      "\" that the close-up ends on lasts 0 s (a missing \"duration\" is 0): it is "
+                                      "seen for one frame only, and the picture jumps");
 }
 
 void Checker::checkMusicHolder() {
@@ -200,6 +247,28 @@ void Checker::checkMusicHolder() {
 std::vector<const Letterscript*> checkLessonScene(Diagnostics& faults, const Component& controller,
                                                   const LessonContract& contract) {
     return Checker(faults, controller, contract).run();
+}
+
+void requireStateHeld(Diagnostics& faults, const Object& where, const Animator& animator, PolledState poll,
+                      std::string_view what) {
+    const AnimatorController& controller = animator.controller();
+    const int state = controller.findState(poll.state);
+    const float point = animationThreshold(poll.at);
+    if (state < 0 || point <= 0.0f) return;  // a poll at the start sees the state in the frame after it plays
+    const AnimatorState& s = controller.states[static_cast<std::size_t>(state)];
+    // The transition taken: the first of the state's whose exit time comes first.
+    const AnimatorTransition* leaving = nullptr;
+    for (const AnimatorTransition& t : controller.transitions)
+        if (t.from == state && (!leaving || t.exitTime < leaving->exitTime)) leaving = &t;
+    if (!leaving) return;
+    const double heldUntil = static_cast<double>(leaving->exitTime) * s.length + leaving->duration;
+    const double polledAt = static_cast<double>(point) * s.length;
+    if (heldUntil - polledAt + kTimeEpsilon >= 1.0 / kLowestFrameRate) return;
+    faults.error(where, "the Animator (controller '" + controller.name + "') leaves \"" + s.name + "\" by \"" +
+                            leaving->name + "\" " + seconds(heldUntil) + " s after it begins, but " + str(what) +
+                            " waits for " + seconds(point) + " of it (" + seconds(polledAt) +
+                            " s) and needs it held a frame longer (" + seconds(1.0 / kLowestFrameRate) +
+                            " s at the lowest frame rate): the flow would never go on");
 }
 
 void requireStates(Diagnostics& faults, const Object& where, const Animator& animator,
