@@ -40,8 +40,11 @@ namespace ll {
 //   BackButtonRole                   the level launcher class that marks its Back button;
 //   BuildCloseUpLists()              fills its close-up lists (and any lists of its own);
 //   Update()                         its poll table.
-// It may also declare ClearOwnRunFlags(), ClearOwnKeyLists() and CheckOwnSceneContract(), and hide
-// StartAllNormalAnimations (the base always calls it through the member).
+// It may also declare ClearOwnRunFlags(), ClearOwnKeyLists() and CheckOwnSceneContract(), and change
+// five operations (ZoomInL, ZoomOutL, StartAllNormalAnimations, ExampleAudioOn, ExampleAudioOff) by
+// declaring their ...Impl: the public operation always dispatches through the member, so a call
+// through this base, a button or a callback list runs the member's version, never the shared one by
+// mistake.
 template <class Derived>
 class MiddleZoomController;
 
@@ -81,28 +84,24 @@ public:
         for (const Ref<Letterscript>& item : _models)
             if (Letterscript* l = item.get(); l && l != current) playOnItem(l, "StopIdle");
     }
-    void StartAllNormalAnimations() {
-        _runUpdateExampleFlag = false;
-        PlayNormalOnAllItems();
-    }
+    // A member may change it (StartAllNormalAnimationsImpl); see the class comment.
+    void StartAllNormalAnimations() { self().StartAllNormalAnimationsImpl(); }
 
-    // The current item's sounds (a member may act on other sounds under the same names).
+    // The current item's sounds. A member may act on other sounds under the example's names
+    // (ExampleAudioOnImpl, ExampleAudioOffImpl); see the class comment.
     void SongAudioOn() { enableItemSource(&Letterscript::SongAudio, true); }
     void SongAudioOff() { enableItemSource(&Letterscript::SongAudio, false); }
-    void ExampleAudioOn() { enableItemSource(&Letterscript::ExampleAudio, true); }
-    void ExampleAudioOff() { enableItemSource(&Letterscript::ExampleAudio, false); }
+    void ExampleAudioOn() { self().ExampleAudioOnImpl(); }
+    void ExampleAudioOff() { self().ExampleAudioOffImpl(); }
 
     // Re-arm the cues of one key list.
     void ResetLetterSongFunctionKeyList() { letterSongFunctionKeyList.clear(); }
     void ResetLetterAnimationFunctionKeyList() { letterAnimationFunctionKeyList.clear(); }
 
     // The close-up's entry points: a selection button brings its item in, the zoom-out button ends it.
-    void ZoomInL(Letterscript* letterscript) {
-        _currentLetter = letterscript;
-        _runUpdateExampleFlag = true;
-        playOnItem(letterscript, Derived::kZoomInState);
-    }
-    void ZoomOutL() { playOnItem(_currentLetter.get(), Derived::kZoomOutState); }
+    // A member may change them (ZoomInLImpl, ZoomOutLImpl); see the class comment.
+    void ZoomInL(Letterscript* letterscript) { self().ZoomInLImpl(letterscript); }
+    void ZoomOutL() { self().ZoomOutLImpl(); }
 
     // The sing-along: every item in turn zooms to the middle, sings and zooms back.
     void SongAudioPlay() {
@@ -123,7 +122,7 @@ public:
         _runUpdateSongFlag = true;
     }
     void SongAudioStop() {
-        self().StartAllNormalAnimations();
+        StartAllNormalAnimations();
         SongAudioOff();
         MainAudioHigh();
         StopButtonOff();
@@ -189,6 +188,21 @@ protected:
 
     Derived& self() { return static_cast<Derived&>(*this); }
     const Derived& self() const { return static_cast<const Derived&>(*this); }
+
+    // The shared versions of the five operations a member may change; a member's own calls these for
+    // the shared part where it has one.
+    void ZoomInLImpl(Letterscript* letterscript) {
+        _currentLetter = letterscript;
+        _runUpdateExampleFlag = true;
+        playOnItem(letterscript, Derived::kZoomInState);
+    }
+    void ZoomOutLImpl() { playOnItem(_currentLetter.get(), Derived::kZoomOutState); }
+    void StartAllNormalAnimationsImpl() {
+        _runUpdateExampleFlag = false;
+        PlayNormalOnAllItems();
+    }
+    void ExampleAudioOnImpl() { enableItemSource(&Letterscript::ExampleAudio, true); }
+    void ExampleAudioOffImpl() { enableItemSource(&Letterscript::ExampleAudio, false); }
 
     // Default hooks; a member hides the ones it needs.
     void ClearOwnRunFlags() {}

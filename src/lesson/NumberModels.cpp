@@ -57,8 +57,8 @@ void NumberModels::ClearOwnKeyLists() {
     letterExampleFunctionKeyList.clear();
 }
 
-void NumberModels::ZoomInL(Letterscript* letterscript) {
-    LessonController::ZoomInL(letterscript);
+void NumberModels::ZoomInLImpl(Letterscript* letterscript) {
+    LessonController::ZoomInLImpl(letterscript);
     _currentNumberAudio = letterscript ? sourceBelow<NumberAudio>(letterscript->object()) : nullptr;
     _animexamples.clear();
     if (letterscript)
@@ -66,12 +66,12 @@ void NumberModels::ZoomInL(Letterscript* letterscript) {
             _animexamples.emplace_back(example);
 }
 
-void NumberModels::ZoomOutL() {
-    LessonController::ZoomOutL();
+void NumberModels::ZoomOutLImpl() {
+    LessonController::ZoomOutLImpl();
     _exampleIterator = 0;
 }
 
-void NumberModels::StartAllNormalAnimations() {
+void NumberModels::StartAllNormalAnimationsImpl() {
     _runUpdateExampleDotsFlag = false;
     _runUpdateExampleFlag = false;
     _runUpdateSongFlag = false;

@@ -29,16 +29,8 @@ public:
 
     void Update() override;
 
-    // The close-up also takes the number's voice and its example models.
-    void ZoomInL(Letterscript* letterscript);
-    void ZoomOutL();
-    void StartAllNormalAnimations();
-
     void NumberAudioOn() { enable(_currentNumberAudio.get(), true); }
     void NumberAudioOff() { enable(_currentNumberAudio.get(), false); }
-    // The sound of the example shown (not the item's own example sound).
-    void ExampleAudioOn() { enable(_currentexampleaudio.get(), true); }
-    void ExampleAudioOff() { enable(_currentexampleaudio.get(), false); }
     void ExampleAudioOffAll();
     void StartExampleFadeInAll() { playOnExamples("Example FadeIn"); }
     void StartExapmleFadeOutAll() { playOnExamples("Example FadeOut"); }
@@ -67,6 +59,16 @@ public:
 
 private:
     friend class LessonController<NumberModels>;
+
+    // Its own versions of five shared operations, which the base's ZoomInL, ZoomOutL,
+    // StartAllNormalAnimations, ExampleAudioOn and ExampleAudioOff dispatch to. The close-up also
+    // takes the number's voice and its example models; the normal animations end every poll group;
+    // the example sound is that of the example shown (not an item's own example sound).
+    void ZoomInLImpl(Letterscript* letterscript);
+    void ZoomOutLImpl();
+    void StartAllNormalAnimationsImpl();
+    void ExampleAudioOnImpl() { enable(_currentexampleaudio.get(), true); }
+    void ExampleAudioOffImpl() { enable(_currentexampleaudio.get(), false); }
 
     void BuildCloseUpLists();
     void ClearOwnRunFlags() { _runUpdateExampleDotsFlag = false; }
