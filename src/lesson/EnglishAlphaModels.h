@@ -18,7 +18,7 @@ public:
                                                     {"ZoomIn5050", Duration::End},
                                                     {"ZoomOut5050", Duration::Begining},
                                                     {"ZoomOut5050", Duration::End}};
-    static constexpr bool kItemExampleSound = true;
+    static constexpr bool kCloseUpPlaysItemExampleSound = true;
     using BackButtonRole = ABClevel;
     using TransitionFuncList = CallbackList<EnglishAlphaModels, TransitionFuncs>;
 

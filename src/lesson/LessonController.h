@@ -35,7 +35,7 @@ namespace ll {
 // sing-along. A member (`Derived`) adds only what differs and declares:
 //   kZoomInState, kZoomOutState      the states of its close-up;
 //   kCloseUpTransition               the transition its close-up ends on, or empty;
-//   kItemExampleSound                whether its close-up plays the item's own example sound;
+//   kCloseUpPlaysItemExampleSound                whether its close-up plays the item's own example sound;
 //   kCloseUpPolls                    the item states (and points of them) that its close-up polls;
 //   BackButtonRole                   the level launcher class that marks its Back button;
 //   BuildCloseUpLists()              fills its close-up lists (and any lists of its own);
@@ -65,8 +65,8 @@ public:
     void PlayButtonOff() { showButtonObject(PlayButton.get(), false); }
     void StopButtonOn() { showButtonObject(StopButton.get(), true); }
     void StopButtonOff() { showButtonObject(StopButton.get(), false); }
-    void ZoomOut5050BtnOn() { zoomOutButton(1000.0f, true); }
-    void ZoomOut5050BtnOff() { zoomOutButton(0.0f, false); }
+    void ZoomOut5050BtnOn() { showZoomOutButton(true); }
+    void ZoomOut5050BtnOff() { showZoomOutButton(false); }
     void BackBtnOn() { enable(BackBtn.get(), true); }
     void BackBtnOff() { enable(BackBtn.get(), false); }
     void AlphabetsBtnOn() { enableSelection(true); }
@@ -166,7 +166,7 @@ public:
         if (!this->object().activeInHierarchy()) return;  // it never starts
         const LessonContract contract{Derived::kTypeName,          Derived::BackButtonRole::kTypeName,
                                       Derived::kZoomInState,       Derived::kZoomOutState,
-                                      Derived::kCloseUpTransition, Derived::kItemExampleSound,
+                                      Derived::kCloseUpTransition, Derived::kCloseUpPlaysItemExampleSound,
                                       Derived::kCloseUpPolls};
         self().CheckOwnSceneContract(faults, checkLessonScene(faults, *this, contract));
     }
@@ -365,9 +365,12 @@ private:
         enable(o->get<Button>(), on);
         if (Image* image = o->get<Image>()) image->setEnabled(on);
     }
-    void zoomOutButton(float scale, bool on) {
+    // Shown, the zoom-out button stands at scale 1000 (the scenes size its picture for that); hidden, at
+    // scale 0 and switched off, so no tap reaches it.
+    void showZoomOutButton(bool on) {
         Button* b = ZoomOut5050Btn.get();
         if (!b) return;
+        const float scale = on ? 1000.0f : 0.0f;
         b->object().setScale({scale, scale, scale});
         b->setEnabled(on);
     }

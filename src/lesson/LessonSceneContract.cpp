@@ -60,7 +60,7 @@ std::string describe(const BoundOperation& binding) {
 class Checker {
 public:
     Checker(Diagnostics& faults, const Component& controller, const LessonContract& contract)
-        : f_(faults), controller_(controller), c_(contract) {}
+        : faults_(faults), controller_(controller), contract_(contract) {}
 
     std::vector<const Letterscript*> run();
 
@@ -75,9 +75,9 @@ private:
     void checkBackButton(const Button& back);
     void checkMusicHolder();
 
-    Diagnostics& f_;
+    Diagnostics& faults_;
     const Component& controller_;
-    const LessonContract& c_;
+    const LessonContract& contract_;
     // Items share a controller: its states and transitions are checked once, on the first item.
     std::set<const AnimatorController*> controllersChecked_;
 };
@@ -92,17 +92,17 @@ std::vector<const Letterscript*> Checker::run() {
             const Object& co = canvas->object();
             if (const Button* b = canvasButton(co, ZoomOut5050Script::kTypeName, false))
                 requireCall(*b, "ZoomOutL", "the zoom-out button");
-            if (const Button* b = canvasButton(co, c_.backRole, false)) checkBackButton(*b);
+            if (const Button* b = canvasButton(co, contract_.backRole, false)) checkBackButton(*b);
             if (const Button* b = canvasButton(co, PlayButtonScript::kTypeName, true))
                 requireCall(*b, "SongAudioPlay", "the Play button");
             if (const Button* b = canvasButton(co, StopButtonScript::kTypeName, true))
                 requireCall(*b, "SongAudioStop", "the Stop button");
             checkSelectionButtons(co, items);
         } else {
-            f_.error(level->object(), "no object with CanvasScript below Level");
+            faults_.error(level->object(), "no object with CanvasScript below Level");
         }
     } else {
-        f_.error(self, "no object with Level above this lesson controller");
+        faults_.error(self, "no object with Level above this lesson controller");
     }
     checkPlane();
     for (const Letterscript* item : items) checkItem(*item);
@@ -114,40 +114,40 @@ const Button* Checker::canvasButton(const Object& canvas, std::string_view role,
     const Object* o = roleBelow(canvas, role);
     const std::string with = needsImage ? " (and a Button and an Image)" : " (and a Button)";
     if (!o) {
-        f_.error(canvas, "no object with " + str(role) + with + " below CanvasScript");
+        faults_.error(canvas, "no object with " + str(role) + with + " below CanvasScript");
         return nullptr;
     }
-    if (needsImage && !o->get<Image>()) f_.error(*o, "the " + str(role) + " object has no Image");
+    if (needsImage && !o->get<Image>()) faults_.error(*o, "the " + str(role) + " object has no Image");
     const Button* b = o->get<Button>();
-    if (!b) f_.error(*o, "the " + str(role) + " object has no Button");
+    if (!b) faults_.error(*o, "the " + str(role) + " object has no Button");
     return b;
 }
 
 void Checker::requireCall(const Button& button, std::string_view operation, std::string_view what) {
-    const std::string want = str(c_.controller) + "." + str(operation) + " of " + controller_.object().path();
+    const std::string want = str(contract_.controller) + "." + str(operation) + " of " + controller_.object().path();
     const BoundOperation& binding = button.binding();
     if (!binding.operation)
-        f_.error(button.object(), str(what) + " calls nothing; it must call " + want);
+        faults_.error(button.object(), str(what) + " calls nothing; it must call " + want);
     else if (binding.operation->name != operation || binding.target.get() != &controller_)
-        f_.error(button.object(), str(what) + " calls " + describe(binding) + "; it must call " + want);
+        faults_.error(button.object(), str(what) + " calls " + describe(binding) + "; it must call " + want);
 }
 
 // The Back button returns to the menu through the launcher that marks it.
 void Checker::checkBackButton(const Button& back) {
-    const Component* launcher = back.object().getByTypeName(c_.backRole);
-    const std::string want = str(c_.backRole) + ".Playback of " + back.object().path() + ", which returns to the menu";
+    const Component* launcher = back.object().getByTypeName(contract_.backRole);
+    const std::string want = str(contract_.backRole) + ".Playback of " + back.object().path() + ", which returns to the menu";
     const BoundOperation& binding = back.binding();
     if (!binding.operation)
-        f_.error(back.object(), "the Back button calls nothing; it must call " + want);
+        faults_.error(back.object(), "the Back button calls nothing; it must call " + want);
     else if (binding.operation->name != "Playback" || binding.target.get() != launcher)
-        f_.error(back.object(), "the Back button calls " + describe(binding) + "; it must call " + want);
+        faults_.error(back.object(), "the Back button calls " + describe(binding) + "; it must call " + want);
 }
 
 void Checker::checkSelectionButtons(const Object& canvas, const std::vector<const Letterscript*>& items) {
     for (const AlphabetButton* role : canvas.findAllInSubtree<AlphabetButton>()) {
         const Button* b = role->object().get<Button>();
         if (!b) {
-            f_.error(role->object(), "the AlphabetButton object has no Button");
+            faults_.error(role->object(), "the AlphabetButton object has no Button");
             continue;
         }
         requireCall(*b, "ZoomInL", "the selection button");
@@ -156,7 +156,7 @@ void Checker::checkSelectionButtons(const Object& canvas, const std::vector<cons
         bool known = false;
         for (const Letterscript* i : items) known = known || i == item;
         if (b->binding().operation && b->binding().operation->name == "ZoomInL" && !known)
-            f_.error(b->object(), "the selection button's argument must be an active lesson item (an object with "
+            faults_.error(b->object(), "the selection button's argument must be an active lesson item (an object with "
                                   "Letterscript) below " + controller_.object().path());
     }
 }
@@ -164,64 +164,64 @@ void Checker::checkSelectionButtons(const Object& canvas, const std::vector<cons
 void Checker::checkPlane() {
     const RootScript* root = controller_.object().findInAncestors<RootScript>();
     if (!root) {
-        f_.error(controller_.object(), "no object with RootScript above this lesson controller");
+        faults_.error(controller_.object(), "no object with RootScript above this lesson controller");
         return;
     }
     const PlaneScript* plane = root->object().findInSubtree<PlaneScript>();
     const Animator* animator = plane ? plane->object().get<Animator>() : nullptr;
     if (!animator) {
-        f_.error(plane ? plane->object() : root->object(),
+        faults_.error(plane ? plane->object() : root->object(),
                  plane ? "the PlaneScript object has no Animator" : "no object with PlaneScript (and an Animator) below RootScript");
         return;
     }
-    requireStates(f_, plane->object(), *animator, {"FadeIn", "FadeOut"}, "the backdrop plane's Animator");
+    requireStates(faults_, plane->object(), *animator, {"FadeIn", "FadeOut"}, "the backdrop plane's Animator");
 }
 
 void Checker::checkItem(const Letterscript& item) {
     const Animator* animator = item.object().get<Animator>();
     if (!animator) {
-        f_.error(item.object(), "the lesson item has no Animator");
+        faults_.error(item.object(), "the lesson item has no Animator");
         return;
     }
-    requireStates(f_, item.object(), *animator,
-                  {c_.zoomInState, c_.zoomOutState, "ZoomInMiddle", "ZoomOutMiddle", "StopIdle", "New State"},
+    requireStates(faults_, item.object(), *animator,
+                  {contract_.zoomInState, contract_.zoomOutState, "ZoomInMiddle", "ZoomOutMiddle", "StopIdle", "New State"},
                   "the lesson item's Animator");
-    if (c_.itemExampleSound) {
+    if (contract_.closeUpPlaysItemExampleSound) {
         const ExampleAudio* role = item.object().findInSubtree<ExampleAudio>();
         const AudioSource* sound = role ? role->object().get<AudioSource>() : item.ExampleAudio.get();
         if (!sound)
-            f_.error(role ? role->object() : item.object(),
+            faults_.error(role ? role->object() : item.object(),
                      role ? "the ExampleAudio object has no AudioSource"
                           : "no object with ExampleAudio (and an AudioSource) below this lesson item");
         else if (sound->clip())
-            checkLessonSound(f_, *sound, "example sound");
+            checkLessonSound(faults_, *sound, "example sound");
     }
     if (!controllersChecked_.insert(&animator->controller()).second) return;
-    for (const PolledState& poll : c_.closeUpPolls) requireStateHeld(f_, item.object(), *animator, poll, "the close-up");
-    for (const PolledState& poll : kSongPolls) requireStateHeld(f_, item.object(), *animator, poll, "the sing-along");
-    if (!c_.closeUpTransition.empty()) checkCloseUpTransition(item, *animator);
+    for (const PolledState& poll : contract_.closeUpPolls) requireStateHeld(faults_, item.object(), *animator, poll, "the close-up");
+    for (const PolledState& poll : kSongPolls) requireStateHeld(faults_, item.object(), *animator, poll, "the sing-along");
+    if (!contract_.closeUpTransition.empty()) checkCloseUpTransition(item, *animator);
 }
 
 void Checker::checkCloseUpTransition(const Letterscript& item, const Animator& animator) {
     const AnimatorController& controller = animator.controller();
     const AnimatorTransition* polled = nullptr;
     for (const AnimatorTransition& t : controller.transitions)
-        if (t.name == c_.closeUpTransition) polled = &t;
+        if (t.name == contract_.closeUpTransition) polled = &t;
     const std::string animatorName = "the lesson item's Animator (controller '" + controller.name + "')";
     if (!polled) {
-        f_.error(item.object(), animatorName + " has no transition \"" + str(c_.closeUpTransition) +
+        faults_.error(item.object(), animatorName + " has no transition \"" + str(contract_.closeUpTransition) +
                                     "\"; the close-up ends on it");
         return;
     }
     // The first transition of the state whose exit time comes is the one taken.
     for (const AnimatorTransition& t : controller.transitions)
         if (&t != polled && t.from == polled->from && t.exitTime <= polled->exitTime) {
-            f_.error(item.object(), animatorName + " leaves \"" + controller.states[polled->from].name + "\" by \"" +
+            faults_.error(item.object(), animatorName + " leaves \"" + controller.states[polled->from].name + "\" by \"" +
                                         t.name + "\" before \"" + polled->name + "\", on which the close-up ends");
             return;
         }
     if (polled->duration <= 0.0)
-        f_.warning(item.object(), animatorName + ": the transition \"" + polled->name +
+        faults_.warning(item.object(), animatorName + ": the transition \"" + polled->name +
                                       "\" that the close-up ends on lasts 0 s (a missing \"duration\" is 0): it is "
                                       "seen for one frame only, and the picture jumps");
 }
@@ -238,7 +238,7 @@ void Checker::checkMusicHolder() {
         forEachInTree(const_cast<Object&>(*top), [&](Object& o) { found = found || holds(o); });
     }
     if (!found)
-        f_.error(controller_.object(), "no background-music holder: the scene needs an object with BGAudio and an "
+        faults_.error(controller_.object(), "no background-music holder: the scene needs an object with BGAudio and an "
                                        "AudioSource (unless one is already kept from an earlier scene)");
 }
 

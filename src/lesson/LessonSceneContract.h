@@ -43,7 +43,7 @@ struct LessonContract {
     std::string_view zoomInState;
     std::string_view zoomOutState;
     std::string_view closeUpTransition;  // empty when the close-up ends on no transition
-    bool itemExampleSound = true;        // the close-up plays the item's own example sound
+    bool closeUpPlaysItemExampleSound = true;        // the close-up plays the item's own example sound
     std::span<const PolledState> closeUpPolls;  // the states its close-up polls on the item
 };
 

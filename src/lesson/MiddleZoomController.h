@@ -18,7 +18,7 @@ public:
                                                     {"ZoomInMiddle", Duration::End},
                                                     {"ZoomOutMiddle", Duration::Begining},
                                                     {"ZoomOutMiddle", Duration::End}};
-    static constexpr bool kItemExampleSound = true;
+    static constexpr bool kCloseUpPlaysItemExampleSound = true;
 
     void Update() override {
         using Duration = ll::Duration;

@@ -20,7 +20,7 @@ public:
                                                     {"ZoomIn5050", Duration::End},
                                                     {"ZoomOut5050", Duration::Begining},
                                                     {"ZoomOut5050", Duration::End}};
-    static constexpr bool kItemExampleSound = false;
+    static constexpr bool kCloseUpPlaysItemExampleSound = false;
     using BackButtonRole = Numbers;
     using ExampleAnimationFuncList = CallbackList<NumberModels, ExampleAnimationFuncs>;
     using TransitionFuncList = CallbackList<NumberModels, TransitionFuncs>;
