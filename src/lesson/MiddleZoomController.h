@@ -6,7 +6,8 @@ namespace ll {
 
 // The lesson controllers whose close-up zooms the item to the middle, on the same states as the
 // sing-along, and whose overview returns at the end of the zoom-out ("Shapes level", "Colors
-// level"). They differ only in the level launcher that marks their Back button.
+// level"). They differ only in the level launcher that marks their Back button: ShapesModels
+// (lesson/ShapesModels.h) and ColorsModels (lesson/ColorsModels.h) hold nothing else.
 template <class Derived>
 class MiddleZoomController : public LessonController<Derived> {
 public:
