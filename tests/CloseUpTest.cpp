@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "lesson/ColorsModels.h"
 #include "lesson/EnglishAlphaModels.h"
 #include "lesson/NumberModels.h"
@@ -96,6 +98,7 @@ struct MiddleCase {
     const char* item;
     const char* other;
 };
+void PrintTo(const MiddleCase& c, std::ostream* os) { *os << c.scene << ", items " << c.item << " and " << c.other; }
 
 class MiddleCloseUp : public testing::TestWithParam<MiddleCase> {};
 

@@ -45,20 +45,20 @@ void playEveryFlow(const char* scene, int fps) {
     EXPECT_EQ(c.songIterator(), static_cast<int>(c.models().size()));
 }
 
-class EveryFlowAtRate : public ::testing::TestWithParam<std::tuple<const char*, int>> {};
+class EveryFlowAtRate : public ::testing::TestWithParam<std::tuple<std::string, int>> {};
 
 TEST_P(EveryFlowAtRate, ReachesItsEnd) {
-    const auto [scene, fps] = GetParam();
-    const std::string name = scene;
-    if (name == "ABC Level") playEveryFlow<EnglishAlphaModels>(scene, fps);
-    if (name == "123 level") playEveryFlow<NumberModels>(scene, fps);
-    if (name == "Shapes level") playEveryFlow<ShapesModels>(scene, fps);
-    if (name == "Colors level") playEveryFlow<ColorsModels>(scene, fps);
+    const auto& [scene, fps] = GetParam();
+    if (scene == "ABC Level") playEveryFlow<EnglishAlphaModels>(scene.c_str(), fps);
+    if (scene == "123 level") playEveryFlow<NumberModels>(scene.c_str(), fps);
+    if (scene == "Shapes level") playEveryFlow<ShapesModels>(scene.c_str(), fps);
+    if (scene == "Colors level") playEveryFlow<ColorsModels>(scene.c_str(), fps);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lessons, EveryFlowAtRate,
-    ::testing::Combine(::testing::Values("ABC Level", "123 level", "Shapes level", "Colors level"),
+    ::testing::Combine(::testing::Values(std::string("ABC Level"), std::string("123 level"), std::string("Shapes level"),
+                                         std::string("Colors level")),
                        ::testing::Values(kLowestFrameRate, kLowestFrameRate + 1, 12, 15, 24, 25, 30, 50, 60, 75, 100,
                                          120, 144, 240)),
     [](const ::testing::TestParamInfo<EveryFlowAtRate::ParamType>& info) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include "support/LessonWorld.h"
@@ -74,6 +76,7 @@ struct Fault {
     std::function<void(json&)> edit;
     const char* message;  // the whole line after the file name
 };
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.scene << ": " << f.what; }
 
 class SceneContract : public testing::TestWithParam<Fault> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "host/Animator.h"
@@ -28,6 +30,9 @@ struct ThresholdCase {
     float normalized;
     int frame;  // the first frame whose hooks see normalizedTime() >= normalized
 };
+void PrintTo(const ThresholdCase& c, std::ostream* os) {
+    *os << c.normalized << " of a state of " << c.length << " s in frame " << c.frame;
+}
 
 class AnimatorThreshold : public ::testing::TestWithParam<ThresholdCase> {};
 
@@ -55,7 +60,11 @@ TEST_P(AnimatorThreshold, IsReachedInTheExactFrame) {
 INSTANTIATE_TEST_SUITE_P(Lengths, AnimatorThreshold,
                          ::testing::Values(ThresholdCase{1.0, 0.8f, 48}, ThresholdCase{2.0, 0.5f, 60},
                                            ThresholdCase{0.5, 1.0f, 30}, ThresholdCase{3.0, 1.0f, 180},
-                                           ThresholdCase{1.5, 0.25f, 23}, ThresholdCase{7.0, 1.0f, 420}));
+                                           ThresholdCase{1.5, 0.25f, 23}, ThresholdCase{7.0, 1.0f, 420}),
+                         [](const auto& info) {
+                             return std::to_string(std::lround(info.param.normalized * 100)) + "PercentOf" +
+                                    std::to_string(std::lround(info.param.length * 1000)) + "ms";
+                         });
 
 // A (1 s) leaves for B (0.5 s) at normalized 0.5, over 0.25 s; Idle loops and leaves for nothing.
 constexpr const char* kZoom = R"({"scene": "S",
