@@ -17,7 +17,8 @@ Routine maincanvasscript::HideOverlayUnlessLoading() {
 void maincanvasscript::Validate(Diagnostics& faults) const { checkMenuScene(faults, *this); }
 
 void maincanvasscript::Update() {
-    if (world().backKeyDown()) world().quit();
+    // With "stay in the app" set by a parent, the menu's back key does nothing.
+    if (world().backKeyDown() && !world().settings().stayInApp) world().quit();
 }
 
 }  // namespace ll

@@ -30,6 +30,9 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// The platform mixer's gain over a sound: the music's (none when the music is off) or the voices'.
+inline double mixerGain(const Settings& s, bool music) { return music ? (s.music ? s.musicVolume : 0.0) : s.voiceVolume; }
+
 // Reads a record. Anything it cannot use is read as the defaults, never a fault: a missing, empty,
 // truncated or corrupt text, or a version other than this one. A field of the wrong type keeps its
 // default; volumes are clamped to 0-1 and boxes to 0-3; lessons and items with unusable names or
