@@ -59,8 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
     Lessons, EveryFlowAtRate,
     ::testing::Combine(::testing::Values(std::string("ABC Level"), std::string("123 level"), std::string("Shapes level"),
                                          std::string("Colors level")),
-                       ::testing::Values(kLowestFrameRate, kLowestFrameRate + 1, 12, 15, 24, 25, 30, 50, 60, 75, 100,
-                                         120, 144, 240)),
+                       ::testing::Values(kLowestFrameRate, kLowestFrameRate + 1, 12, 13, 15, 17, 24, 25, 30, 33, 47, 50, 59,
+                                         60, 61, 75, 97, 100,
+                                         120, 144, 240, 1000)),
     [](const ::testing::TestParamInfo<EveryFlowAtRate::ParamType>& info) {
         std::string scene = std::get<0>(info.param);
         for (char& ch : scene)
