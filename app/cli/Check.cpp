@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <ostream>
 
 #include "Commands.h"
@@ -5,6 +9,15 @@
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
+#include "navigation/ABClevel.h"
+#include "navigation/MenuSceneContract.h"
+#include "navigation/Numbers.h"
+#include "navigation/Shapes.h"
+#include "navigation/colors.h"
+#include "navigation/maincanvasscript.h"
+#include "render/DrawList.h"
+#include "render/PictureBounds.h"
+#include "scene/Level.h"
 
 namespace ll::cli {
 
@@ -14,6 +27,24 @@ std::string joined(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
     return out;
+}
+
+// A menu (a scene with the menu's canvas) must have a lesson button for every lesson of the content.
+void checkMenuReachesEveryLesson(const std::vector<std::unique_ptr<Object>>& roots, const std::vector<std::string>& scenes,
+                                 Diagnostics& faults) {
+    for (const auto& root : roots)
+        forEachInTree(*root, [&](Object& o) {
+            const maincanvasscript* canvas = o.get<maincanvasscript>();
+            if (!canvas || !o.activeInHierarchy()) return;
+            const Level* level = o.findInAncestors<Level>();
+            const std::vector<std::string_view> loaded = lessonsTheMenuLoads(level ? level->object() : o);
+            for (std::string_view lesson : {ABClevel::kLessonScene, Numbers::kLessonScene, Shapes::kLessonScene,
+                                            colors::kLessonScene})
+                if (std::find(scenes.begin(), scenes.end(), lesson) != scenes.end() &&
+                    std::find(loaded.begin(), loaded.end(), lesson) == loaded.end())
+                    faults.error(o, "no lesson button of the menu loads '" + std::string(lesson) +
+                                        "': a Button bound to the Play of the level launcher on its own object");
+        });
 }
 
 }  // namespace
@@ -35,11 +66,12 @@ int runCheck(const Flags& flags, std::ostream& out, std::ostream& err) {
         faults.insert(faults.end(), load.errors.begin(), load.errors.end());
         if (!load.blueprint) continue;
         Diagnostics diagnostics(load.blueprint->file);
-        world.build(*load.blueprint, diagnostics);
+        const auto roots = world.build(*load.blueprint, diagnostics);
+        checkMenuReachesEveryLesson(roots, names, diagnostics);
         faults.insert(faults.end(), diagnostics.lines().begin(), diagnostics.lines().end());
     }
 
-    for (const std::string& f : faults) out << f << '\n';
+    for (const std::string& f : faults) out << oneLine(f) << '\n';
     if (!faults.empty()) {
         out.flush();
         err << "littlelessons check: " << faults.size() << (faults.size() == 1 ? " fault" : " faults") << " in "
@@ -53,11 +85,36 @@ int runCheck(const Flags& flags, std::ostream& out, std::ostream& err) {
 
 namespace {
 
-void listObjects(const ObjectBlueprint& o, const std::string& path, std::ostream& out) {
+// The pictures' bounds of every object of a running scene by path (the first object of a path wins).
+using BoundsByPath = std::map<std::string, std::optional<StageBox>>;
+
+void listObjects(const ObjectBlueprint& o, const std::string& path, const BoundsByPath* bounds, std::ostream& out) {
     out << path << '\t';
     for (std::size_t i = 0; i < o.components.size(); ++i) out << (i ? " " : "") << o.components[i].type;
+    if (bounds) {
+        out << '\t';
+        if (auto it = bounds->find(path); it != bounds->end() && it->second) {
+            const StageBox& b = *it->second;
+            out << std::lround(b.left) << ' ' << std::lround(b.top) << ' ' << std::lround(b.right) << ' '
+                << std::lround(b.bottom);
+        }
+    }
     out << '\n';
-    for (const ObjectBlueprint& child : o.children) listObjects(child, path + "/" + child.name, out);
+    for (const ObjectBlueprint& child : o.children) listObjects(child, path + "/" + child.name, bounds, out);
+}
+
+// Plays a scene's first frame (its start-up done, every animator at its start) and takes the bounds
+// of what each object draws then.
+BoundsByPath boundsAtRest(ContentScenes& scenes, const std::string& scene) {
+    World world(scenes);
+    world.onError = [](const std::string&) {};  // the listing reports the scene's faults itself
+    world.loadSceneNow(scene);
+    world.step();
+    DrawList list;
+    buildDrawList(world, list);
+    BoundsByPath out;
+    world.forEachObject([&](Object& o) { out.try_emplace(o.path(), pictureBounds(list, o)); });
+    return out;
 }
 
 }  // namespace
@@ -71,6 +128,7 @@ int runObjects(const Flags& flags, std::ostream& out, std::ostream& err) {
         fault = true;
     }
     const auto only = flags.get("--scene");
+    const bool withBounds = flags.has("--bounds");
     const std::vector<std::string> names = only ? std::vector<std::string>{*only} : scenes.sceneNames();
     for (const std::string& name : names) {
         SceneLoad load = scenes.loadNow(name);
@@ -82,7 +140,10 @@ int runObjects(const Flags& flags, std::ostream& out, std::ostream& err) {
         }
         // Listing every scene: a header line before each scene's objects.
         if (!only) out << "# " << load.blueprint->name << " (" << load.blueprint->file << ")\n";
-        for (const ObjectBlueprint& root : load.blueprint->roots) listObjects(root, root.name, out);
+        BoundsByPath bounds;
+        if (withBounds) bounds = boundsAtRest(scenes, name);
+        for (const ObjectBlueprint& root : load.blueprint->roots)
+            listObjects(root, root.name, withBounds ? &bounds : nullptr, out);
     }
     return fault ? kExitContent : kExitOk;
 }

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "Commands.h"
+#include "Media.h"
 
 #ifndef LL_DEFAULT_CONTENT
 #define LL_DEFAULT_CONTENT "content"
@@ -22,7 +23,7 @@ constexpr std::string_view kUsage =
                          [--frames DIR [--frame-every SECONDS] [--size WxH]] [--audio FILE.wav]
                          [--settings FILE | --user-settings] [--save-settings]
   littlelessons check [--content DIR]
-  littlelessons objects [--content DIR] [--scene NAME]
+  littlelessons objects [--content DIR] [--scene NAME] [--bounds]
   littlelessons render [--content DIR] [--scene NAME] [--script FILE] [--at SECONDS]
                        [--out FILE.png] [--size WxH]
   littlelessons soak [--content DIR] [--seed N] [--runs K] [--events M] [--out FILE]
@@ -33,7 +34,9 @@ Commands:
              trace of everything observable (one JSON object a line)
   check      load every scene of the content and name each fault as FILE: PLACE: message
   objects    list the objects of a scene (default: every scene), depth first: the path,
-             a tab, the type names of its components
+             a tab, the type names of its components; with --bounds a tab and the box of
+             its pictures in the first frame, "left top right bottom" in design units
+             (empty when it draws nothing then)
   render     play a scene with a script up to a time and write that frame as a PNG
   soak       play the content with random taps, back presses and pauses from a seeded
              generator and check the app's invariants every frame; a broken one prints
@@ -43,7 +46,8 @@ Options:
   --content DIR          the content folder (default: $LITTLELESSONS_CONTENT, else the
                          bundled content)
   --start SCENE          the scene to start in (default "Main Menu")
-  --fps N                frames per simulated second, a whole number from 1 to 1000 (default 60)
+  --fps N                frames per simulated second, a whole number from 10 to 1000 (default 60;
+                         below 10 a frame could step over a cue)
   --until SECONDS        end the run at this time (default: 10 seconds after the script's last
                          input, or 60 seconds without inputs); the run also ends when the app quits
   --script FILE          inputs to deliver, one a line:
@@ -59,6 +63,7 @@ Options:
                          the JSON goes to the file and the timeline to standard output)
   --scene NAME           (objects) the one scene to list; (render) the scene to draw
                          (default "Main Menu")
+  --bounds               (objects) add each object's pictures' box in the first frame
   --frames DIR           (simulate) write numbered PNG frames DIR/frame-00000.png, ...
   --frame-every SECONDS  (simulate) one frame every so many seconds (default 1)
   --size WxH             the frames' size in pixels (default 1280x720); the 1280 x 720 stage
@@ -105,7 +110,7 @@ const std::map<std::string_view, std::vector<OptionRule>>& commands() {
           {"--user-settings", false},
           {"--save-settings", false}}},
         {"check", {{"--content", true}}},
-        {"objects", {{"--content", true}, {"--scene", true}}},
+        {"objects", {{"--content", true}, {"--scene", true}, {"--bounds", false}}},
         {"render",
          {{"--content", true}, {"--scene", true}, {"--script", true}, {"--at", true}, {"--out", true}, {"--size", true}}},
         {"soak", {{"--content", true}, {"--seed", true}, {"--runs", true}, {"--events", true}, {"--out", true}}},
@@ -178,7 +183,15 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     if (flags.command == "simulate") return cli::runSimulate(flags, out, err);
     if (flags.command == "check") return cli::runCheck(flags, out, err);
-    if (flags.command == "render") return cli::runRender(flags, out, err);
+    if (flags.command == "render") {
+        std::string why;
+        const cli::MediaCommands* media = cli::mediaCommands(why);
+        if (!media) {
+            err << "littlelessons render: " << why << '\n';
+            return cli::kExitContent;
+        }
+        return media->render(flags, out, err);
+    }
     if (flags.command == "soak") return cli::runSoak(flags, out, err);
     return cli::runObjects(flags, out, err);
 }

@@ -7,11 +7,12 @@
 
 #include "Commands.h"
 #include "Pretty.h"
-#include "RunOutputs.h"
+#include "Media.h"
 #include "Script.h"
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
+#include "lesson/CueWindows.h"
 #include "render/HitTest.h"
 #include "settings/Settings.h"
 
@@ -68,7 +69,13 @@ std::optional<RunOptions> optionsFrom(const Flags& flags, std::ostream& err) {
         int fps = 0;
         auto [ptr, ec] = std::from_chars(v->data(), v->data() + v->size(), fps);
         if (v->empty() || ec != std::errc() || ptr != v->data() + v->size() || fps < 1 || fps > kMaxFps) {
-            usageError(flags, "--fps: '" + *v + "' is not a whole number from 1 to " + std::to_string(kMaxFps), err);
+            usageError(flags, "--fps: '" + *v + "' is not a whole number from " + std::to_string(kLowestFrameRate) +
+                                  " to " + std::to_string(kMaxFps), err);
+            return std::nullopt;
+        }
+        if (fps < kLowestFrameRate) {
+            usageError(flags, "--fps: " + *v + " frames a second could step over a cue between two frames; the lowest rate is " +
+                                  std::to_string(kLowestFrameRate), err);
             return std::nullopt;
         }
         s.fps = fps;
@@ -157,8 +164,18 @@ std::string seconds3(double t) {
 int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
     const std::optional<RunOptions> s = optionsFrom(flags, err);
     if (!s) return kExitUsage;
-    std::optional<RunOutputs> outputs = RunOutputs::from(flags, s->content, err);
-    if (!outputs) return kExitUsage;
+    // Frames and sound come from the media library, loaded only for a run that asks for them.
+    std::unique_ptr<StepOutputs> outputs;
+    if (wantsMedia(flags)) {
+        std::string why;
+        const MediaCommands* media = mediaCommands(why);
+        if (!media) {
+            err << "littlelessons simulate: " << why << '\n';
+            return kExitContent;
+        }
+        outputs = media->outputs(flags, s->content, err);
+        if (!outputs) return kExitUsage;
+    }
 
     Script script;
     if (s->script) {
@@ -211,7 +228,7 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
         if (exists && !problem.empty())
             err << s->settingsFile->string() << ": settings partly or wholly unused (" << problem << ")\n";
     }
-    outputs->applySettings(world.settings());
+    if (outputs) outputs->applySettings(world.settings());
     installHitTest(world);
     world.trace().setSink([&](std::string_view line) {
         if (json) {
@@ -242,13 +259,13 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
                          : script.events.empty() ? kDefaultSeconds
                                                  : script.events.back().time + kTailSeconds;
     std::size_t next = 0;
-    while (!world.quitRequested() && !scriptFault && world.nextFrameTime() <= until + 1e-9) {
-        while (next < script.events.size() && script.events[next].time <= world.nextFrameTime() + 1e-9)
+    while (!world.quitRequested() && !scriptFault && frameTimeReaches(until, world.nextFrameTime())) {
+        while (next < script.events.size() && frameTimeReaches(world.nextFrameTime(), script.events[next].time))
             world.queueInput(script.events[next++].input);
         world.step();
-        if (!outputs->afterStep(world, err)) contentFault = true;
+        if (outputs && !outputs->afterStep(world, err)) contentFault = true;
     }
-    if (!outputs->finish(err)) contentFault = true;
+    if (outputs && !outputs->finish(err)) contentFault = true;
     if (s->saveSettings && !saveSettings(*s->settingsFile, world.settings(), err)) contentFault = true;
 
     if (pretty) {

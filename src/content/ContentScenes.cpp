@@ -7,6 +7,7 @@
 #include "content/AudioIndex.h"
 #include "content/SceneLoader.h"
 #include "content/TextFile.h"
+#include "host/Diagnostics.h"
 
 namespace ll {
 
@@ -91,7 +92,7 @@ ContentScenes::ContentScenes(fs::path contentDir, const ComponentRegistry& regis
         const std::string label = displayName(f);
         auto text = readTextFile(f);
         if (!text) {
-            errors_.push_back(label + ": (file): cannot be read");
+            errors_.push_back(oneLine(label) + ": (file): cannot be read");
             continue;
         }
         // Only the name is needed here; the whole file is checked when it is loaded.
@@ -103,8 +104,8 @@ ContentScenes::ContentScenes(fs::path contentDir, const ComponentRegistry& regis
         const std::string sceneName = *name;
         auto [it, fresh] = files_.emplace(sceneName, f);
         if (!fresh)
-            errors_.push_back(label + ": /scene: the scene name '" + sceneName + "' is taken by " +
-                              displayName(it->second));
+            errors_.push_back(oneLine(label + ": /scene: the scene name '" + sceneName + "' is taken by " +
+                                      displayName(it->second)));
     }
     // Clip lengths come from the folder's audio index, which audio-index writes from the files
     // themselves and `check` compares with them: reading every file's header at each load would
@@ -138,13 +139,13 @@ SceneLoad ContentScenes::loadNow(std::string_view name) {
     SceneLoad load;
     auto it = files_.find(name);
     if (it == files_.end()) {
-        load.errors.push_back("scenes: " + std::string(name) + ": no scene of that name in " + contentDir_.string());
+        load.errors.push_back(oneLine("scenes: " + std::string(name) + ": no scene of that name in " + contentDir_.string()));
         return load;
     }
     const std::string label = displayName(it->second);
     auto text = readTextFile(it->second);
     if (!text) {
-        load.errors.push_back(label + ": (file): cannot be read");
+        load.errors.push_back(oneLine(label) + ": (file): cannot be read");
         return load;
     }
     return parseScene(*text, label, contentDir_, registry_, &audioCache_);

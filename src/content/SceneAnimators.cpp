@@ -1,4 +1,6 @@
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "content/SceneParts.h"
 
@@ -21,6 +23,13 @@ void readController(SceneFileReader& r, const std::string& name, const json& v, 
         r.faults.error(place + "/states", "a controller needs at least one state");
         return;
     }
+    // The states by name (the first of a name), so that every test of a name costs the same
+    // however many states the controller has.
+    std::unordered_map<std::string_view, int> byName;
+    const auto stateIndex = [&](const std::string& stateName) {
+        auto it = byName.find(stateName);
+        return it == byName.end() ? -1 : it->second;
+    };
     for (std::size_t i = 0; i < states->size(); ++i) {
         const json& s = (*states)[i];
         const std::string sp = place + "/states/" + std::to_string(i);
@@ -36,9 +45,10 @@ void readController(SceneFileReader& r, const std::string& name, const json& v, 
             continue;
         }
         state.name = n->get<std::string>();
-        if (c->findState(state.name) >= 0) r.faults.error(sp + "/name", "two states are named '" + state.name + "'");
+        if (!byName.emplace(n->get_ref<const std::string&>(), static_cast<int>(c->states.size())).second)
+            r.faults.error(sp + "/name", "two states are named '" + state.name + "'");
         auto len = s.find("length");
-        if (len == s.end() || !isFloatNumber(*len) || len->get<double>() <= 0.0)
+        if (len == s.end() || !isPositiveFloat(*len))
             r.faults.error(sp + "/length", "a state's length is a number of seconds above 0");
         else
             state.length = len->get<double>();
@@ -57,10 +67,10 @@ void readController(SceneFileReader& r, const std::string& name, const json& v, 
         c->states.push_back(std::move(state));
     }
     if (auto d = v.find("default"); d != v.end()) {
-        if (!d->is_string() || c->findState(d->get<std::string>()) < 0)
+        if (!d->is_string() || stateIndex(d->get<std::string>()) < 0)
             r.faults.error(place + "/default", "the controller has no state " + describeJson(*d));
         else
-            c->defaultState = c->findState(d->get<std::string>());
+            c->defaultState = stateIndex(d->get<std::string>());
     }
     if (auto ts = v.find("transitions"); ts != v.end()) {
         if (!ts->is_array()) {
@@ -78,7 +88,7 @@ void readController(SceneFileReader& r, const std::string& name, const json& v, 
                 bool ok = true;
                 for (const char* end : {"from", "to"}) {
                     auto e = t.find(end);
-                    const int index = e != t.end() && e->is_string() ? c->findState(e->get<std::string>()) : -1;
+                    const int index = e != t.end() && e->is_string() ? stateIndex(e->get<std::string>()) : -1;
                     if (index < 0) {
                         r.faults.error(tp + "/" + end, "the controller has no state " + (e == t.end() ? "(missing)" : describeJson(*e)));
                         ok = false;

@@ -1,10 +1,7 @@
 #include <algorithm>
 #include <memory>
 
-#if LL_HAVE_SNDFILE
-#include <sndfile.h>
-#endif
-
+#include "content/AudioIndex.h"
 #include "content/SceneParts.h"
 
 namespace ll {
@@ -13,24 +10,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 std::optional<AudioFileInfo> readAudioFileInfo(const fs::path& path, std::string& why) {
-#if LL_HAVE_SNDFILE
-    SF_INFO sf{};
-    SNDFILE* snd = sf_open(path.string().c_str(), SFM_READ, &sf);
-    if (!snd) {
-        why = sf_strerror(nullptr);
-        return std::nullopt;
-    }
-    sf_close(snd);
-    if (sf.samplerate <= 0 || sf.frames <= 0) {
-        why = "it holds no sound";
-        return std::nullopt;
-    }
-    return AudioFileInfo{static_cast<float>(static_cast<double>(sf.frames) / sf.samplerate), sf.samplerate, sf.channels};
-#else
-    (void)path;
-    why = "this build reads audio lengths only from the audio index";
-    return std::nullopt;
-#endif
+    const std::optional<AudioIndexEntry> entry = readAudioIndexEntry(path, why);
+    if (!entry) return std::nullopt;
+    return entry->info();
 }
 
 namespace {
@@ -112,11 +94,11 @@ void readClip(SceneFileReader& r, const std::string& name, const json& v, const 
         return;
     }
     if (length != v.end()) {
-        if (!isFloatNumber(*length) || length->get<double>() <= 0.0) {
+        if (!isPositiveFloat(*length)) {
             r.faults.error(place + "/length", "a clip's length is a number of seconds above 0");
             return;
         }
-        clip->length = length->get<float>();
+        clip->length = length->get<double>();
         r.clips[name] = std::move(clip);
         return;
     }

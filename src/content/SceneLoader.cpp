@@ -1,10 +1,9 @@
 #include "content/SceneLoader.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "content/SceneParts.h"
+#include "content/StrictJson.h"
 
 namespace ll {
 
@@ -14,17 +13,9 @@ using nlohmann::json;
 // A short description of a JSON value for a message: texts as they are, anything else by its kind
 // (never the whole value: it may be large or nested deep).
 std::string describeJson(const json& v) {
-    if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
-        return s.size() <= 64 ? json(s).dump() : json(s.substr(0, 64)).dump() + "...";
-    }
+    if (v.is_string()) return quoteForMessage(v.get_ref<const std::string&>());
     if (v.is_number() || v.is_boolean() || v.is_null()) return v.dump();
     return std::string("(a JSON ") + v.type_name() + ")";
-}
-
-bool isFloatNumber(const json& v) {
-    return v.is_number() && std::isfinite(v.get<double>()) &&
-           std::fabs(v.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 
 void reportUnknownFields(SceneFileReader& r, const json& obj, const std::string& place,
@@ -36,53 +27,10 @@ void reportUnknownFields(SceneFileReader& r, const json& obj, const std::string&
 
 namespace {
 
-// Keeps the DOM parser but records where a syntax error is instead of throwing.
-struct RecordingParser : nlohmann::detail::json_sax_dom_parser<json> {
-    RecordingParser(json& root) : json_sax_dom_parser(root, false) {}
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-        failed = true;
-        where = position;
-        message = ex.what();
-        return false;
-    }
-    bool failed = false;
-    std::size_t where = 0;
-    std::string message;
-};
-
-std::string lineAndColumn(std::string_view text, std::size_t position) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i + 1 < position && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// What nlohmann says after its "[json.exception...]" tag and position, e.g. "syntax error ...".
-std::string syntaxMessage(const std::string& what) {
-    std::string message = what;
-    if (message.starts_with("[json.exception.")) {
-        const auto tagEnd = message.find("] ");
-        if (tagEnd != std::string::npos) message.erase(0, tagEnd + 2);
-    }
-    if (message.starts_with("parse error")) {
-        const auto colon = message.find(": ");
-        if (colon != std::string::npos) message.erase(0, colon + 2);
-    }
-    return message;
-}
-
 std::shared_ptr<SceneBlueprint> readScene(SceneFileReader& r, std::string_view text) {
     json root;
-    RecordingParser sax(root);
-    json::sax_parse(text, &sax, json::input_format_t::json, true, true);
-    if (sax.failed) {
-        r.faults.error(lineAndColumn(text, sax.where), "malformed JSON: " + syntaxMessage(sax.message));
+    if (auto fault = parseStrictJson(text, root)) {
+        r.faults.error(fault->place, fault->message);
         return nullptr;
     }
     if (!root.is_object()) {

@@ -11,6 +11,19 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
+// Whether a script's "tap TARGET" can name an object of this name: a script line is trimmed of
+// blanks, a '#' after a blank starts its comment, and it holds no control character.
+bool scriptCanName(std::string_view name) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (blank(name.front()) || blank(name.back()) || name.front() == '#') return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+        if (c == '#' && blank(name[i - 1])) return false;
+    }
+    return true;
+}
+
 
 bool readTransform(SceneFileReader& r, const json& v, const std::string& place, Transform& out) {
     if (!v.is_object()) {
@@ -88,6 +101,11 @@ void collectObjects(SceneFileReader& r, const json& objects, const std::string& 
         if (name == o.end() || !name->is_string() || name->get<std::string>().empty() ||
             name->get<std::string>().find('/') != std::string::npos) {
             r.faults.error(op + "/name", "an object needs a name: a non-empty text without '/'");
+            continue;
+        }
+        if (!scriptCanName(name->get_ref<const std::string&>())) {
+            r.faults.error(op + "/name", "a name with a blank at either end, a blank before '#', a '#' first or a "
+                                         "control character cannot be named in a script");
             continue;
         }
         const std::string path = parentPath.empty() ? name->get<std::string>() : parentPath + "/" + name->get<std::string>();

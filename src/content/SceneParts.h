@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/SceneFileReader.h"
+#include "content/SettingsReader.h"
 #include "host/SceneBlueprint.h"
 
 // The parts of a scene file, each read in a file of its own: animator controllers
@@ -18,9 +19,6 @@ namespace ll {
 // A short description of a JSON value for a message: texts as they are, anything else by its kind
 // (never the whole value: it may be large or nested deep).
 std::string describeJson(const nlohmann::json& v);
-
-// A number that a float holds (every number of a scene file ends up in one).
-bool isFloatNumber(const nlohmann::json& v);
 
 // Reports each field of `obj` that is not in `known`.
 void reportUnknownFields(SceneFileReader& r, const nlohmann::json& obj, const std::string& place,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "host/Diagnostics.h"
+#include "host/DueQueue.h"
 #include "host/Object.h"
 #include "host/Routine.h"
 #include "host/SceneBlueprint.h"
@@ -23,6 +26,15 @@ class AudioSource;
 // Times are sums of fixed steps, so they carry rounding: a threshold counts as reached when it is
 // within this much (far below a step, far above the rounding of any run's length).
 inline constexpr double kTimeEpsilon = 1e-9;
+
+// A frame's time (k × step) and a time due in it (a script's input, the end of a wait or of a load
+// delay: a written decimal, or a frame's time plus a delay) each carry one or two roundings of double
+// precision, a few parts in 10^16. Within this fraction of the frame's time, the two count as equal;
+// a time any further after it (a hair such as 1e-10 s) waits for the next frame.
+inline constexpr double kFrameTimeRounding = 1e-13;
+inline bool frameTimeReaches(double frameTime, double due) {
+    return frameTime + kFrameTimeRounding * std::max(1.0, std::abs(frameTime)) >= due;
+}
 
 struct WorldOptions {
     double step = 1.0 / 60.0;          // seconds per frame
@@ -59,8 +71,15 @@ public:
     // The time of the frame that the next step() runs.
     double nextFrameTime() const { return static_cast<double>(frame_ + 1) * options_.step; }
     bool started() const { return frame_ >= 0; }
+    // How many times animators and audio sources have moved on by a step (step 6 of a frame): the
+    // clock they count their time on.
+    std::int64_t advances() const { return advances_; }
+    // An animator or a source asks to be called back at that advance; a later request with another
+    // stamp supersedes it.
+    void queueDue(std::int64_t advance, Animator& animator, std::uint32_t stamp);
+    void queueDue(std::int64_t advance, AudioSource& source, std::uint32_t stamp);
     // True when a wait or an input due at `target` is due in the current frame.
-    bool reached(double target) const { return time_ + kTimeEpsilon >= target; }
+    bool reached(double target) const { return frameTimeReaches(time_, target); }
 
     // Scene loading. Both forms parse and check the scene at once and report faults through
     // onError, leaving the running scene as it is.
@@ -103,6 +122,9 @@ public:
         for (const auto& r : sceneRoots_) forEachInTree(*r, f);
         for (const auto& r : keptRoots_) forEachInTree(*r, f);
     }
+    // Every audio source of the current scene and of the objects kept, in tree order, as of the
+    // last step.
+    const std::vector<AudioSource*>& audioSources() const { return audioSources_; }
     // An object of the current scene (or kept) by path from its root, or by a name that is unique.
     Object* findObject(std::string_view pathOrName, std::string* error = nullptr) const;
 
@@ -143,6 +165,9 @@ private:
     void applyDestroys();
     void advance();
     void rebuildOrder();
+    void queueDue(std::int64_t advance, Component& component, std::uint32_t stamp);
+    static bool superseded(const DueQueue::Entry& e);
+    std::size_t dueRoom() const { return 2 * (animators_.size() + audioSources_.size()) + 16; }
     void reportError(const std::string& message);
 
     SceneProvider& scenes_;
@@ -170,6 +195,9 @@ private:
     std::vector<Component*> updateOrder_;
     std::vector<Animator*> animators_;
     std::vector<AudioSource*> audioSources_;
+    std::int64_t advances_ = 0;
+    DueQueue due_;
+    std::vector<DueQueue::Entry> dueNow_;
 };
 
 }  // namespace ll

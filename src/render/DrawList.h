@@ -21,6 +21,9 @@ struct Rgba {
 // The stage's own colour, under every picture, and the colour of the letterbox bars around it.
 inline constexpr Rgba kStageColour{255, 247, 232, 255};
 inline constexpr Rgba kLetterboxColour{58, 52, 74, 255};
+// How opaque a control that is off draws: an object with an Image whose Button is disabled, with
+// its subtree (so a child sees at a glance that tapping it does nothing now).
+inline constexpr float kDisabledControlOpacity = 0.4f;
 // The app's font, relative to the content folder.
 inline constexpr std::string_view kAppFontFile = "fonts/Andika-Bold.ttf";
 
@@ -63,7 +66,7 @@ struct DrawList {
 // Rebuilds `out` from the world's object tree (scene roots, then the roots kept across loads):
 // active objects only, each with its animator's pose applied on top of its resting transform.
 // An object whose Image is disabled hides its own pictures (not its children's); a subtree whose
-// opacity or world scale is 0 shows nothing. Reuses the list's storage: a steady frame allocates
+// opacity or world scale is 0 shows nothing; a control that is off is faded (kDisabledControlOpacity). Reuses the list's storage: a steady frame allocates
 // nothing.
 void buildDrawList(const World& world, DrawList& out);
 

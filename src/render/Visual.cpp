@@ -63,7 +63,7 @@ bool readSize(SettingsReader& s, VisualLook& look, bool required) {
         if (required) s.error("size", "is missing (a number, or [width, height] in design units)");
         return false;
     }
-    auto positive = [](const nlohmann::json& n) { return n.is_number() && std::isfinite(n.get<double>()) && n.get<double>() > 0.0; };
+    auto positive = [](const nlohmann::json& n) { return isPositiveFloat(n); };
     if (positive(*v)) {
         look.width = look.height = v->get<float>();
         return true;
