@@ -34,6 +34,7 @@ export class Sound {
     this.waiting = new Map();  // request id -> {resolve, reject}
     this.requests = 0;
     this.fallback = { clips: 0, ms: 0, frames: {} };  // what the worker decoded, for tests
+    this.started = new Set();  // every file that has sounded, for tests
     this.buses = null;         // {music, voice}: GainNodes to the speakers, made with the context
   }
 
@@ -55,6 +56,9 @@ export class Sound {
         if (!r.ok) throw new Error(`${r.status} ${r.statusText}`);
         return r.arrayBuffer();
       });
+      // A prefetch that fails (the page going away, a lost connection) is no fault of its own: the
+      // clip's decode reports it when the clip is wanted.
+      p.catch(() => {});
       this.raw.set(file, p);
     }
     return p;
@@ -191,6 +195,7 @@ export class Sound {
       n.src.loop = v.loop;
       n.src.connect(n.gain);
       n.src.start(0, offset);
+      this.started.add(v.file);
     }
     this.nodes.set(v.id, n);  // a clip already over by now is remembered as started, not played
     return n;

@@ -97,7 +97,7 @@ export async function openEngine(name, { width, height }) {
 
 async function openWebKit(driverProgram, { width, height }) {
   const port = await freePort();
-  const service = spawn(driverProgram, [`--port=${port}`], { stdio: 'ignore' });
+  const service = spawn(driverProgram, [`--port=${port}`], { stdio: process.env.LL_WEBKIT_LOG ? 'inherit' : 'ignore' });
   const url = `http://127.0.0.1:${port}`;
   for (let i = 0; ; ++i) {
     try {

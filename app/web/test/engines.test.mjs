@@ -58,8 +58,10 @@ for (const name of engines) {
       await b.click(o.x, o.y);
       return o;
     }
+    let visits = 0;
     async function load(url) {
-      await b.goto(url);
+      // Each visit has an address of its own: WebKit's driver hangs on a load of the address it shows.
+      await b.goto(`${url}${url.includes('?') ? '&' : '?'}visit=${++visits}`);
       await waitFor('the first frame', () => window.__littleLessons && window.__littleLessons.ready);
       // The menu's loading overlay stays up for three seconds; the gate is under it until then.
       await sleep(3100);
@@ -77,7 +79,8 @@ for (const name of engines) {
     const parentsOpen = () => ll(() => window.__littleLessons.parentsOpen());
     async function openParents(shot) {
       const gate = await tappable('ParentGate');
-      await b.hold(gate.x, gate.y, 3400, shot && (async () => {
+      // (WebKit's driver can hang taking a screenshot while its pointer is down: no ring shot there.)
+      await b.hold(gate.x, gate.y, 3400, shot && name !== 'webkit' && (async () => {
         await sleep(1500);
         await b.screenshot(path.join(shots, shot));
       }));
@@ -229,7 +232,13 @@ for (const name of engines) {
       await waitFor('the end screen', () => !document.getElementById('end').hidden);
       assert.equal(await ll(() => location.origin), origin, 'the browser stayed on the page');
       await shot('05-end.png');
-      await clickElement('again');
+      if (name === 'webkit') {
+        // WebKit's driver hangs on a reload that its own input started: the press is the page's.
+        await ll(() => setTimeout(() => document.getElementById('again').click(), 50));
+      } else {
+        await clickElement('again');
+      }
+      await sleep(500);
       await waitFor('the first frame', () => window.__littleLessons && window.__littleLessons.ready);
       assert.equal(await scene(), 'Main Menu');
     });
