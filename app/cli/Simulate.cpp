@@ -172,8 +172,10 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
                                                  : script.events.back().time + kTailSeconds;
     std::size_t next = 0;
     while (!world.quitRequested() && !scriptFault && world.nextFrameTime() <= until + 1e-9) {
-        while (next < script.events.size() && script.events[next].time <= world.nextFrameTime() + 1e-9)
+        while (next < script.events.size() && script.events[next].time <= world.nextFrameTime() + 1e-9) {
+            outputs->inputQueued(world, script.events[next].input);
             world.queueInput(script.events[next++].input);
+        }
         world.step();
         if (!outputs->afterStep(world, err)) contentFault = true;
     }
