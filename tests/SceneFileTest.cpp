@@ -251,6 +251,40 @@ std::vector<BadFile> badFiles() {
          "bad.json: /objects/0/transform/x: must be a number"},
         {"ChildrenNotAnArray", R"({"scene": "S", "objects": [{"name": "a", "children": {}}]})",
          "bad.json: /objects/0/children: must be an array of objects"},
+        // The scene list and the web bundle read files strictly: what they refuse, the loader refuses.
+        {"Comment", "{\"scene\": \"S\", // the menu\n \"objects\": []}",
+         "bad.json: line 1, column 16: malformed JSON: ...invalid literal..."},
+        {"SceneNamedTwice", R"({"scene": "S", "objects": [], "scene": "T"})",
+         "bad.json: /scene: the key \"scene\" is given twice"},
+        {"KeyTwiceDeepInside", R"({"scene": "S", "objects": [{"name": "a"}, {"name": "b", "active": true, "name": "c"}]})",
+         "bad.json: /objects/1/name: the key \"name\" is given twice"},
+        // A name cut for the message is cut between characters, never inside one.
+        {"LongNameCutOnACharacter",
+         withController(R"({"states": [{"name": "A", "length": 1}], "default": ")" + std::string(63, 'a') +
+                        "\u00e9\u00e9\"}"),
+         "bad.json: /controllers/c/default: the controller has no state \"" + std::string(63, 'a') + "\"..."},
+        // Names that would print a second line print an escape instead.
+        {"NewlineInAType", withComponents(R"({"type": "X\nbad.json: /: forged"})"),
+         "bad.json: A: unknown component type 'X\\nbad.json: /: forged'"},
+        {"NewlineInAKey", R"({"scene": "S", "objects": [{"name": "a", "x\r\ny": 1}]})",
+         "bad.json: /objects/0/x\\r\\ny: unknown field"},
+        {"NewlineInAName", R"({"scene": "S", "objects": [{"name": "a\nb"}]})",
+         "bad.json: /objects/0/name: a name with a blank at either end, ... or a control character cannot be named "
+         "in a script"},
+        // Numbers above 0 as doubles that a float makes 0 or infinite.
+        {"ClipTooShortForAFloat", withClip(R"({"length": 1e-50})"),
+         "bad.json: /clips/c/length: a clip's length is a number of seconds above 0"},
+        {"StateTooShortForAFloat", withController(R"({"states": [{"name": "A", "length": 1e-300}]})"),
+         "bad.json: /controllers/c/states/0/length: a state's length is a number of seconds above 0"},
+        {"SizeBeyondAFloat", withComponents(R"({"type": "Shape", "shape": "rectangle", "size": [10, 1e308]})"),
+         "bad.json: A [Shape]: size: must be a number above 0, or [width, height]"},
+        {"NumberBeyondAFloat", withComponents(R"({"type": "Shape", "shape": "star", "size": 10, "innerRadius": 1e300})"),
+         "bad.json: A [Shape]: innerRadius: must be a number"},
+        // Names that a script's "tap TARGET" could not name.
+        {"NameEndsInABlank", R"({"scene": "S", "objects": [{"name": "Ball "}]})",
+         "bad.json: /objects/0/name: a name with a blank at either end, ..."},
+        {"NameWithABlankBeforeHash", R"({"scene": "S", "objects": [{"name": "Ball #2"}]})",
+         "bad.json: /objects/0/name: a name with a blank at either end, ..."},
     };
 }
 
@@ -285,6 +319,8 @@ TEST_F(ContentFolder, EveryBadFileGetsItsMessage) {
         EXPECT_TRUE(matches(found.front(), c.error))
             << c.name << "\n  got:  " << found.front() << "\n  want: " << c.error;
         EXPECT_EQ(found.size(), 1u) << c.name << ": also " << found.back();
+        for (const std::string& line : found)
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << c.name << ": a fault of two lines: " << line;
     }
 }
 

@@ -319,7 +319,17 @@ TEST(AudioIndex, NamesThePlaceOfEachFault) {
     };
     const Case cases[] = {
         {"[1, 2]", "index.json: /: the audio index is a JSON object of files"},
-        {"{", "index.json: /: the audio index is a JSON object of files"},
+        {"{", "index.json: line 1, column 2: malformed JSON: syntax error while parsing object key - unexpected end "
+              "of input; expected string literal"},
+        {"{\"a.ogg\": {\"frames\": 1, \"sampleRate\": 8000, \"channels\": 1}, // the first\n}",
+         "index.json: line 1, column 61: malformed JSON: syntax error while parsing object key - invalid literal; "
+         "last read: '1}, /'; expected string literal"},
+        {R"({"a.ogg": {"frames": 1, "sampleRate": 8000, "channels": 1, "frames": 2}})",
+         "index.json: /a.ogg/frames: the key \"frames\" is given twice"},
+        {R"({"/etc/a.ogg": {"frames": 1, "sampleRate": 8000, "channels": 1}})",
+         "index.json: //etc/a.ogg: a file of the index is a path inside the content folder"},
+        {R"({"audio/../../a.ogg": {"frames": 1, "sampleRate": 8000, "channels": 1}})",
+         "index.json: /audio/../../a.ogg: a file of the index is a path inside the content folder"},
         {R"({"a.ogg": {"frames": 0, "sampleRate": 44100, "channels": 1}})",
          "index.json: /a.ogg/frames: must be a whole number of at least 1"},
         {R"({"a.ogg": {"frames": 10, "channels": 1}})", "index.json: /a.ogg/sampleRate: must be a whole number of at least 1"},

@@ -3,34 +3,13 @@
 // channels, read with libsndfile), so a build that cannot read audio files (the web app) uses the
 // same clip lengths. With --check it writes nothing and exits 1 when the index is out of date.
 
-#include <sndfile.h>
-
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "content/AudioIndex.h"
 #include "content/SceneLoader.h"
-
-namespace {
-
-bool readEntry(const std::filesystem::path& path, ll::AudioIndexEntry& entry, std::string& why) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.string().c_str(), SFM_READ, &info);
-    if (!file) {
-        why = sf_strerror(nullptr);
-        return false;
-    }
-    sf_close(file);
-    if (info.frames <= 0 || info.samplerate <= 0) {
-        why = "it holds no sound";
-        return false;
-    }
-    entry = {static_cast<std::int64_t>(info.frames), info.samplerate, info.channels};
-    return true;
-}
-
-}  // namespace
+#include "host/Diagnostics.h"
 
 int main(int argc, char** argv) {
     bool check = false;
@@ -49,14 +28,14 @@ int main(int argc, char** argv) {
     ll::AudioIndex index;
     int faults = 0;
     for (const std::string& rel : ll::listAudioFiles(content)) {
-        ll::AudioIndexEntry entry;
         std::string why;
-        if (!readEntry(content / rel, entry, why)) {
-            std::cerr << rel << ": cannot read audio: " << why << "\n";
+        const std::optional<ll::AudioIndexEntry> entry = ll::readAudioIndexEntry(content / rel, why);
+        if (!entry) {
+            std::cerr << ll::oneLine(rel) << ": cannot read audio: " << why << "\n";
             ++faults;
             continue;
         }
-        index.emplace(rel, entry);
+        index.emplace(rel, *entry);
     }
     if (faults) return 1;
     const std::string text = ll::audioIndexText(index);

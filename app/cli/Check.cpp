@@ -44,7 +44,7 @@ int runCheck(const Flags& flags, std::ostream& out, std::ostream& err) {
         faults.insert(faults.end(), diagnostics.lines().begin(), diagnostics.lines().end());
     }
 
-    for (const std::string& f : faults) out << f << '\n';
+    for (const std::string& f : faults) out << oneLine(f) << '\n';
     if (!faults.empty()) {
         out.flush();
         err << "littlelessons check: " << faults.size() << (faults.size() == 1 ? " fault" : " faults") << " in "

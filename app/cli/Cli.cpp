@@ -20,6 +20,7 @@ constexpr std::string_view kUsage =
   littlelessons simulate [--content DIR] [--start SCENE] [--fps N] [--until SECONDS]
                          [--script FILE] [--trace FILE] [--load-delay SECONDS] [--pretty]
                          [--frames DIR [--frame-every SECONDS] [--size WxH]] [--audio FILE.wav]
+                         [--settings FILE | --user-settings] [--save-settings]
   littlelessons check [--content DIR]
   littlelessons objects [--content DIR] [--scene NAME] [--bounds]
   littlelessons render [--content DIR] [--scene NAME] [--script FILE] [--at SECONDS]
@@ -50,6 +51,7 @@ Options:
   --script FILE          inputs to deliver, one a line:
                            at SECONDS tap TARGET     (an object path or a unique object name)
                            at SECONDS tap-at X Y     (a point of the design space)
+                           at SECONDS hold TARGET S  (a press on TARGET held S seconds)
                            at SECONDS back           (the back key)
                          '#' starts a comment; times go in order; an input at T is delivered
                          in the first frame whose time is at least T
@@ -65,6 +67,12 @@ Options:
   --size WxH             the frames' size in pixels (default 1280x720); the 1280 x 720 stage
                          is letterboxed into it
   --audio FILE.wav       (simulate) mix everything that plays into a 44.1 kHz stereo WAV
+  --settings FILE        (simulate) the parents' settings and what the child has played (default:
+                         none, i.e. the defaults); a missing or unusable record reads as the
+                         defaults
+  --user-settings        (simulate) the same from $XDG_CONFIG_HOME/littlelessons/settings.json
+                         (else ~/.config/littlelessons/settings.json)
+  --save-settings        (simulate) write the record back at the end of the run
   --at SECONDS           (render) the time of the frame (default: 1 second after the script's
                          last input, or 0)
   --out FILE.png         (render) where to write the frame (default frame.png)
@@ -95,7 +103,10 @@ const std::map<std::string_view, std::vector<OptionRule>>& commands() {
           {"--frames", true},
           {"--frame-every", true},
           {"--size", true},
-          {"--audio", true}}},
+          {"--audio", true},
+          {"--settings", true},
+          {"--user-settings", false},
+          {"--save-settings", false}}},
         {"check", {{"--content", true}}},
         {"objects", {{"--content", true}, {"--scene", true}, {"--bounds", false}}},
         {"render",

@@ -28,10 +28,10 @@ std::optional<FrameSize> parseFrameSize(std::string_view text, std::string& erro
 FrameWriter::FrameWriter(const fs::path& contentDir, FrameSize size) : renderer_(contentDir), size_(size) {}
 
 void FrameWriter::inputQueued(const World& world, const InputEvent& input) {
-    if (input.kind == InputEvent::Kind::Back) return;
+    if (input.kind == InputEvent::Kind::Back || input.kind == InputEvent::Kind::Release) return;
     buildDrawList(world, list_);
     float x = input.x, y = input.y;
-    if (input.kind == InputEvent::Kind::Tap) {
+    if (input.kind == InputEvent::Kind::Tap || input.kind == InputEvent::Kind::Hold) {
         const Object* target = world.findObject(input.target);
         const auto own = std::find_if(list_.items.begin(), list_.items.end(),
                                       [&](const DrawItem& d) { return target && d.object == target; });

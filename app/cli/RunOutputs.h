@@ -13,6 +13,7 @@
 namespace ll {
 class World;
 struct InputEvent;
+struct Settings;
 }
 
 namespace ll::cli {
@@ -23,6 +24,9 @@ class RunOutputs {
 public:
     // Reads the options; nullopt after writing a usage error when one is bad.
     static std::optional<RunOutputs> from(const Flags& flags, const std::filesystem::path& content, std::ostream& err);
+
+    // The parents' volumes as the mix's gains.
+    void applySettings(const Settings& settings);
 
     // After every step; false after writing the fault when a frame cannot be written.
     bool afterStep(const World& world, std::ostream& err);

@@ -190,6 +190,9 @@ private:
             case InputEvent::Kind::Back:
                 line += "back";
                 break;
+            case InputEvent::Kind::Hold:
+            case InputEvent::Kind::Release:
+                break;  // the soak taps; the parent gate's hold is for people
         }
         script += line + "\n";
         e.origin = "soak input '" + line + "'";

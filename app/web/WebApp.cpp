@@ -1,5 +1,7 @@
 #include "WebApp.h"
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "DrawEncoder.h"
@@ -74,8 +76,11 @@ void WebApp::redraw() {
 
 void WebApp::tap(float x, float y) {
     feedback_.tapped(x, y, world_.nextFrameTime(), list_);
-    world_.queueInput({InputEvent::Kind::TapAt, {}, x, y, "tap"});
+    // The finger stays down until release(): a press held on the parents' button opens the gate.
+    world_.queueInput({InputEvent::Kind::TapAt, {}, x, y, "tap", std::numeric_limits<double>::infinity()});
 }
+
+void WebApp::release() { world_.queueInput({InputEvent::Kind::Release, {}, 0, 0, "release", 0.0}); }
 
 bool WebApp::takesTapAt(float x, float y) const { return hitTest(list_, x, y) != nullptr; }
 

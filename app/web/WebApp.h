@@ -54,6 +54,7 @@ public:
     void tap(float x, float y);
     // Whether a tap at the point would reach a button now (the page shows a hand pointer there).
     bool takesTapAt(float x, float y) const;
+    void release();  // the finger of the last tap lifted
     void back();
 
     bool quitRequested() const { return world_.quitRequested(); }

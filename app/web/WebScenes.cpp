@@ -1,13 +1,14 @@
 #include "WebScenes.h"
 
 #include "content/SceneLoader.h"
+#include "host/Diagnostics.h"
 
 namespace ll {
 
 const std::string* WebScenes::fileOf(std::string_view name, SceneLoad& failure) const {
     auto it = files_.find(name);
     if (it != files_.end()) return &it->second;
-    failure.errors.push_back("scenes: " + std::string(name) + ": no scene of that name in this build");
+    failure.errors.push_back(oneLine("scenes: " + std::string(name) + ": no scene of that name in this build"));
     return nullptr;
 }
 
@@ -51,7 +52,7 @@ void WebScenes::arrived(int request, std::optional<std::string> text, const std:
     waiting_.erase(it);
     if (!text) {
         SceneLoad failure;
-        failure.errors.push_back(waiting.file + ": (file): cannot be fetched" + (why.empty() ? "" : ": " + why));
+        failure.errors.push_back(oneLine(waiting.file + ": (file): cannot be fetched" + (why.empty() ? "" : ": " + why)));
         waiting.done(std::move(failure));
         return;
     }

@@ -1,8 +1,13 @@
 #include "content/AudioIndex.h"
 
 #include <algorithm>
+
+#if LL_HAVE_SNDFILE
+#include <sndfile.h>
+#endif
 #include <nlohmann/json.hpp>
 
+#include "content/StrictJson.h"
 #include "host/Diagnostics.h"
 #include "content/SceneLoader.h"
 #include "host/Trace.h"
@@ -11,6 +16,31 @@ namespace ll {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+
+std::optional<AudioIndexEntry> readAudioIndexEntry(const fs::path& path, std::string& why) {
+#if LL_HAVE_SNDFILE
+    SF_INFO sf{};
+    SNDFILE* snd = sf_open(path.string().c_str(), SFM_READ, &sf);
+    if (!snd) {
+        why = sf_strerror(nullptr);
+        return std::nullopt;
+    }
+    sf_close(snd);
+    if (sf.frames == SF_COUNT_MAX) {
+        why = "its length is unknown (the file is cut short or damaged)";
+        return std::nullopt;
+    }
+    if (sf.samplerate <= 0 || sf.frames <= 0 || sf.channels <= 0) {
+        why = "it holds no sound";
+        return std::nullopt;
+    }
+    return AudioIndexEntry{static_cast<std::int64_t>(sf.frames), sf.samplerate, sf.channels};
+#else
+    (void)path;
+    why = "this build reads audio lengths only from the audio index";
+    return std::nullopt;
+#endif
+}
 
 std::string audioIndexText(const AudioIndex& index) {
     std::string out = "{";
@@ -29,14 +59,24 @@ std::string audioIndexText(const AudioIndex& index) {
 AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
     Diagnostics faults(file);
     AudioIndex index;
-    const json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
+    json root;
+    if (auto fault = parseStrictJson(text, root)) {
+        faults.error(fault->place, fault->message);
+    } else if (!root.is_object()) {
         faults.error("/", "the audio index is a JSON object of files");
     } else {
         for (const auto& item : root.items()) {
             const std::string name = item.key();
             const json& v = item.value();
             const std::string place = "/" + name;
+            const fs::path key(name);
+            const bool inside = !name.empty() && key.is_relative() && !key.has_root_name() &&
+                                !key.has_root_directory() &&
+                                std::none_of(key.begin(), key.end(), [](const fs::path& part) { return part == ".."; });
+            if (!inside) {
+                faults.error(place, "a file of the index is a path inside the content folder");
+                continue;
+            }
             auto integer = [&](const char* key, std::int64_t least) -> std::int64_t {
                 auto it = v.is_object() ? v.find(key) : v.end();
                 if (!v.is_object() || it == v.end() || !it->is_number_integer() || it->get<std::int64_t>() < least) {
@@ -80,20 +120,26 @@ std::vector<std::string> staleAudioIndexEntries(const fs::path& contentDir) {
     std::vector<std::string> faults;
     auto text = readTextFile(contentDir / kAudioIndexFile);
     if (!text) return faults;
-    const AudioIndex index = parseAudioIndex(*text, std::string(kAudioIndexFile), faults);
+    // The index's own faults are the content folder's (ContentScenes reports them).
+    std::vector<std::string> indexFaults;
+    const AudioIndex index = parseAudioIndex(*text, std::string(kAudioIndexFile), indexFaults);
     const std::string where = std::string(kAudioIndexFile) + ": ";
     for (const auto& [file, entry] : index) {
         std::string why;
         auto real = readAudioFileInfo(contentDir / file, why);
         if (!real) {
             if (std::error_code ec; !fs::exists(contentDir / file, ec))
-                faults.push_back(where + file + ": the file is gone; run audio-index to write the index again");
-            continue;  // unreadable here (no audio library): nothing to compare
+                faults.push_back(where + oneLine(file) + ": the file is gone; run audio-index to write the index again");
+#if LL_HAVE_SNDFILE
+            else
+                faults.push_back(where + oneLine(file) + ": cannot read audio: " + oneLine(why));
+#endif
+            continue;  // without an audio library there is nothing to compare
         }
         const AudioFileInfo indexed = entry.info();
         if (real->length != indexed.length || real->sampleRate != indexed.sampleRate ||
             real->channels != indexed.channels)
-            faults.push_back(where + file + ": out of date (the file lasts " + Trace::number(real->length) +
+            faults.push_back(where + oneLine(file) + ": out of date (the file lasts " + Trace::number(real->length) +
                              " s, the index says " + Trace::number(indexed.length) +
                              " s); run audio-index to write the index again");
     }

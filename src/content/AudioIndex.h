@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,11 @@ using AudioIndex = std::map<std::string, AudioIndexEntry, std::less<>>;
 // Where the index lives inside a content folder, and the folder of audio files it covers.
 inline constexpr std::string_view kAudioIndexFile = "audio/index.json";
 inline constexpr std::string_view kAudioFolder = "audio";
+
+// What an audio file itself says of its frames, rate and channels (with libsndfile where the build
+// has it). A file whose length the library cannot tell (an Ogg Vorbis file cut short) is refused, like
+// one without frames: its clip would never end.
+std::optional<AudioIndexEntry> readAudioIndexEntry(const std::filesystem::path& path, std::string& why);
 
 // The index as JSON text: {"audio/a.ogg": {"length": 1.5, "frames": 66150, "sampleRate": 44100,
 // "channels": 1}, ...}, files in order, one per line. `length` is for people; readers use frames.

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "content/ComponentRegistry.h"
+#include "content/ContentScenes.h"
 #include "content/SceneFileReader.h"
+#include "content/TextFile.h"
 #include "host/SceneBlueprint.h"
 
 namespace ll {
@@ -17,33 +16,5 @@ namespace ll {
 // folder that every asset path must stay inside. Faults come back as "FILE: PLACE: what is wrong".
 SceneLoad parseScene(std::string_view text, const std::string& file, const std::filesystem::path& contentDir,
                      const ComponentRegistry& registry, AudioFileCache* audioCache = nullptr);
-
-// The scenes of a content folder: every scenes/*.json by the name it declares. Loads read the file
-// each time, so an author's edit shows at the next load.
-class ContentScenes : public SceneProvider {
-public:
-    ContentScenes(std::filesystem::path contentDir, const ComponentRegistry& registry);
-
-    // Faults of the folder itself (unreadable files, two scenes with one name).
-    const std::vector<std::string>& errors() const { return errors_; }
-    std::vector<std::string> sceneNames() const;
-    const std::filesystem::path& contentDir() const { return contentDir_; }
-    // The file of a scene, or empty.
-    std::filesystem::path fileOf(std::string_view name) const;
-
-    SceneLoad loadNow(std::string_view name) override;
-
-private:
-    std::string displayName(const std::filesystem::path& file) const;
-
-    std::filesystem::path contentDir_;
-    const ComponentRegistry& registry_;
-    std::map<std::string, std::filesystem::path, std::less<>> files_;
-    std::vector<std::string> errors_;
-    AudioFileCache audioCache_;
-};
-
-// Reads a whole file, or returns nullopt.
-std::optional<std::string> readTextFile(const std::filesystem::path& path);
 
 }  // namespace ll

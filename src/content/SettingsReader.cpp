@@ -1,6 +1,8 @@
 #include "content/SettingsReader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "content/SceneFileReader.h"
 #include "host/Object.h"
@@ -8,6 +10,13 @@
 namespace ll {
 
 using nlohmann::json;
+
+bool isFloatNumber(const json& v) {
+    return v.is_number() && std::isfinite(v.get<double>()) &&
+           std::fabs(v.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+bool isPositiveFloat(const json& v) { return isFloatNumber(v) && v.get<float>() > 0.0f; }
 
 SettingsReader::SettingsReader(SceneFileReader& file, const json& settings, std::string objectPath, std::string place)
     : file_(file), settings_(settings), objectPath_(std::move(objectPath)), place_(std::move(place)) {
@@ -29,7 +38,8 @@ const json* SettingsReader::field(std::string_view key, json::value_t expected, 
     read_.insert(std::string(key));
     auto it = settings_.find(key);
     if (it == settings_.end()) return nullptr;
-    const bool ok = expected == json::value_t::number_float ? it->is_number() : it->type() == expected;
+    // Numbers end up in floats: one beyond a float's range is no number here.
+    const bool ok = expected == json::value_t::number_float ? isFloatNumber(*it) : it->type() == expected;
     if (!ok) {
         error(key, std::string("must be ") + what);
         return nullptr;

@@ -18,6 +18,12 @@ namespace ll {
 
 class SceneFileReader;
 
+// A number that a float holds (every number of a scene file ends up in one): finite, within a
+// float's range.
+bool isFloatNumber(const nlohmann::json& v);
+// The same, and above 0 as a float too: 1e-50 is above 0 but becomes 0 in a float.
+bool isPositiveFloat(const nlohmann::json& v);
+
 // The settings of one component in a scene file, as its type's parse function reads them. Every
 // getter marks its field as read; fields nobody read are reported as unknown. Faults are reported
 // with the component's place (the object path and the JSON location).

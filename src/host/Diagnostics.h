@@ -8,7 +8,17 @@ namespace ll {
 
 class Object;
 
-// Collects faults of content as lines "FILE: PLACE: what is wrong". An error refuses the scene; a
+// `text` in double quotes for a fault message, whatever bytes it holds: quotes, backslashes and
+// control characters escaped as in JSON, bytes that are not UTF-8 as \xNN, and more than `limit`
+// bytes cut on a character boundary with "..." after the closing quote. Always one line of UTF-8.
+std::string quoteForMessage(std::string_view text, std::size_t limit = 64);
+
+// `text` as one line of UTF-8: control characters (line breaks above all) escaped as in JSON,
+// bytes that are not UTF-8 as \xNN; anything else unchanged. Every fault line goes through it, so
+// that no name can start a line that looks like another fault.
+std::string oneLine(std::string_view text);
+
+// Collects faults of content as lines "FILE: PLACE: what is wrong", each made one line. An error refuses the scene; a
 // warning is a fault that `check` reports but that still lets the scene load.
 class Diagnostics {
 public:

@@ -30,6 +30,7 @@ public:
         if (on()) emit("load", {{"name", name}, {"mode", background ? "background" : "now"}});
     }
     void back() { if (on()) emit("back", {}); }
+    void parents() { if (on()) emit("parents", {}); }
     void quit() { if (on()) emit("quit", {}); }
     void tap(const Object& o, bool ok) { if (on()) tapEvent(o, ok); }
     void play(const Object& o, std::string_view state) { if (on()) objectEvent("play", o, "state", state); }

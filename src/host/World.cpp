@@ -141,6 +141,10 @@ void World::deliverInput() {
     events.swap(input_);
     for (size_t i = 0; i < events.size(); ++i) {
         InputEvent& e = events[i];
+        if (e.kind == InputEvent::Kind::Release) {
+            pressed_ = nullptr;
+            continue;
+        }
         if (e.kind == InputEvent::Kind::Back) {
             if (backDown_) {
                 // The key is down in one frame per press: a second press waits for the next frame.
@@ -154,7 +158,7 @@ void World::deliverInput() {
         }
         Object* target = nullptr;
         std::string error;
-        if (e.kind == InputEvent::Kind::Tap) {
+        if (e.kind == InputEvent::Kind::Tap || e.kind == InputEvent::Kind::Hold) {
             target = findObject(e.target, &error);
             if (target && !target->get<Button>()) {
                 error = "'" + target->path() + "' has no button";
@@ -173,7 +177,16 @@ void World::deliverInput() {
             continue;
         }
         target->get<Button>()->tap();
+        // A new press replaces one still down: there is one finger.
+        pressed_ = e.seconds > 0.0 ? target : nullptr;
+        pressedSince_ = time_;
+        pressedUntil_ = time_ + e.seconds;
     }
+}
+
+void World::requestParentsPage() {
+    trace_.parents();
+    parentsPageRequested_ = true;
 }
 
 void World::startRoutine(Component& owner, Routine routine) {
@@ -318,6 +331,9 @@ void World::step() {
 
     // 6. Animators and audio sources move on by the step.
     advance();
+
+    // A held press whose time is up lifts after the frame that reached it.
+    if (pressed_ && reached(pressedUntil_)) pressed_ = nullptr;
 }
 
 Object* World::findObject(std::string_view pathOrName, std::string* error) const {

@@ -11,7 +11,7 @@ namespace ll {
 class Object;
 class World;
 
-enum class DrawKind : std::uint8_t { Rectangle, RoundedRectangle, Ellipse, Polygon, Star, Heart, Text, Picture };
+enum class DrawKind : std::uint8_t { Rectangle, RoundedRectangle, Ellipse, Polygon, Star, Heart, Text, Picture, Ring };
 
 struct Rgba {
     std::uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -37,7 +37,8 @@ struct VisualLook {
     float outlineWidth = 0.0f;  // 0: no outline
     float radius = 0.0f;        // corner rounding: rectangles, polygons, stars
     int points = 0;             // sides of a polygon, points of a star
-    float inner = 0.5f;         // a star's inner radius as a fraction of its outer one
+    float inner = 0.5f;         // a star's or a ring's inner radius as a fraction of its outer one
+    float sweep = 1.0f;         // how much of a ring shows, clockwise from the top: 0 none, 1 all
     float fontSize = 0.0f;      // text
     int layer = 0;              // draw order: lower layers first
 };

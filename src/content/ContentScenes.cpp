@@ -1,0 +1,154 @@
+#include "content/ContentScenes.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "content/AudioIndex.h"
+#include "content/SceneLoader.h"
+#include "content/TextFile.h"
+#include "host/Diagnostics.h"
+
+namespace ll {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// Reads a scene file only as far as its top-level "scene" name (written first by the generator), so
+// listing a content folder does not parse every scene in full. Nothing when the file is malformed
+// before it, or has no such name.
+struct SceneNameReader : nlohmann::json_sax<json> {
+    int depth = 0;
+    bool nameNext = false;
+    bool malformed = false;
+    std::optional<std::string> name;
+
+    bool value() {
+        nameNext = false;
+        return true;
+    }
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool string(string_t& text) override {
+        if (nameNext) {
+            name = text;
+            return false;  // found: stop reading
+        }
+        return value();
+    }
+    bool start_object(std::size_t) override {
+        nameNext = false;
+        ++depth;
+        return true;
+    }
+    bool end_object() override {
+        --depth;
+        return depth > 0;  // the top-level object ended without a name
+    }
+    bool start_array(std::size_t) override {
+        nameNext = false;
+        ++depth;
+        return depth > 1;  // a top-level array is no scene
+    }
+    bool end_array() override {
+        --depth;
+        return true;
+    }
+    bool key(string_t& k) override {
+        nameNext = depth == 1 && k == "scene";
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        malformed = true;
+        return false;
+    }
+};
+
+std::optional<std::string> sceneNameOf(std::string_view text) {
+    SceneNameReader reader;
+    json::sax_parse(text, &reader, json::input_format_t::json, false);
+    if (reader.malformed) return std::nullopt;
+    return reader.name;
+}
+
+}  // namespace
+
+ContentScenes::ContentScenes(fs::path contentDir, const ComponentRegistry& registry)
+    : contentDir_(std::move(contentDir)), registry_(registry) {
+    std::error_code ec;
+    const fs::path dir = contentDir_ / "scenes";
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".json") files.push_back(it->path());
+    if (ec) errors_.push_back(dir.string() + ": (folder): cannot read the scenes folder: " + ec.message());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+        const std::string label = displayName(f);
+        auto text = readTextFile(f);
+        if (!text) {
+            errors_.push_back(oneLine(label) + ": (file): cannot be read");
+            continue;
+        }
+        // Only the name is needed here; the whole file is checked when it is loaded.
+        std::optional<std::string> name = sceneNameOf(*text);
+        if (!name) {
+            files_.emplace(label, f);  // loading it by file name reports its faults
+            continue;
+        }
+        const std::string sceneName = *name;
+        auto [it, fresh] = files_.emplace(sceneName, f);
+        if (!fresh)
+            errors_.push_back(oneLine(label + ": /scene: the scene name '" + sceneName + "' is taken by " +
+                                      displayName(it->second)));
+    }
+    // Clip lengths come from the folder's audio index, which audio-index writes from the files
+    // themselves and `check` compares with them: reading every file's header at each load would
+    // cost half a millisecond a file, and a build without an audio library (WebAssembly) cannot.
+    // A file the index lacks is read directly.
+    if (auto index = readTextFile(contentDir_ / kAudioIndexFile)) {
+        std::vector<std::string> faults;
+        audioCache_ = audioCacheFromIndex(parseAudioIndex(*index, std::string(kAudioIndexFile), faults));
+        errors_.insert(errors_.end(), faults.begin(), faults.end());
+    }
+}
+
+std::string ContentScenes::displayName(const fs::path& file) const {
+    std::error_code ec;
+    fs::path rel = fs::relative(file, contentDir_, ec);
+    return ec || rel.empty() ? file.string() : rel.generic_string();
+}
+
+std::vector<std::string> ContentScenes::sceneNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, file] : files_) names.push_back(name);
+    return names;
+}
+
+fs::path ContentScenes::fileOf(std::string_view name) const {
+    auto it = files_.find(name);
+    return it == files_.end() ? fs::path() : it->second;
+}
+
+SceneLoad ContentScenes::loadNow(std::string_view name) {
+    SceneLoad load;
+    auto it = files_.find(name);
+    if (it == files_.end()) {
+        load.errors.push_back(oneLine("scenes: " + std::string(name) + ": no scene of that name in " + contentDir_.string()));
+        return load;
+    }
+    const std::string label = displayName(it->second);
+    auto text = readTextFile(it->second);
+    if (!text) {
+        load.errors.push_back(oneLine(label) + ": (file): cannot be read");
+        return load;
+    }
+    return parseScene(*text, label, contentDir_, registry_, &audioCache_);
+}
+
+}  // namespace ll

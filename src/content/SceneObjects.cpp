@@ -1,0 +1,169 @@
+#include <algorithm>
+
+#include "content/SceneParts.h"
+#include "content/SettingsReader.h"
+
+namespace ll {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+// Whether a script's "tap TARGET" can name an object of this name: a script line is trimmed of
+// blanks, a '#' after a blank starts its comment, and it holds no control character.
+bool scriptCanName(std::string_view name) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (blank(name.front()) || blank(name.back()) || name.front() == '#') return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+        if (c == '#' && blank(name[i - 1])) return false;
+    }
+    return true;
+}
+
+
+bool readTransform(SceneFileReader& r, const json& v, const std::string& place, Transform& out) {
+    if (!v.is_object()) {
+        r.faults.error(place, "a transform is an object {x, y, scale, rotation, opacity}");
+        return false;
+    }
+    reportUnknownFields(r, v, place, {"x", "y", "scale", "rotation", "opacity"});
+    bool ok = true;
+    auto num = [&](const char* key, float& field) {
+        auto it = v.find(key);
+        if (it == v.end()) return;
+        if (!isFloatNumber(*it)) {
+            r.faults.error(place + "/" + key, "must be a number");
+            ok = false;
+            return;
+        }
+        field = it->get<float>();
+    };
+    num("x", out.x);
+    num("y", out.y);
+    num("rotation", out.rotation);
+    num("opacity", out.opacity);
+    if (out.opacity < 0.0f || out.opacity > 1.0f) {
+        r.faults.error(place + "/opacity", "must be between 0 and 1");
+        ok = false;
+    }
+    if (auto s = v.find("scale"); s != v.end()) {
+        if (isFloatNumber(*s)) {
+            const float k = s->get<float>();
+            out.scale = {k, k, k};
+        } else if (s->is_array() && s->size() == 3 && std::all_of(s->begin(), s->end(), [&](const json& e) { return isFloatNumber(e); })) {
+            out.scale = {(*s)[0].get<float>(), (*s)[1].get<float>(), (*s)[2].get<float>()};
+        } else {
+            r.faults.error(place + "/scale", "must be a number or [x, y, z]");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+const SceneFileReader::ObjectInfo* SceneFileReader::object(std::string_view path, std::string& why) const {
+    auto it = objects.find(path);
+    if (it == objects.end()) {
+        why = "no object '" + std::string(path) + "' in this scene";
+        return nullptr;
+    }
+    if (it->second.count > 1) {
+        why = "'" + std::string(path) + "' names " + std::to_string(it->second.count) + " objects; rename one";
+        return nullptr;
+    }
+    return &it->second;
+}
+
+void collectObjects(SceneFileReader& r, const json& objects, const std::string& place, const std::string& parentPath,
+                    int depth) {
+    if (!objects.is_array()) {
+        r.faults.error(place, "must be an array of objects");
+        return;
+    }
+    if (depth > kMaxDepth) {
+        r.faults.error(place, "objects are nested more than " + std::to_string(kMaxDepth) + " deep");
+        return;
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const json& o = objects[i];
+        const std::string op = place + "/" + std::to_string(i);
+        if (!o.is_object()) {
+            r.faults.error(op, "an object is {name, active, transform, components, children}");
+            continue;
+        }
+        reportUnknownFields(r, o, op, {"name", "active", "transform", "components", "children"});
+        auto name = o.find("name");
+        if (name == o.end() || !name->is_string() || name->get<std::string>().empty() ||
+            name->get<std::string>().find('/') != std::string::npos) {
+            r.faults.error(op + "/name", "an object needs a name: a non-empty text without '/'");
+            continue;
+        }
+        if (!scriptCanName(name->get_ref<const std::string&>())) {
+            r.faults.error(op + "/name", "a name with a blank at either end, a blank before '#', a '#' first or a "
+                                         "control character cannot be named in a script");
+            continue;
+        }
+        const std::string path = parentPath.empty() ? name->get<std::string>() : parentPath + "/" + name->get<std::string>();
+        auto& info = r.objects[path];
+        ++info.count;
+        if (auto a = o.find("active"); a != o.end() && !a->is_boolean()) r.faults.error(op + "/active", "must be true or false");
+        if (auto t = o.find("transform"); t != o.end()) {
+            Transform scratch;
+            readTransform(r, *t, op + "/transform", scratch);
+        }
+        if (auto cs = o.find("components"); cs != o.end()) {
+            if (!cs->is_array()) {
+                r.faults.error(op + "/components", "must be an array");
+            } else {
+                for (std::size_t k = 0; k < cs->size(); ++k) {
+                    const json& c = (*cs)[k];
+                    auto type = c.is_object() ? c.find("type") : c.end();
+                    if (!c.is_object() || type == c.end() || !type->is_string()) {
+                        r.faults.error(op + "/components/" + std::to_string(k), "a component is an object with a \"type\"");
+                        continue;
+                    }
+                    const std::string typeName = type->get<std::string>();
+                    if (!r.registry.find(typeName)) {
+                        r.faults.error(path, "unknown component type '" + typeName + "'");
+                        continue;
+                    }
+                    info.componentTypes.push_back(typeName);
+                }
+            }
+        }
+        if (auto ch = o.find("children"); ch != o.end()) collectObjects(r, *ch, op + "/children", path, depth + 1);
+    }
+}
+
+void buildObjects(SceneFileReader& r, const json& objects, const std::string& place, const std::string& parentPath,
+                  std::vector<ObjectBlueprint>& out) {
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const json& o = objects[i];
+        const std::string op = place + "/" + std::to_string(i);
+        ObjectBlueprint bp;
+        bp.name = o["name"].get<std::string>();
+        const std::string path = parentPath.empty() ? bp.name : parentPath + "/" + bp.name;
+        if (auto a = o.find("active"); a != o.end()) bp.active = a->get<bool>();
+        if (auto t = o.find("transform"); t != o.end()) readTransform(r, *t, op + "/transform", bp.transform);
+        if (auto cs = o.find("components"); cs != o.end()) {
+            for (std::size_t k = 0; k < cs->size(); ++k) {
+                const json& c = (*cs)[k];
+                const std::string typeName = c["type"].get<std::string>();
+                const ComponentType* type = r.registry.find(typeName);
+                SettingsReader reader(r, c, path, path + " [" + typeName + "]");
+                ComponentBlueprint cb = type->parse(reader);
+                reader.finish();
+                if (cb.make) bp.components.push_back(std::move(cb));
+            }
+        }
+        if (auto ch = o.find("children"); ch != o.end()) buildObjects(r, *ch, op + "/children", path, bp.children);
+        out.push_back(std::move(bp));
+    }
+}
+
+}  // namespace ll
