@@ -356,6 +356,17 @@ test('a phone: upright it asks to be turned, on its side every target is at leas
     });
     assert.ok(target >= 48, `a 96-unit target is ${target} px`);
     await p.screenshot({ path: path.join(shots, 'phone-landscape.png') });
+    // Into a lesson on the phone: its controls take taps where they are drawn.
+    const abc = await p.evaluate(() => window.__littleLessons.objects('ABClevel').find((o) => o.tappable));
+    await p.touchscreen.tap(abc.x, abc.y);
+    const inLesson = Date.now() + 10000;
+    while (!(await p.evaluate(() => window.__littleLessons.sceneName() === 'ABC Level' &&
+      window.__littleLessons.objects('PlayButtonScript').some((o) => o.tappable)))) {
+      if (Date.now() > inLesson) throw new Error('timed out waiting for the lesson on the phone');
+      await new Promise((r) => setTimeout(r, 25));
+    }
+    await p.waitForTimeout(300);
+    await p.screenshot({ path: path.join(shots, 'phone-landscape-lesson.png') });
   } finally {
     await phone.close();
   }
