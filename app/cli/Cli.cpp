@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "Commands.h"
+#include "Media.h"
 
 #ifndef LL_DEFAULT_CONTENT
 #define LL_DEFAULT_CONTENT "content"
@@ -181,7 +182,15 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     if (flags.command == "simulate") return cli::runSimulate(flags, out, err);
     if (flags.command == "check") return cli::runCheck(flags, out, err);
-    if (flags.command == "render") return cli::runRender(flags, out, err);
+    if (flags.command == "render") {
+        std::string why;
+        const cli::MediaCommands* media = cli::mediaCommands(why);
+        if (!media) {
+            err << "littlelessons render: " << why << '\n';
+            return cli::kExitContent;
+        }
+        return media->render(flags, out, err);
+    }
     if (flags.command == "soak") return cli::runSoak(flags, out, err);
     return cli::runObjects(flags, out, err);
 }

@@ -7,7 +7,7 @@
 
 #include "Commands.h"
 #include "Pretty.h"
-#include "RunOutputs.h"
+#include "Media.h"
 #include "Script.h"
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
@@ -157,8 +157,18 @@ std::string seconds3(double t) {
 int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
     const std::optional<RunOptions> s = optionsFrom(flags, err);
     if (!s) return kExitUsage;
-    std::optional<RunOutputs> outputs = RunOutputs::from(flags, s->content, err);
-    if (!outputs) return kExitUsage;
+    // Frames and sound come from the media library, loaded only for a run that asks for them.
+    std::unique_ptr<StepOutputs> outputs;
+    if (wantsMedia(flags)) {
+        std::string why;
+        const MediaCommands* media = mediaCommands(why);
+        if (!media) {
+            err << "littlelessons simulate: " << why << '\n';
+            return kExitContent;
+        }
+        outputs = media->outputs(flags, s->content, err);
+        if (!outputs) return kExitUsage;
+    }
 
     Script script;
     if (s->script) {
@@ -211,7 +221,7 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
         if (exists && !problem.empty())
             err << s->settingsFile->string() << ": settings partly or wholly unused (" << problem << ")\n";
     }
-    outputs->applySettings(world.settings());
+    if (outputs) outputs->applySettings(world.settings());
     installHitTest(world);
     world.trace().setSink([&](std::string_view line) {
         if (json) {
@@ -244,13 +254,13 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
     std::size_t next = 0;
     while (!world.quitRequested() && !scriptFault && world.nextFrameTime() <= until + 1e-9) {
         while (next < script.events.size() && script.events[next].time <= world.nextFrameTime() + 1e-9) {
-            outputs->inputQueued(world, script.events[next].input);
+            if (outputs) outputs->inputQueued(world, script.events[next].input);
             world.queueInput(script.events[next++].input);
         }
         world.step();
-        if (!outputs->afterStep(world, err)) contentFault = true;
+        if (outputs && !outputs->afterStep(world, err)) contentFault = true;
     }
-    if (!outputs->finish(err)) contentFault = true;
+    if (outputs && !outputs->finish(err)) contentFault = true;
     if (s->saveSettings && !saveSettings(*s->settingsFile, world.settings(), err)) contentFault = true;
 
     if (pretty) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/Diagnostics.h"
+#include "host/DueQueue.h"
 #include "host/Object.h"
 #include "host/Routine.h"
 #include "host/SceneBlueprint.h"
@@ -59,6 +60,13 @@ public:
     // The time of the frame that the next step() runs.
     double nextFrameTime() const { return static_cast<double>(frame_ + 1) * options_.step; }
     bool started() const { return frame_ >= 0; }
+    // How many times animators and audio sources have moved on by a step (step 6 of a frame): the
+    // clock they count their time on.
+    std::int64_t advances() const { return advances_; }
+    // An animator or a source asks to be called back at that advance; a later request with another
+    // stamp supersedes it.
+    void queueDue(std::int64_t advance, Animator& animator, std::uint32_t stamp);
+    void queueDue(std::int64_t advance, AudioSource& source, std::uint32_t stamp);
     // True when a wait or an input due at `target` is due in the current frame.
     bool reached(double target) const { return time_ + kTimeEpsilon >= target; }
 
@@ -143,6 +151,9 @@ private:
     void applyDestroys();
     void advance();
     void rebuildOrder();
+    void queueDue(std::int64_t advance, Component& component, std::uint32_t stamp);
+    static bool superseded(const DueQueue::Entry& e);
+    std::size_t dueRoom() const { return 2 * (animators_.size() + audioSources_.size()) + 16; }
     void reportError(const std::string& message);
 
     SceneProvider& scenes_;
@@ -170,6 +181,9 @@ private:
     std::vector<Component*> updateOrder_;
     std::vector<Animator*> animators_;
     std::vector<AudioSource*> audioSources_;
+    std::int64_t advances_ = 0;
+    DueQueue due_;
+    std::vector<DueQueue::Entry> dueNow_;
 };
 
 }  // namespace ll
