@@ -122,6 +122,9 @@ public:
         for (const auto& r : sceneRoots_) forEachInTree(*r, f);
         for (const auto& r : keptRoots_) forEachInTree(*r, f);
     }
+    // Every audio source of the current scene and of the objects kept, in tree order, as of the
+    // last step.
+    const std::vector<AudioSource*>& audioSources() const { return audioSources_; }
     // An object of the current scene (or kept) by path from its root, or by a name that is unique.
     Object* findObject(std::string_view pathOrName, std::string* error = nullptr) const;
 
