@@ -13,7 +13,7 @@
 #include "game/FindItStars.h"
 #include "host/Diagnostics.h"
 #include "host/World.h"
-#include "lesson/SceneChecks.h"
+#include "lesson/LessonSceneContract.h"
 #include "scene/CanvasScript.h"
 #include "scene/Level.h"
 #include "scene/StopButtonScript.h"
