@@ -80,10 +80,10 @@ int runRender(const Flags& flags, std::ostream& out, std::ostream& err) {
     }
     std::size_t next = 0;
     do {
-        while (next < script.events.size() && script.events[next].time <= world.nextFrameTime() + 1e-9)
+        while (next < script.events.size() && frameTimeReaches(world.nextFrameTime(), script.events[next].time))
             world.queueInput(script.events[next++].input);
         world.step();
-    } while (!world.quitRequested() && !scriptFault && world.nextFrameTime() <= at + 1e-9);
+    } while (!world.quitRequested() && !scriptFault && frameTimeReaches(at, world.nextFrameTime()));
     if (scriptFault) return kExitUsage;
 
     FrameWriter writer(content, *size);

@@ -342,7 +342,16 @@ void SoakChecker::expectOverviewWithin(double seconds) {
 std::optional<std::string> SoakChecker::afterStep() {
     ++stats_.frames;
     if (scannedGeneration_ != sceneGeneration_) rescan();
-    std::optional<std::string> fault = checkWorld();
+    std::optional<std::string> fault;
+    if (world_.quitRequested()) {
+        // The app ended in this frame, before the rest of the frame ran: only the quit itself is
+        // checked, since a running app's invariants (one music holder, ...) need the whole frame.
+        if (!(frameBack_ && inMenu())) fault = "W3: the app quit without the back key in the menu";
+        frameBack_ = frameQuit_ = frameMenuLoadNow_ = false;
+        frameScenes_.clear();
+        return fault;
+    }
+    fault = checkWorld();
     if (!fault) fault = checkNavigation();
     if (!fault) fault = checkDoubleTap();
     if (!fault && menu_.present) fault = checkMenu();
