@@ -17,8 +17,8 @@ from . import dsp
 MODEL = "/usr/share/pocketsphinx/model/en-us"
 DICTIONARY = os.path.join(MODEL, "cmudict-en-us.dict")
 # Each word the recognizer adds costs this much: a long word is not heard as two short ones
-# ("pig" as "p egg"). The recognizer's default is 0.65.
-WORD_INSERTION_PENALTY = "1e-4"
+# ("pig" as "p egg", at the default of 0.65); at 1e-4 it heard nothing in some short clips.
+WORD_INSERTION_PENALTY = "1e-2"
 
 
 def available():

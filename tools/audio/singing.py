@@ -23,7 +23,8 @@ STRETCH_MIN, STRETCH_MAX = 0.6, 1.8  # how much a syllable may be squeezed or dr
 RING = 0.40  # seconds the tune rings and fades after the last word
 QUIET_TAIL = 0.55  # silence at the end: the song's end cue fires 0.5 s before the clip ends
 SONG_SECONDS = (4.2, 6.0)
-EDGE_FADE = 0.008  # seconds of fade at each syllable's cut
+EDGE_FADE = 0.008  # seconds of fade at each syllable's cut inside a word or phrase
+END_FADE = 0.060  # before a pause or at a phrase's end the voice dies away instead
 
 
 class Syllable:
@@ -151,10 +152,11 @@ def sing(raw_paths, syllable_lists, bpm, syllables, work_base, what):
             onset = s.onset * eighth
             out = f"{work_base}.syl{k}.wav"
             n = round(target * dsp.RATE)
+            fade_out = min(END_FADE, target / 2) if s.pause_after or s.phrase_end else EDGE_FADE
             dsp.sox([raw_paths[p]], out, ["trim", f"{s.start:.5f}", f"{d:.5f}", "pitch", f"{shift * 100:.0f}",
                                           "tempo", "-s", f"{d / target:.4f}", "rate", "-v", str(dsp.RATE),
                                           "trim", "0", f"{n}s", "fade", "h", f"{EDGE_FADE}", f"{n}s",
-                                          f"{EDGE_FADE}", "pad", f"{onset:.4f}"], what)
+                                          f"{fade_out}", "pad", f"{onset:.4f}"], what)
             placed.append(out)
             words_start = onset if words_start is None else words_start
             words_end = max(words_end, onset + target)
