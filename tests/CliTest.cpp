@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -498,6 +499,19 @@ TEST(Cli, ObjectsListsEachSceneDepthFirstWithItsComponentTypes) {
     CliRun broken = cli({"objects", "--content", kBroken, "--scene", "Fine"});
     EXPECT_EQ(broken.code, 1);  // the folder's fault (two scenes named "Fine") still counts
     EXPECT_EQ(broken.out, "Root\t\n");
+}
+
+TEST(Cli, ObjectsWithBoundsAddsTheBoxOfEachObjectsPicturesInTheFirstFrame) {
+    CliRun run = cli({"objects", "--content", std::string(LL_FIXTURES) + "/demo", "--scene", "Demo Pictures", "--bounds"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto out = lines(run.out);
+    ASSERT_GE(out.size(), 15u);
+    EXPECT_EQ(out[0], "Backdrop\t\t") << "no picture: an empty third column";
+    EXPECT_EQ(out[1], "Backdrop/Sky\tShape\t0 0 1280 720");
+    EXPECT_EQ(out[4], "Backdrop/Sun\t\t");
+    EXPECT_EQ(out[5], "Backdrop/Sun/Rays\tAnimator Shape\t1050 10 1250 210");
+    EXPECT_EQ(out[14], "Items/A\tAnimator Shape\t150 211 370 449") << "outline included, in design units";
+    for (const std::string& line : out) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 2) << line;
 }
 
 TEST(Cli, TheBundledContentChecksCleanAndItsTourPlaysToTheEnd) {

@@ -260,8 +260,10 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
                                                  : script.events.back().time + kTailSeconds;
     std::size_t next = 0;
     while (!world.quitRequested() && !scriptFault && frameTimeReaches(until, world.nextFrameTime())) {
-        while (next < script.events.size() && frameTimeReaches(world.nextFrameTime(), script.events[next].time))
+        while (next < script.events.size() && frameTimeReaches(world.nextFrameTime(), script.events[next].time)) {
+            if (outputs) outputs->inputQueued(world, script.events[next].input);
             world.queueInput(script.events[next++].input);
+        }
         world.step();
         if (outputs && !outputs->afterStep(world, err)) contentFault = true;
     }

@@ -52,6 +52,7 @@ export class Bridge {
   resume() { this.m._ll_resume(this.app); }
   tap(x, y) { this.m._ll_tap(this.app, x, y); }
   release() { this.m._ll_release(this.app); }
+  takesTapAt(x, y) { return this.m._ll_takes_tap_at(this.app, x, y) === 1; }
   back() { this.m._ll_back(this.app); }
   parentsRequested() { return this.m._ll_parents_requested(this.app) === 1; }
   // The settings record: given as stored (anything unusable reads as the defaults), read back whole.

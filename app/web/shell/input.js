@@ -13,7 +13,7 @@
 
 const DEPTH = 2;
 
-export function attachInput({ canvas, onTap, onRelease, onBack, onGesture, keepHistory }) {
+export function attachInput({ canvas, onTap, onRelease, onBack, onGesture, onHover, keepHistory }) {
   const depthOf = (state) => (state !== null && typeof state === 'object' && state.littleLessons === true &&
     Number.isInteger(state.depth) ? state.depth : 0);
   let depth = depthOf(history.state);
@@ -45,6 +45,11 @@ export function attachInput({ canvas, onTap, onRelease, onBack, onGesture, keepH
     canvas.addEventListener('mousedown', (e) => { if (e.button === 0) press(e.clientX, e.clientY); });
   }
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  // A mouse over the stage: the page shows a hand where a tap would be taken.
+  if (onHover) {
+    canvas.addEventListener('pointermove', (e) => { if (e.pointerType === 'mouse') onHover(e.clientX, e.clientY); });
+    canvas.addEventListener('pointerleave', () => onHover(null, null));
+  }
 
   window.addEventListener('keydown', (e) => {
     if (e.key !== 'Escape' && e.key !== 'Backspace') return;
