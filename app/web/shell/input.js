@@ -13,7 +13,7 @@
 
 const DEPTH = 2;
 
-export function attachInput({ canvas, onTap, onRelease, onBack, onGesture, keepHistory, onHover }) {
+export function attachInput({ canvas, onTap, onRelease, onBack, onGesture, onHover, keepHistory }) {
   const depthOf = (state) => (state !== null && typeof state === 'object' && state.littleLessons === true &&
     Number.isInteger(state.depth) ? state.depth : 0);
   let depth = depthOf(history.state);

@@ -45,7 +45,8 @@ for (const name of engines) {
         });
         if (value) return value;
         if (Date.now() > until) throw new Error(`${name}: timed out waiting for ${what}`);
-        await sleep(40);
+        // WebKit's driver is slow to answer; polling it often only takes time from the page.
+        await sleep(name === 'webkit' ? 200 : 40);
       }
     }
     const ll = (fn, arg) => b.run(fn, arg);
