@@ -9,7 +9,9 @@
 #include "RunOutputs.h"
 #include "Script.h"
 #include "content/ComponentRegistry.h"
+#include "content/ContentFile.h"
 #include "content/SceneLoader.h"
+#include "host/Diagnostics.h"
 #include "host/World.h"
 #include "render/HitTest.h"
 
@@ -102,9 +104,10 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
 
     Script script;
     if (s->script) {
-        auto text = readTextFile(*s->script);
+        std::string why;
+        auto text = readRegularFile(*s->script, kMaxScriptFileBytes, why);
         if (!text) {
-            err << *s->script << ": cannot read the script\n";
+            err << oneLine(*s->script) << ": the script " << why << '\n';
             return kExitUsage;
         }
         script = parseScript(*text, *s->script);
