@@ -160,5 +160,52 @@ TEST_F(BadFiles, AnOggFileCutShortIsRefusedByTheLoaderTheIndexAndCheck) {
                      "short or damaged)\n");
 }
 
+// The first bytes of a PNG file of the given size: enough for its header, not for its pixels.
+std::string pngHeader(std::uint32_t width, std::uint32_t height) {
+    std::string h("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) h += static_cast<char>((v >> shift) & 0xff);
+    return h + std::string("\x08\x06\0\0\0", 5) + std::string(4, '\0');
+}
+
+TEST_F(BadFiles, CheckRefusesPicturesThatDoNotDecodeOrAreTooLarge) {
+    fs::path good;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(LL_CONTENT) / "pictures"))
+        if (e.path().extension() == ".png") {
+            good = e.path();
+            break;
+        }
+    if (good.empty()) GTEST_SKIP() << "the content has no pictures";
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string fault;  // empty: the picture is sound
+    };
+    const Case cases[] = {
+        {"Sound", bytes, ""},
+        {"Empty", "", "is not a PNG file"},
+        {"CutShort", bytes.substr(0, bytes.size() / 2), "does not decode as a PNG file"},
+        {"RandomBytes", std::string(300, '\x5a'), "is not a PNG file"},
+        {"Jpeg", std::string("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20) + std::string(40, '\0'),
+         "is not a PNG file"},
+        {"Huge", pngHeader(30000, 30000), "is 30000x30000 pixels, more than 4096 on a side"},
+        {"NoPixels", pngHeader(0, 0), "is a picture of no pixels"},
+    };
+    fs::create_directories(content / "pictures");
+    write(content / "scenes/menu.json", R"({"scene": "Main Menu", "objects": [{"name": "Root", "components": [
+        {"type": "Picture", "file": "pictures/p.png", "size": 100}]}]})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(content / "pictures/p.png", c.bytes);
+        const CliRun r = check();
+        EXPECT_EQ(r.code, c.fault.empty() ? 0 : 1);
+        if (!c.fault.empty()) {
+            EXPECT_EQ(r.out, "pictures/p.png: (file): " + c.fault + "\n");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ll

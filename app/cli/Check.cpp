@@ -1,10 +1,13 @@
+#include <cctype>
 #include <ostream>
+#include <set>
 
 #include "Commands.h"
 #include "content/AudioIndex.h"
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
+#include "render/PictureFile.h"
 
 namespace ll::cli {
 
@@ -14,6 +17,13 @@ std::string joined(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
     return out;
+}
+
+bool isPngName(std::string_view file) {
+    if (file.size() < 4) return false;
+    std::string ext(file.substr(file.size() - 4));
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png";
 }
 
 }  // namespace
@@ -30,14 +40,23 @@ int runCheck(const Flags& flags, std::ostream& out, std::ostream& err) {
 
     // Building the objects runs every component's own checks of its scene.
     World world(scenes);
+    std::set<std::string> pictures;
     for (const std::string& name : names) {
         SceneLoad load = scenes.loadNow(name);
         faults.insert(faults.end(), load.errors.begin(), load.errors.end());
         if (!load.blueprint) continue;
+        for (const std::string& asset : load.blueprint->assets)
+            if (isPngName(asset)) pictures.insert(asset);
         Diagnostics diagnostics(load.blueprint->file);
         world.build(*load.blueprint, diagnostics);
         faults.insert(faults.end(), diagnostics.lines().begin(), diagnostics.lines().end());
     }
+
+    // Every picture a scene names must decode, within the size limits: the app would draw a grey
+    // box instead without a word.
+    for (const std::string& picture : pictures)
+        if (const std::string fault = pictureFault(dir / picture); !fault.empty())
+            faults.push_back(picture + ": (file): " + fault);
 
     for (const std::string& f : faults) out << oneLine(f) << '\n';
     if (!faults.empty()) {

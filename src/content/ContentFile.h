@@ -18,6 +18,9 @@ inline constexpr std::size_t kMaxSettingsFileBytes = 1u << 20;
 // ("is not a regular file", "is larger than 16 MiB", "cannot be read: ...").
 std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& why);
 
+// The first `count` bytes of a regular file (fewer if it is shorter), read the same careful way.
+std::optional<std::string> readFileStart(const std::filesystem::path& path, std::size_t count, std::string& why);
+
 // The same for a file of a content folder: its real path (through any link) must also be inside the
 // folder, so that a link cannot make the app read, and quote, a file elsewhere.
 std::optional<std::string> readContentFile(const std::filesystem::path& contentDir, const std::filesystem::path& path,

@@ -103,6 +103,13 @@ std::optional<fs::path> SceneFileReader::asset(std::string_view relative, std::s
     return it->second.path;
 }
 
+std::vector<std::string> SceneFileReader::resolvedAssets() const {
+    std::vector<std::string> out;
+    for (const auto& [relative, resolved] : assets_)
+        if (resolved.path) out.push_back(relative);
+    return out;
+}
+
 std::optional<fs::path> SceneFileReader::resolveInFolder(std::string_view relative, std::string& why) {
     const std::optional<fs::path> rel = plainRelativePath(relative, why);
     if (!rel) return std::nullopt;

@@ -51,6 +51,8 @@ public:
     // listed once per file: a scene names many files of a few folders, and asking the file system
     // about each costs more than the rest of the load.
     std::optional<std::filesystem::path> asset(std::string_view relative, std::string& why);
+    // Every asset path asked for that resolved, in order of the paths.
+    std::vector<std::string> resolvedAssets() const;
 
 private:
     struct ResolvedAsset {
