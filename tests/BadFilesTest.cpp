@@ -153,7 +153,14 @@ TEST_F(BadFiles, AnOggFileCutShortIsRefusedByTheLoaderTheIndexAndCheck) {
     EXPECT_EQ(r.out, "scenes/menu.json: /clips/c/file: cannot read audio 'audio/cut.ogg': its length is unknown (the "
                      "file is cut short or damaged)\n");
 
+    // Cut inside its headers, the file does not open at all (and libvorbis leaks on the way).
+    write(content / "audio/cut.ogg", bytes.substr(0, 200));
+    r = check();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("scenes/menu.json: /clips/c/file: cannot read audio 'audio/cut.ogg': "), std::string::npos);
+
     // An index written before the file was cut lets the scene load: check compares it with the file.
+    write(content / "audio/cut.ogg", bytes.substr(0, bytes.size() / 2));
     write(content / kAudioIndexFile, R"({"audio/cut.ogg": {"frames": 145845, "sampleRate": 22050, "channels": 1}})");
     r = check();
     EXPECT_EQ(r.out, "audio/index.json: audio/cut.ogg: cannot read audio: its length is unknown (the file is cut "
