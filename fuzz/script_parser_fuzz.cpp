@@ -52,8 +52,15 @@ std::string print(const ll::Script& script) {
                               static_cast<double>(e.input.y));
                 text += buf;
                 break;
+            case ll::InputEvent::Kind::Hold:
+                std::snprintf(buf, sizeof buf, " %.17g", e.input.seconds);
+                text += "hold " + e.input.target + buf;
+                break;
             case ll::InputEvent::Kind::Back:
                 text += "back";
+                break;
+            case ll::InputEvent::Kind::Release:
+                check(false, "a script holds no release");
                 break;
         }
         text += '\n';
@@ -86,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(e.time >= last, "times never go back");
         check(e.line > lastLine, "one input a line, in order");
         check(e.input.origin == "fuzz.txt:" + std::to_string(e.line), "an input's origin is its line");
-        if (e.input.kind == ll::InputEvent::Kind::Tap) {
+        if (e.input.kind == ll::InputEvent::Kind::Tap || e.input.kind == ll::InputEvent::Kind::Hold) {
             const std::string& t = e.input.target;
             check(!t.empty(), "a tap has a target");
             check(t.find_first_of("\r\n") == std::string::npos, "a target is on one line");
@@ -106,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ll::InputEvent& a = script.events[i].input;
         const ll::InputEvent& b = again.events[i].input;
         check(again.events[i].time == script.events[i].time, "the same times");
-        check(a.kind == b.kind && a.target == b.target && a.x == b.x && a.y == b.y, "the same inputs");
+        check(a.kind == b.kind && a.target == b.target && a.x == b.x && a.y == b.y && a.seconds == b.seconds,
+              "the same inputs");
     }
 
     // Delivered to a scene: unresolved targets are faults of their line; the scene goes on.

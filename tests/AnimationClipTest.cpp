@@ -100,6 +100,13 @@ TEST(AnimationClip, ReportsEachFaultAtItsPlace) {
         {R"({"keys": [{"at": 0, "x": "left"}]})", "/clip/keys/0/x: must be a number"},
         {R"({"keys": [{"at": 0, "layer": 1.5}]})", "/clip/keys/0/layer: must be a whole number"},
         {R"({"keys": [{"at": 0, "colour": 1}]})", "/clip/keys/0/colour: unknown field"},
+        {R"({"keys": [{"at": 0}], "children": [1]})", "/clip/children: the children's tracks are an object"},
+        {R"({"keys": [{"at": 0}], "children": {"A/B": {"keys": [{"at": 0}]}}})", "/clip/children/A/B: a child's track"},
+        {R"({"keys": [{"at": 0}], "children": {"Pic": {"keys": []}}})", "/clip/children/Pic/keys: a clip needs"},
+        {R"({"keys": [{"at": 0}], "children": {"Pic": {"keys": [{"at": 0, "opacity": 3}]}}})",
+         "/clip/children/Pic/keys/0/opacity: must be a number from 0 to 1"},
+        {R"({"keys": [{"at": 0}], "children": {"Pic": {"keys": [{"at": 0}], "children": {}}}})",
+         "/clip/children/Pic/children: unknown field"},
     };
     for (const Case& c : cases) {
         Diagnostics faults("t.json");

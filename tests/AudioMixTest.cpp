@@ -7,6 +7,7 @@
 
 #include "AudioMix.h"
 #include "host/AudioSource.h"
+#include "settings/Settings.h"
 #include "support/TestWorld.h"
 
 namespace ll {
@@ -116,6 +117,48 @@ TEST_F(AudioMixTest, FollowsVolumeChangesAndStopsWhenTheSourceIsDisabled) {
     EXPECT_NEAR(rms(mix, 0.52, 1.0, 0), 0.1 * tone, 0.002);
     EXPECT_EQ(rms(mix, 1.02, 1.5, 0), 0.0);
 }
+
+// The parents' volumes are the mixer's gains: the music holder's source takes the music gain (none
+// with the music off), every other source the voices' gain, on top of the core's own volume.
+struct GainCase {
+    const char* name;
+    bool musicHolder;
+    Settings settings;
+    double expected;  // times the tone's level
+};
+
+class AudioMixGains : public AudioMixTest, public ::testing::WithParamInterface<GainCase> {};
+
+TEST_P(AudioMixGains, ScaleMusicAndVoicesApart) {
+    test::TestWorld t({}, dir);
+    const std::string holder = GetParam().musicHolder ? R"({"type": "BGAudio"}, )" : "";
+    t.addScene("S", R"({"scene": "S", "clips": {"tone": {"file": "audio/tone.wav"}}, "objects": [
+      {"name": "Sound", "components": [)" + holder +
+                       R"({"type": "AudioSource", "clip": "tone", "enabled": true, "loop": true, "volume": 0.5}]}]})");
+    AudioMix mix(dir);
+    mix.setGains(mixerGain(GetParam().settings, true), mixerGain(GetParam().settings, false));
+    t.world.loadSceneNow("S");
+    while (t.world.nextFrameTime() <= 0.5 + 1e-9) {
+        t.world.step();
+        mix.afterStep(t.world);
+    }
+    EXPECT_NEAR(rms(mix, 0.0, 0.5, 0), 0.5 * GetParam().expected * 0.5 / std::sqrt(2.0), 0.002);
+}
+
+Settings volumes(bool music, double musicVolume, double voiceVolume) {
+    Settings s;
+    s.music = music;
+    s.musicVolume = musicVolume;
+    s.voiceVolume = voiceVolume;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, AudioMixGains,
+                         ::testing::Values(GainCase{"MusicDefaults", true, Settings{}, 1.0},
+                                           GainCase{"MusicHalf", true, volumes(true, 0.5, 0.2), 0.5},
+                                           GainCase{"MusicOff", true, volumes(false, 1.0, 1.0), 0.0},
+                                           GainCase{"VoiceQuarter", false, volumes(false, 0.5, 0.25), 0.25}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ll

@@ -335,7 +335,7 @@ TEST(BundledMenu, EachLessonButtonLoadsItsLessonBehindTheOverlayAndTheBackKeyCom
     BundledWorld b;
     b.world.loadSceneNow("Main Menu");
     b.world.step();
-    EXPECT_EQ(expectEveryButtonTappable(b.world, "the menu"), 4u);
+    EXPECT_EQ(expectEveryButtonTappable(b.world, "the menu"), 5u);  // the lessons and the parents' button
     const AudioSource* music = &b.component<AudioSource>("Music");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);

@@ -153,6 +153,30 @@ TEST(Cli, TheProgramExitsWithTheCodeOfTheCommand) {
     }
 }
 
+// The program loads what draws pictures and mixes sound only for the commands that ask for them:
+// they work through it as they do in process.
+TEST(Cli, TheProgramDrawsFramesAndMixesSoundWhenAsked) {
+    TempDir dir;
+    const std::string demo = std::string(LL_FIXTURES) + "/demo";
+    const std::string frames = dir.file("frames"), wav = dir.file("run.wav"), png = dir.file("one.png");
+    struct Case {
+        std::string args;
+        std::vector<std::string> made;
+    };
+    const Case cases[] = {
+        {" simulate --content '" + demo + "' --start Demo --until 1 --frames '" + frames + "' --size 64x36 --audio '" +
+             wav + "' --trace /dev/null",
+         {frames + "/frame-00000.png", frames + "/frame-00001.png", wav}},
+        {" render --content '" + demo + "' --scene Demo --size 64x36 --out '" + png + "'", {png}},
+    };
+    for (const Case& c : cases) {
+        const int status = std::system((std::string(LL_CLI) + c.args + " >/dev/null 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.args;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.args;
+        for (const std::string& file : c.made) EXPECT_GT(fs::file_size(file), 0u) << file;
+    }
+}
+
 TEST(Cli, HelpGoesToStandardOutput) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, {"help"}, {"-h"}, {"simulate", "--help"}, {"check", "-h"}}) {
@@ -170,7 +194,7 @@ TEST(Cli, ABadScriptIsRefusedBeforeAnythingRuns) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, script + ":3: the time 0.5 is earlier than the time of line 2; inputs go in time order\n" + script +
-                         ":4: unknown input 'jump' (expected tap, tap-at or back)\n");
+                         ":4: unknown input 'jump' (expected tap, tap-at, hold or back)\n");
 }
 
 TEST(Cli, TheSameScriptGivesTheSameTraceBytes) {

@@ -62,6 +62,19 @@ TEST(CueKey, ReusedBufferStartsAfresh) {
     EXPECT_EQ(k.view(), "0.5SongB");
 }
 
+// One buffer serves every cue of a controller, so it remembers the texts of the thresholds it was
+// given: more of them than it keeps, taken in turn and over again, still give each its own text.
+TEST(CueKey, RememberedThresholdTextsStayTheirOwn) {
+    CueKey k;
+    const float thresholds[] = {0.5f, 2.5f, -0.25f, 0.0f, -0.0f, 1.0f / 3.0f, 0.65f, 1e-9f, 3e38f, 7.5f, 0.1f, 12.0f};
+    for (int round = 0; round < 3; ++round)
+        for (float t : thresholds) {
+            SCOPED_TRACE(t);
+            k.start().addSeconds(t).add("S");
+            EXPECT_EQ(std::string(k.view()), audioCueKey(t, "S", ""));
+        }
+}
+
 TEST(KeyList, ExactMembershipAppendAndClearAll) {
     KeyList keys;
     EXPECT_FALSE(keys.contains("EndZoomIn5050A"));

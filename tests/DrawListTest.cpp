@@ -138,6 +138,73 @@ TEST(DrawList, AppliesTheClipPoseOnTopOfTheRestingLayoutWithoutChangingIt) {
     EXPECT_NEAR(one.world.b, -1.5f * 0.5f, 1e-5f);  // -sin(30 deg) * the world scale 1.5
 }
 
+// An item whose states show a child picture only while it is zoomed: "Zoom" fades "Pic" in over
+// its second half, "Rest" hides it, and a 1 s transition from "Zoom" back to "Rest" fades it out.
+constexpr const char* kChildTracks = R"({"scene": "Kids", "controllers": {"item": {"default": "Rest", "states": [
+    {"name": "Rest", "length": 1, "loop": true, "clip": {"keys": [{"at": 0}], "children": {"Pic": {"keys": [{"at": 0, "opacity": 0}]}}}},
+    {"name": "Zoom", "length": 1, "clip": {"keys": [{"at": 0, "scale": 2}],
+      "children": {"Pic": {"keys": [{"at": 0.5, "opacity": 0, "x": 0}, {"at": 1, "opacity": 1, "x": 10}]}}}},
+    {"name": "Plain", "length": 1}],
+    "transitions": [{"from": "Zoom", "to": "Rest", "exitTime": 2, "duration": 1}]}},
+  "objects": [{"name": "Item", "transform": {"x": 100, "y": 100}, "components": [{"type": "Animator", "controller": "item"},
+      {"type": "Shape", "shape": "circle", "size": 10}], "children": [
+      {"name": "Pic", "transform": {"x": 20}, "components": [{"type": "Shape", "shape": "rectangle", "size": 4}],
+       "children": [{"name": "Under", "components": [{"type": "Shape", "shape": "rectangle", "size": 2}]}]},
+      {"name": "Other", "components": [{"type": "Shape", "shape": "rectangle", "size": 4}]}]}]})";
+
+TEST(DrawList, AStateCanShowAndMoveAChildOfItsObjectThroughTheChildsTrack) {
+    test::TestWorld t{WorldOptions{0.25, 0.0}};
+    t.addScene("Kids", kChildTracks);
+    t.start("Kids");
+    ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    DrawList list;
+    buildDrawList(t.world, list);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"Item", "Other"})) << "at rest the child and its subtree are hidden";
+
+    Animator& item = t.component<Animator>("Item");
+    item.Play("Zoom");
+    t.frames(3);  // 0.75 s into the zoom: half way through the child's fade
+    buildDrawList(t.world, list);
+    ASSERT_EQ(names(list), (std::vector<std::string>{"Item", "Pic", "Under", "Other"}));
+    EXPECT_FLOAT_EQ(list.items[1].opacity, 0.5f);
+    EXPECT_FLOAT_EQ(list.items[2].opacity, 0.5f) << "the child's subtree fades with it";
+    // The child's offset is in its parent's units, under the parent's own pose (scale 2).
+    EXPECT_FLOAT_EQ(list.items[1].world.mapX(0, 0), 100.0f + 2.0f * (20.0f + 5.0f));
+    EXPECT_FLOAT_EQ(list.items[3].world.mapX(0, 0), 100.0f) << "a child that no track names stays at rest";
+    EXPECT_EQ(t.object("Item/Pic").transform().x, 20.0f) << "the track never changes the child's transform";
+
+    t.frames(6);  // 2.25 s: a quarter of the way through the transition back to "Rest"
+    ASSERT_TRUE(item.IsInTransition("Zoom -> Rest"));
+    buildDrawList(t.world, list);
+    ASSERT_EQ(names(list), (std::vector<std::string>{"Item", "Pic", "Under", "Other"}));
+    EXPECT_FLOAT_EQ(list.items[1].opacity, 0.75f);
+
+    item.Play("Plain");  // a state without a clip: every child at rest, shown
+    t.frames(1);
+    buildDrawList(t.world, list);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"Item", "Pic", "Under", "Other"}));
+    EXPECT_FLOAT_EQ(list.items[1].opacity, 1.0f);
+}
+
+TEST(DrawList, AControlThatIsOffLooksFadedWithItsSubtree) {
+    test::TestWorld t;
+    t.addScene("Controls", R"({"scene": "Controls", "objects": [
+      {"name": "Go", "components": [{"type": "Image"}, {"type": "Button"}, {"type": "Shape", "shape": "circle", "size": 100}],
+       "children": [{"name": "Icon", "components": [{"type": "Shape", "shape": "star", "size": 40}]}]},
+      {"name": "Item", "components": [{"type": "Button", "enabled": false}, {"type": "Shape", "shape": "circle", "size": 100}]}]})");
+    t.start("Controls");
+    ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    DrawList list;
+    buildDrawList(t.world, list);
+    ASSERT_EQ(names(list), (std::vector<std::string>{"Go", "Icon", "Item"}));
+    for (const DrawItem& item : list.items) EXPECT_FLOAT_EQ(item.opacity, 1.0f) << item.object->name();
+    t.component<Button>("Go").setEnabled(false);
+    buildDrawList(t.world, list);
+    EXPECT_FLOAT_EQ(list.items[0].opacity, kDisabledControlOpacity);
+    EXPECT_FLOAT_EQ(list.items[1].opacity, kDisabledControlOpacity);
+    EXPECT_FLOAT_EQ(list.items[2].opacity, 1.0f) << "a button without an image (a lesson item) is not a control that fades";
+}
+
 TEST(DrawList, PictureSettingsAreCheckedWithTheComponentsPlace) {
     struct Case {
         const char* component;

@@ -108,6 +108,35 @@ TEST(Animator, ATransitionRunsItsCourseAndLandsInItsTarget) {
                                         R"({"t":0.733,"frame":44,"ev":"enter","obj":"M","state":"B"})"}));
 }
 
+// An animator moves on only while its object is active in the hierarchy: switching an ancestor off
+// holds its time, its exit and a transition under way, and switching it on again goes on from there.
+TEST(Animator, AnInactiveAncestorHoldsItsTimeAndItsTransitions) {
+    TestWorld t;
+    t.addScene("S", R"({"scene": "S",
+      "controllers": {"zoom": {"states": [{"name": "A", "length": 1}, {"name": "B", "length": 0.5}],
+                               "transitions": [{"from": "A", "to": "B", "exitTime": 0.5, "duration": 0.25}]}},
+      "objects": [{"name": "P", "children": [{"name": "M", "components": [{"type": "Animator", "controller": "zoom"}]}]}]})");
+    t.start("S");  // frame 0
+    const Animator& a = t.component<Animator>("P/M");
+    auto steps = [&] { return std::lround(a.timeInState() / kStep); };
+    t.frames(9);  // frames 1..9: ten steps
+    EXPECT_EQ(steps(), 10);
+    t.object("P").setActive(false);
+    t.frames(10);  // frames 10..19 hold
+    EXPECT_EQ(steps(), 10);
+    t.object("P").setActive(true);
+    t.frames(25);  // frames 20..44: the exit at 30 steps falls in frame 39
+    EXPECT_TRUE(a.IsInTransition("A -> B"));
+    t.object("P").setActive(false);
+    t.frames(5);  // frames 45..49 hold the transition
+    t.object("P").setActive(true);
+    t.frames(15);  // its 15 steps end in frame 59
+    EXPECT_TRUE(a.IsCurrentState("B"));
+    EXPECT_EQ(t.traceWith({"\"P/M\""}),
+              (std::vector<std::string>{R"({"t":0.650,"frame":39,"ev":"transition","obj":"P/M","name":"A -> B"})",
+                                        R"({"t":0.983,"frame":59,"ev":"enter","obj":"P/M","state":"B"})"}));
+}
+
 TEST(Animator, PlayingTheCurrentStateGoesOn) {
     TestWorld t;
     ProbeHub hub;

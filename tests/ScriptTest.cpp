@@ -49,6 +49,17 @@ TEST(Script, TapAtCarriesItsPoint) {
     EXPECT_EQ(s.events[0].input.y, 300.0f);
 }
 
+TEST(Script, HoldCarriesItsTargetAndSeconds) {
+    Script s = parseScript("at 1 hold Main Menu/Parents 3\nat 5 hold  Two  Words \t 0.5  # held\n", "s.txt");
+    ASSERT_TRUE(s.errors.empty()) << s.errors.front();
+    ASSERT_EQ(s.events.size(), 2u);
+    EXPECT_EQ(s.events[0].input.kind, InputEvent::Kind::Hold);
+    EXPECT_EQ(s.events[0].input.target, "Main Menu/Parents");
+    EXPECT_EQ(s.events[0].input.seconds, 3.0);
+    EXPECT_EQ(s.events[1].input.target, "Two  Words");
+    EXPECT_EQ(s.events[1].input.seconds, 0.5);
+}
+
 TEST(Script, KeepsLineNumbersAcrossCommentsAndBlankLines) {
     Script s = parseScript("\xEF\xBB\xBF# a script\r\n\r\nat 0.5 tap A\r\n   \n# more\nat 0.5 back\nat 2 tap B", "x.txt");
     ASSERT_TRUE(s.errors.empty()) << s.errors.front();
@@ -68,8 +79,8 @@ struct Rejected {
 
 TEST(Script, NamesTheLineAndTheFaultOfEveryBadLine) {
     const Rejected cases[] = {
-        {"tap Play", "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y' or 'at SECONDS back', found 'tap'"},
-        {"At 1 tap Play", "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y' or 'at SECONDS back', found 'At'"},
+        {"tap Play", "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS' or 'at SECONDS back', found 'tap'"},
+        {"At 1 tap Play", "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS' or 'at SECONDS back', found 'At'"},
         {"at", "'at' needs a time in seconds"},
         {"at soon tap Play", "'soon' is not a time in seconds"},
         {"at 1s tap Play", "'1s' is not a time in seconds"},
@@ -81,11 +92,11 @@ TEST(Script, NamesTheLineAndTheFaultOfEveryBadLine) {
         {"at -1 tap Play", "the time -1 is negative"},
         {"at -0 back", "the time -0 is negative"},
         {"at 86400.5 back", "the time 86400.5 is beyond the limit of 86400 seconds"},
-        {"at 1", "the time needs an input after it: tap TARGET, tap-at X Y or back"},
-        {"at 1 # tap Play", "the time needs an input after it: tap TARGET, tap-at X Y or back"},
+        {"at 1", "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS or back"},
+        {"at 1 # tap Play", "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS or back"},
         {"at 1 tap", "'tap' needs a TARGET: an object path or a unique object name"},
         {"at 1 tap   # nothing", "'tap' needs a TARGET: an object path or a unique object name"},
-        {"at 1 press Play", "unknown input 'press' (expected tap, tap-at or back)"},
+        {"at 1 press Play", "unknown input 'press' (expected tap, tap-at, hold or back)"},
         {"at 1 back now", "'back' takes nothing more, found 'now'"},
         {"at 1 tap-at 10", "'tap-at' needs a point: X Y"},
         {"at 1 tap-at ten 20", "'ten' is not a coordinate"},
@@ -93,6 +104,12 @@ TEST(Script, NamesTheLineAndTheFaultOfEveryBadLine) {
         {"at 1 tap-at -12.5 3e+64", "'3e+64' is not a coordinate"},
         {"at 1 tap-at 1 2 3", "'tap-at X Y' takes nothing more, found '3'"},
         {"at 1 tap Pl\x01y", "the line holds a control character"},
+        {"at 1 hold Parents", "'hold' needs a TARGET and the SECONDS it is held"},
+        {"at 1 hold 3", "'hold' needs a TARGET and the SECONDS it is held"},
+        {"at 1 hold", "'hold' needs a TARGET and the SECONDS it is held"},
+        {"at 1 hold Parents 0", "'0' is not a time held: seconds above 0, at most 86400"},
+        {"at 1 hold Parents -2", "'-2' is not a time held: seconds above 0, at most 86400"},
+        {"at 1 hold Parents 1e6", "'1e6' is not a time held: seconds above 0, at most 86400"},
     };
     for (const Rejected& c : cases) {
         SCOPED_TRACE(c.line);
@@ -107,7 +124,7 @@ TEST(Script, RefusesTimesThatGoBackAndReportsEveryFault) {
     Script s = parseScript("at 2 tap A\nat 1 tap B\nat 3 jump\nat 2.5 back\n", "order.txt");
     ASSERT_EQ(s.errors.size(), 2u);
     EXPECT_EQ(s.errors[0], "order.txt:2: the time 1 is earlier than the time of line 1; inputs go in time order");
-    EXPECT_EQ(s.errors[1], "order.txt:3: unknown input 'jump' (expected tap, tap-at or back)");
+    EXPECT_EQ(s.errors[1], "order.txt:3: unknown input 'jump' (expected tap, tap-at, hold or back)");
     // A faulty line does not move the clock: line 4 is compared with line 1.
     ASSERT_EQ(s.events.size(), 2u);
     EXPECT_EQ(s.events[1].line, 4);

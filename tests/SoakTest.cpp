@@ -115,6 +115,34 @@ TEST(Soak, FindsAStuckCloseUpAndWritesAScriptThatReplaysIt) {
     EXPECT_LT(lastZoomOutOn, lastZeroTap);
 }
 
+// The bundled content with the alphabet's Stop moved onto Play's spot, as the lessons once had it:
+// a double tap on Play starts the sing-along and stops it again.
+TEST(Soak, FindsAControlThatShowsWhereAFingerHasJustTappedAnother) {
+    const fs::path dir = fs::temp_directory_path() / ("llsoak-double-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::copy(LL_CONTENT, dir, fs::copy_options::recursive);
+    const fs::path abc = dir / "scenes" / "abc.json";
+    nlohmann::json scene = nlohmann::json::parse(std::ifstream(abc));
+    nlohmann::json* play = nullptr;
+    nlohmann::json* stop = nullptr;
+    for (nlohmann::json& o : scene["objects"][0]["children"][2]["children"][0]["children"]) {
+        if (o["name"] == "Play") play = &o;
+        if (o["name"] == "Stop") stop = &o;
+    }
+    ASSERT_TRUE(play && stop) << "the alphabet's canvas holds Play and Stop";
+    (*stop)["transform"] = (*play)["transform"];
+    std::ofstream(abc) << scene.dump(1);
+
+    const CliRun soak = cli({"soak", "--content", dir.string(), "--seed", "1", "--runs", "10", "--events", "3000",
+                             "--out", (dir / "failing.txt").string()});
+    fs::remove_all(dir);
+    ASSERT_EQ(soak.code, 1) << soak.out;
+    EXPECT_NE(soak.err.find("D1: the second tap of a double tap on 'Lesson/Level/Canvas/Play' reached "
+                            "'Lesson/Level/Canvas/Stop'"),
+              std::string::npos)
+        << soak.err;
+}
+
 TEST(Soak, RefusesABadCommandLine) {
     EXPECT_EQ(cli({"soak", "--events", "many"}).code, 2);
     EXPECT_EQ(cli({"soak", "--runs", "0"}).code, 2);

@@ -8,6 +8,7 @@
 #include "content/SceneFileReader.h"
 #include "host/AudioSource.h"
 #include "host/World.h"
+#include "scene/BGAudio.h"
 
 namespace ll {
 
@@ -92,14 +93,15 @@ void AudioMix::afterStep(const World& world) {
             const auto* s = componentCast<AudioSource>(c.get());
             if (!s || !s->isPlaying() || !s->clip()) continue;
             const double now = s->preciseTime();
-            mix(*s->clip(), s->loop(), s->volume(), now - step, s->clip()->length, first, count);
-            playing.push_back({s->liveness(), s, s->clip(), now});
+            const float gain = o.get<BGAudio>() ? musicGain_ : voiceGain_;
+            mix(*s->clip(), s->loop(), s->volume() * gain, now - step, s->clip()->length, first, count);
+            playing.push_back({s->liveness(), s, s->clip(), now, gain});
         }
     });
     // A source that reached its end during the frame still sounded up to that end.
     for (const Voice& v : voices_) {
         if (v.life.expired() || v.source->isPlaying() || !v.source->enabled() || v.source->clip() != v.clip) continue;
-        mix(*v.clip, false, v.source->volume(), v.position, v.clip->length, first, count);
+        mix(*v.clip, false, v.source->volume() * v.gain, v.position, v.clip->length, first, count);
     }
     voices_ = std::move(playing);
 }

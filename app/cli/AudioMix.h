@@ -20,6 +20,13 @@ class AudioMix {
 public:
     explicit AudioMix(std::filesystem::path contentDir, int sampleRate = 44100);
 
+    // The mixer's own gains over what the core plays (the parents' settings): the music's (the
+    // sources of the music holder) and every other sound's. Both 1 by default.
+    void setGains(double music, double voice) {
+        musicGain_ = static_cast<float>(music);
+        voiceGain_ = static_cast<float>(voice);
+    }
+
     // Mixes the sound of the frame that World::step() has just run; call it after every step.
     void afterStep(const World& world);
 
@@ -45,12 +52,15 @@ private:
         const AudioSource* source = nullptr;
         const AudioClip* clip = nullptr;
         double position = 0.0;
+        float gain = 1.0f;
     };
     const Decoded* decode(const AudioClip& clip);
     void mix(const AudioClip& clip, bool loop, float volume, double from, double until, size_t first, size_t count);
 
     std::filesystem::path contentDir_;
     int sampleRate_;
+    float musicGain_ = 1.0f;
+    float voiceGain_ = 1.0f;
     std::vector<float> samples_;
     std::map<std::string, Decoded, std::less<>> decoded_;
     std::vector<Voice> voices_;  // the sources playing after the previous frame

@@ -1,12 +1,18 @@
 #include <cctype>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 
 #include "Commands.h"
+#include "Media.h"
 #include "content/AudioIndex.h"
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
+#include "render/DrawList.h"
+#include "render/PictureBounds.h"
 #include "render/PictureFile.h"
 
 namespace ll::cli {
@@ -53,10 +59,15 @@ int runCheck(const Flags& flags, std::ostream& out, std::ostream& err) {
     }
 
     // Every picture a scene names must decode, within the size limits: the app would draw a grey
-    // box instead without a word.
-    for (const std::string& picture : pictures)
-        if (const std::string fault = pictureFault(dir / picture); !fault.empty())
-            faults.push_back(picture + ": (file): " + fault);
+    // box instead without a word. The header is read here; decoding takes the media library.
+    std::string noMedia;
+    const MediaCommands* media = pictures.empty() ? nullptr : mediaCommands(noMedia);
+    if (!pictures.empty() && !media) faults.push_back("pictures: (files): cannot be decoded to check them: " + noMedia);
+    for (const std::string& picture : pictures) {
+        std::string fault = pngHeaderFault(dir / picture);
+        if (fault.empty() && media) fault = media->pictureFault(dir / picture);
+        if (!fault.empty()) faults.push_back(picture + ": (file): " + fault);
+    }
 
     for (const std::string& f : faults) out << oneLine(f) << '\n';
     if (!faults.empty()) {
@@ -72,11 +83,36 @@ int runCheck(const Flags& flags, std::ostream& out, std::ostream& err) {
 
 namespace {
 
-void listObjects(const ObjectBlueprint& o, const std::string& path, std::ostream& out) {
+// The pictures' bounds of every object of a running scene by path (the first object of a path wins).
+using BoundsByPath = std::map<std::string, std::optional<StageBox>>;
+
+void listObjects(const ObjectBlueprint& o, const std::string& path, const BoundsByPath* bounds, std::ostream& out) {
     out << path << '\t';
     for (std::size_t i = 0; i < o.components.size(); ++i) out << (i ? " " : "") << o.components[i].type;
+    if (bounds) {
+        out << '\t';
+        if (auto it = bounds->find(path); it != bounds->end() && it->second) {
+            const StageBox& b = *it->second;
+            out << std::lround(b.left) << ' ' << std::lround(b.top) << ' ' << std::lround(b.right) << ' '
+                << std::lround(b.bottom);
+        }
+    }
     out << '\n';
-    for (const ObjectBlueprint& child : o.children) listObjects(child, path + "/" + child.name, out);
+    for (const ObjectBlueprint& child : o.children) listObjects(child, path + "/" + child.name, bounds, out);
+}
+
+// Plays a scene's first frame (its start-up done, every animator at its start) and takes the bounds
+// of what each object draws then.
+BoundsByPath boundsAtRest(ContentScenes& scenes, const std::string& scene) {
+    World world(scenes);
+    world.onError = [](const std::string&) {};  // the listing reports the scene's faults itself
+    world.loadSceneNow(scene);
+    world.step();
+    DrawList list;
+    buildDrawList(world, list);
+    BoundsByPath out;
+    world.forEachObject([&](Object& o) { out.try_emplace(o.path(), pictureBounds(list, o)); });
+    return out;
 }
 
 }  // namespace
@@ -90,6 +126,7 @@ int runObjects(const Flags& flags, std::ostream& out, std::ostream& err) {
         fault = true;
     }
     const auto only = flags.get("--scene");
+    const bool withBounds = flags.has("--bounds");
     const std::vector<std::string> names = only ? std::vector<std::string>{*only} : scenes.sceneNames();
     for (const std::string& name : names) {
         SceneLoad load = scenes.loadNow(name);
@@ -101,7 +138,10 @@ int runObjects(const Flags& flags, std::ostream& out, std::ostream& err) {
         }
         // Listing every scene: a header line before each scene's objects.
         if (!only) out << "# " << load.blueprint->name << " (" << load.blueprint->file << ")\n";
-        for (const ObjectBlueprint& root : load.blueprint->roots) listObjects(root, root.name, out);
+        BoundsByPath bounds;
+        if (withBounds) bounds = boundsAtRest(scenes, name);
+        for (const ObjectBlueprint& root : load.blueprint->roots)
+            listObjects(root, root.name, withBounds ? &bounds : nullptr, out);
     }
     return fault ? kExitContent : kExitOk;
 }

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "Commands.h"
+#include "Media.h"
 
 #ifndef LL_DEFAULT_CONTENT
 #define LL_DEFAULT_CONTENT "content"
@@ -20,8 +21,9 @@ constexpr std::string_view kUsage =
   littlelessons simulate [--content DIR] [--start SCENE] [--fps N] [--until SECONDS]
                          [--script FILE] [--trace FILE] [--load-delay SECONDS] [--pretty]
                          [--frames DIR [--frame-every SECONDS] [--size WxH]] [--audio FILE.wav]
+                         [--settings FILE | --user-settings] [--save-settings]
   littlelessons check [--content DIR]
-  littlelessons objects [--content DIR] [--scene NAME]
+  littlelessons objects [--content DIR] [--scene NAME] [--bounds]
   littlelessons render [--content DIR] [--scene NAME] [--script FILE] [--at SECONDS]
                        [--out FILE.png] [--size WxH]
   littlelessons soak [--content DIR] [--seed N] [--runs K] [--events M] [--out FILE]
@@ -32,7 +34,9 @@ Commands:
              trace of everything observable (one JSON object a line)
   check      load every scene of the content and name each fault as FILE: PLACE: message
   objects    list the objects of a scene (default: every scene), depth first: the path,
-             a tab, the type names of its components
+             a tab, the type names of its components; with --bounds a tab and the box of
+             its pictures in the first frame, "left top right bottom" in design units
+             (empty when it draws nothing then)
   render     play a scene with a script up to a time and write that frame as a PNG
   soak       play the content with random taps, back presses and pauses from a seeded
              generator and check the app's invariants every frame; a broken one prints
@@ -48,6 +52,7 @@ Options:
   --script FILE          inputs to deliver, one a line:
                            at SECONDS tap TARGET     (an object path or a unique object name)
                            at SECONDS tap-at X Y     (a point of the design space)
+                           at SECONDS hold TARGET S  (a press on TARGET held S seconds)
                            at SECONDS back           (the back key)
                          '#' starts a comment; times go in order; an input at T is delivered
                          in the first frame whose time is at least T
@@ -57,11 +62,18 @@ Options:
                          the JSON goes to the file and the timeline to standard output)
   --scene NAME           (objects) the one scene to list; (render) the scene to draw
                          (default "Main Menu")
+  --bounds               (objects) add each object's pictures' box in the first frame
   --frames DIR           (simulate) write numbered PNG frames DIR/frame-00000.png, ...
   --frame-every SECONDS  (simulate) one frame every so many seconds (default 1)
   --size WxH             the frames' size in pixels (default 1280x720); the 1280 x 720 stage
                          is letterboxed into it
   --audio FILE.wav       (simulate) mix everything that plays into a 44.1 kHz stereo WAV
+  --settings FILE        (simulate) the parents' settings and what the child has played (default:
+                         none, i.e. the defaults); a missing or unusable record reads as the
+                         defaults
+  --user-settings        (simulate) the same from $XDG_CONFIG_HOME/littlelessons/settings.json
+                         (else ~/.config/littlelessons/settings.json)
+  --save-settings        (simulate) write the record back at the end of the run
   --at SECONDS           (render) the time of the frame (default: 1 second after the script's
                          last input, or 0)
   --out FILE.png         (render) where to write the frame (default frame.png)
@@ -92,9 +104,12 @@ const std::map<std::string_view, std::vector<OptionRule>>& commands() {
           {"--frames", true},
           {"--frame-every", true},
           {"--size", true},
-          {"--audio", true}}},
+          {"--audio", true},
+          {"--settings", true},
+          {"--user-settings", false},
+          {"--save-settings", false}}},
         {"check", {{"--content", true}}},
-        {"objects", {{"--content", true}, {"--scene", true}}},
+        {"objects", {{"--content", true}, {"--scene", true}, {"--bounds", false}}},
         {"render",
          {{"--content", true}, {"--scene", true}, {"--script", true}, {"--at", true}, {"--out", true}, {"--size", true}}},
         {"soak", {{"--content", true}, {"--seed", true}, {"--runs", true}, {"--events", true}, {"--out", true}}},
@@ -167,7 +182,15 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     if (flags.command == "simulate") return cli::runSimulate(flags, out, err);
     if (flags.command == "check") return cli::runCheck(flags, out, err);
-    if (flags.command == "render") return cli::runRender(flags, out, err);
+    if (flags.command == "render") {
+        std::string why;
+        const cli::MediaCommands* media = cli::mediaCommands(why);
+        if (!media) {
+            err << "littlelessons render: " << why << '\n';
+            return cli::kExitContent;
+        }
+        return media->render(flags, out, err);
+    }
     if (flags.command == "soak") return cli::runSoak(flags, out, err);
     return cli::runObjects(flags, out, err);
 }

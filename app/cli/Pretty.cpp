@@ -27,7 +27,7 @@ std::string details(const Json& j, const std::string& ev) {
     if (ev == "scene") return text(j, "name");
     if (ev == "load") return text(j, "name") + " (" + text(j, "mode") + ")";
     if (ev == "tap") return obj + "  " + (flag(j, "ok") ? "ok" : "ignored");
-    if (ev == "back" || ev == "quit") return {};
+    if (ev == "back" || ev == "quit" || ev == "parents") return {};
     if (ev == "play" || ev == "enter") return obj + "  " + text(j, "state");
     if (ev == "transition") return obj + "  " + text(j, "name");
     if (ev == "audio")

@@ -6,6 +6,7 @@
 
 #include "host/Trace.h"
 #include "host/World.h"
+#include "settings/Settings.h"
 
 namespace ll::cli {
 
@@ -57,6 +58,10 @@ std::optional<RunOutputs> RunOutputs::from(const Flags& flags, const std::filesy
         outputs.audioFile_ = *audio;
     }
     return outputs;
+}
+
+void RunOutputs::applySettings(const Settings& settings) {
+    if (audio_) audio_->setGains(mixerGain(settings, true), mixerGain(settings, false));
 }
 
 bool RunOutputs::afterStep(const World& world, std::ostream& err) {

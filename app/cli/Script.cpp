@@ -71,7 +71,8 @@ void LineParser::parse(std::string_view line, int number) {
     std::string_view rest = line;
     const std::string_view at = nextWord(rest);
     if (at != "at") {
-        fail(number, "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y' or 'at SECONDS back', found " +
+        fail(number, "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS' or "
+                     "'at SECONDS back', found " +
                          shown(at));
         return;
     }
@@ -137,6 +138,23 @@ void LineParser::parse(std::string_view line, int number) {
         event.input.kind = InputEvent::Kind::TapAt;
         event.input.x = static_cast<float>(*x);
         event.input.y = static_cast<float>(*y);
+    } else if (action == "hold") {
+        // The target is the rest of the line up to its last word, the seconds.
+        const std::size_t cut = rest.find_last_of(" \t");
+        const std::string_view target = cut == std::string_view::npos ? std::string_view{} : trim(rest.substr(0, cut));
+        const std::string_view secondsWord = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
+        if (target.empty() || secondsWord.empty()) {
+            fail(number, "'hold' needs a TARGET and the SECONDS it is held");
+            return;
+        }
+        const std::optional<double> seconds = parseNumber(secondsWord);
+        if (!seconds || !(*seconds > 0.0) || *seconds > kMaxScriptSeconds) {
+            fail(number, shown(secondsWord) + " is not a time held: seconds above 0, at most 86400");
+            return;
+        }
+        event.input.kind = InputEvent::Kind::Hold;
+        event.input.target = std::string(target);
+        event.input.seconds = *seconds;
     } else if (action == "back") {
         if (!rest.empty()) {
             fail(number, "'back' takes nothing more, found " + shown(rest));
@@ -144,10 +162,10 @@ void LineParser::parse(std::string_view line, int number) {
         }
         event.input.kind = InputEvent::Kind::Back;
     } else if (action.empty()) {
-        fail(number, "the time needs an input after it: tap TARGET, tap-at X Y or back");
+        fail(number, "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS or back");
         return;
     } else {
-        fail(number, "unknown input " + shown(action) + " (expected tap, tap-at or back)");
+        fail(number, "unknown input " + shown(action) + " (expected tap, tap-at, hold or back)");
         return;
     }
     lastTime_ = *time;

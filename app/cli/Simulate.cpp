@@ -1,12 +1,13 @@
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <ostream>
 
 #include "Commands.h"
 #include "Pretty.h"
-#include "RunOutputs.h"
+#include "Media.h"
 #include "Script.h"
 #include "content/ComponentRegistry.h"
 #include "content/ContentFile.h"
@@ -14,6 +15,7 @@
 #include "host/Diagnostics.h"
 #include "host/World.h"
 #include "render/HitTest.h"
+#include "settings/Settings.h"
 
 namespace ll::cli {
 
@@ -30,7 +32,7 @@ std::optional<double> seconds(const std::string& text) {
     return value;
 }
 
-struct Settings {
+struct RunOptions {
     std::filesystem::path content;
     std::string start = "Main Menu";
     int fps = 60;
@@ -39,11 +41,23 @@ struct Settings {
     std::optional<std::string> script;
     std::optional<std::string> trace;
     bool pretty = false;
+    std::optional<std::filesystem::path> settingsFile;
+    bool saveSettings = false;
 };
 
+// The user's own settings file: $XDG_CONFIG_HOME/littlelessons/settings.json, else the same under
+// ~/.config; nullopt when neither variable is set.
+std::optional<std::filesystem::path> userSettingsFile() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/') return std::filesystem::path(config) / "littlelessons" / "settings.json";
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return std::filesystem::path(home) / ".config" / "littlelessons" / "settings.json";
+    return std::nullopt;
+}
+
 // Reads and checks the options; on a fault writes it and returns nullopt.
-std::optional<Settings> settingsFrom(const Flags& flags, std::ostream& err) {
-    Settings s;
+std::optional<RunOptions> optionsFrom(const Flags& flags, std::ostream& err) {
+    RunOptions s;
     s.content = contentDir(flags);
     if (auto v = flags.get("--start")) {
         if (v->empty()) {
@@ -80,12 +94,58 @@ std::optional<Settings> settingsFrom(const Flags& flags, std::ostream& err) {
         usageError(flags, "--trace needs a file name", err);
         return std::nullopt;
     }
+    if (auto v = flags.get("--settings")) {
+        if (v->empty()) {
+            usageError(flags, "--settings needs a file name", err);
+            return std::nullopt;
+        }
+        s.settingsFile = *v;
+    }
+    if (flags.has("--user-settings")) {
+        if (s.settingsFile) {
+            usageError(flags, "--settings and --user-settings name two records; give one", err);
+            return std::nullopt;
+        }
+        s.settingsFile = userSettingsFile();
+        if (!s.settingsFile) {
+            usageError(flags, "--user-settings: neither XDG_CONFIG_HOME nor HOME names a folder", err);
+            return std::nullopt;
+        }
+    }
+    s.saveSettings = flags.has("--save-settings");
+    if (s.saveSettings && !s.settingsFile) {
+        usageError(flags, "--save-settings needs the record it writes back: --settings FILE or --user-settings", err);
+        return std::nullopt;
+    }
     s.pretty = flags.has("--pretty");
     if (s.pretty && s.trace == "-") {
         usageError(flags, "--pretty and --trace - would both write to standard output", err);
         return std::nullopt;
     }
     return s;
+}
+
+// Writes the record whole: to a file beside it, then renamed over it, so a fault never leaves half a
+// record behind.
+bool saveSettings(const std::filesystem::path& file, const Settings& settings, std::ostream& err) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::filesystem::path temporary = file;
+    temporary += ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << writeSettings(settings);
+        if (!out.flush()) {
+            err << file.string() << ": cannot write the settings\n";
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) {
+        err << file.string() << ": cannot write the settings (" << ec.message() << ")\n";
+        return false;
+    }
+    return true;
 }
 
 std::string seconds3(double t) {
@@ -97,10 +157,20 @@ std::string seconds3(double t) {
 }  // namespace
 
 int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
-    const std::optional<Settings> s = settingsFrom(flags, err);
+    const std::optional<RunOptions> s = optionsFrom(flags, err);
     if (!s) return kExitUsage;
-    std::optional<RunOutputs> outputs = RunOutputs::from(flags, s->content, err);
-    if (!outputs) return kExitUsage;
+    // Frames and sound come from the media library, loaded only for a run that asks for them.
+    std::unique_ptr<StepOutputs> outputs;
+    if (wantsMedia(flags)) {
+        std::string why;
+        const MediaCommands* media = mediaCommands(why);
+        if (!media) {
+            err << "littlelessons simulate: " << why << '\n';
+            return kExitContent;
+        }
+        outputs = media->outputs(flags, s->content, err);
+        if (!outputs) return kExitUsage;
+    }
 
     Script script;
     if (s->script) {
@@ -144,6 +214,19 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
     }
 
     World world(scenes, WorldOptions{1.0 / s->fps, s->loadDelay});
+    if (s->settingsFile) {
+        // A record that is missing or unusable is read as the defaults: it never stops the run.
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(*s->settingsFile, ec);
+        // A regular file of a bounded size only: a FIFO or a device would hang or never end.
+        std::string problem;
+        const std::optional<std::string> text =
+            exists ? readRegularFile(*s->settingsFile, kMaxSettingsFileBytes, problem) : std::optional<std::string>("");
+        world.settings() = parseSettings(text ? *text : std::string_view{}, text ? &problem : nullptr);
+        if (exists && !problem.empty())
+            err << oneLine(s->settingsFile->string()) << ": settings partly or wholly unused (" << problem << ")\n";
+    }
+    if (outputs) outputs->applySettings(world.settings());
     installHitTest(world);
     world.trace().setSink([&](std::string_view line) {
         if (json) {
@@ -178,9 +261,10 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
         while (next < script.events.size() && script.events[next].time <= world.nextFrameTime() + 1e-9)
             world.queueInput(script.events[next++].input);
         world.step();
-        if (!outputs->afterStep(world, err)) contentFault = true;
+        if (outputs && !outputs->afterStep(world, err)) contentFault = true;
     }
-    if (!outputs->finish(err)) contentFault = true;
+    if (outputs && !outputs->finish(err)) contentFault = true;
+    if (s->saveSettings && !saveSettings(*s->settingsFile, world.settings(), err)) contentFault = true;
 
     if (pretty) {
         const std::string why = world.quitRequested() ? "the app quit"

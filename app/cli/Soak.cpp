@@ -3,7 +3,8 @@
 //
 // Each event is one of: a tap on a button by its path (one that accepts taps, mostly, or any), a tap
 // at a point of the stage (anywhere, or on a button's picture) found through the hit test, a burst of
-// taps in one frame, the back key, or a pause (a few frames up to minutes). The back key in the menu
+// taps in one frame, a double tap (two taps at the middle of a button's pictures, 30 to 300 ms
+// apart), the back key, or a pause (a few frames up to minutes). The back key in the menu
 // quits the app, so the generator presses it there only now and then; when the app quits, a new
 // world starts on the same content and the run goes on. A close-up found waiting for its zoom-out
 // button after a long quiet is ended by tapping that button, which must bring back the overview.
@@ -33,6 +34,7 @@
 #include "host/World.h"
 #include "render/DrawList.h"
 #include "render/HitTest.h"
+#include "render/PictureBounds.h"
 #include "render/Stage.h"
 
 namespace ll::cli {
@@ -62,6 +64,7 @@ struct Totals {
     std::uint64_t taps = 0;
     std::uint64_t pointTaps = 0;
     std::uint64_t bursts = 0;
+    std::uint64_t doubleTaps = 0;
     std::uint64_t backs = 0;
     std::uint64_t pauses = 0;
     std::uint64_t restarts = 0;
@@ -76,6 +79,7 @@ struct Totals {
         checks.acceptedTaps += s.acceptedTaps;
         checks.refusedTaps += s.refusedTaps;
         checks.zoomOutProbes += s.zoomOutProbes;
+        checks.doubleTaps += s.doubleTaps;
     }
 };
 
@@ -186,6 +190,9 @@ private:
             case InputEvent::Kind::Back:
                 line += "back";
                 break;
+            case InputEvent::Kind::Hold:
+            case InputEvent::Kind::Release:
+                break;  // the soak taps; the parent gate's hold is for people
         }
         script += line + "\n";
         e.origin = "soak input '" + line + "'";
@@ -239,6 +246,29 @@ private:
         queue(input(InputEvent::Kind::TapAt, {}, static_cast<float>(x), static_cast<float>(y)));
     }
 
+    void doubleTap() {
+        if (world_->loadPending()) {
+            tapPoint();
+            return;
+        }
+        const std::vector<const Object*> pool = buttons(true);
+        if (pool.empty()) return;
+        DrawList list;
+        buildDrawList(*world_, list);
+        const std::optional<StageBox> box = pictureBounds(list, *pool[random_.below(pool.size())]);
+        if (!box) return;
+        ++totals.doubleTaps;
+        const float x = std::round((box->left + box->right) / 2), y = std::round((box->top + box->bottom) / 2);
+        checker_->doubleTapFirstQueued();
+        queue(input(InputEvent::Kind::TapAt, {}, x, y));
+        if (!step()) return;
+        // The second tap 30 to 300 ms after the first (2 to 18 frames), with nothing else between.
+        const int apart = random_.between(2, 18);
+        if (!steps(apart - 1) || world_->frame() == 0) return;
+        checker_->doubleTapSecondQueued();
+        queue(input(InputEvent::Kind::TapAt, {}, x, y));
+    }
+
     void back() {
         ++totals.backs;
         queue(input(InputEvent::Kind::Back));
@@ -289,6 +319,8 @@ private:
             }
             if (withBack) back();
         } else if (r < 63) {
+            doubleTap();
+        } else if (r < 68) {
             // In the menu the back key quits: pressed there one time in five.
             if (checker_->inMenu() && !random_.chance(0.2))
                 tapButton();
@@ -352,6 +384,7 @@ int runSoak(const Flags& flags, std::ostream& out, std::ostream& err) {
         all.taps += t.taps;
         all.pointTaps += t.pointTaps;
         all.bursts += t.bursts;
+        all.doubleTaps += t.doubleTaps;
         all.backs += t.backs;
         all.pauses += t.pauses;
         all.restarts += t.restarts;
@@ -373,7 +406,8 @@ int runSoak(const Flags& flags, std::ostream& out, std::ostream& err) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const soak::SoakStats& c = all.checks;
     out << "soak: " << runs << (runs == 1 ? " seed" : " seeds") << " from " << seed << ", " << all.events
-        << " events: " << all.taps << " button taps, " << all.pointTaps << " point taps, " << all.bursts << " bursts, "
+        << " events: " << all.taps << " button taps, " << all.pointTaps << " point taps, " << all.bursts << " bursts, " << all.doubleTaps << " double taps (" << c.doubleTaps
+        << " taken), "
         << all.backs << " back presses, " << all.pauses << " pauses, " << c.zoomOutProbes << " zoom-out probes\n"
         << "  " << c.frames << " frames = " << seconds3(all.simulatedSeconds / 3600.0) << " simulated hours, "
         << all.restarts << " restarts after quitting, " << c.scenes << " scenes, " << c.acceptedTaps

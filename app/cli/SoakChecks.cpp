@@ -36,6 +36,13 @@
 //   S2  After 40 s without input a lesson is at its overview, in a close-up whose zoom-out button
 //       accepts taps, or singing; after the longest sing-along of the scene it no longer sings.
 //   S3  The soak then taps a waiting close-up's zoom-out button: the overview is back within 10 s.
+// A small child's double tap (two taps at one point within 300 ms, nothing else between)
+//   D1  In a lesson, when a button took the first tap, no button takes the second (no control
+//       shows where a finger has just tapped another). (The menu's lesson buttons stay where they
+//       are: a second press while a lesson loads is the launchers' business, not checked here.)
+//   D2  The second tap leaves what the first did: after Play the sing-along runs, after Stop it
+//       does not, after the zoom-out button no close-up waits for it, after an item its close-up
+//       runs, after Home the menu is current.
 //
 // Not invariants: two lesson buttons pressed in the menu load both lessons, the later replacing the
 // earlier (there is no guard against a second press); a background load that arrives after the
@@ -186,6 +193,13 @@ void SoakChecker::traceLine(std::string_view line) {
     } else {
         const bool ok = j["ok"].get<bool>();
         ++(ok ? stats_.acceptedTaps : stats_.refusedTaps);
+        if (double_.phase == DoubleTap::Phase::First && ok) {
+            double_.firstAccepted = true;
+            double_.firstObject = j["obj"].get<std::string>();
+        } else if (double_.phase == DoubleTap::Phase::Second && ok) {
+            double_.secondAccepted = true;
+            double_.secondObject = j["obj"].get<std::string>();
+        }
         if (ok && inMenu())
             if (const Object* o = world_.findObject(j["obj"].get<std::string>()); o && hasLauncher(*o))
                 lastOverlayShowTime_ = world_.time();
@@ -275,6 +289,51 @@ bool SoakChecker::closeUpWaiting() const {
 
 bool SoakChecker::idleOverview() const { return inLesson() && readLesson().idle(); }
 
+void SoakChecker::doubleTapFirstQueued() {
+    double_ = {};
+    double_.phase = DoubleTap::Phase::First;
+    double_.scene = world_.sceneName();
+    double_.firstAt = world_.nextFrameTime();
+}
+
+void SoakChecker::doubleTapSecondQueued() {
+    if (double_.phase == DoubleTap::Phase::Between) double_.phase = DoubleTap::Phase::Second;
+}
+
+std::optional<std::string> SoakChecker::checkDoubleTap() {
+    using Phase = DoubleTap::Phase;
+    if (double_.phase == Phase::First) {
+        double_.phase = double_.firstAccepted ? Phase::Between : Phase::None;
+        if (double_.firstAccepted) ++stats_.doubleTaps;
+        return std::nullopt;
+    }
+    if (double_.phase != Phase::Second) return std::nullopt;
+    const DoubleTap d = double_;
+    double_ = {};
+    const std::string first = "'" + d.firstObject + "'";
+    const std::string apart = fmt(world_.time() - d.firstAt) + " s apart";
+    if (d.scene == kMenu) return std::nullopt;
+    if (d.secondAccepted && world_.sceneName() == d.scene)
+        return "D1: the second tap of a double tap on " + first + " reached '" + d.secondObject + "' (" + apart + ")";
+    const Object* firstObject = world_.sceneName() == d.scene ? world_.findObject(d.firstObject) : nullptr;
+    if (firstObject && hasLauncher(*firstObject)) {
+        if (!inMenu() && !frameMenuLoadNow_)
+            return "D2: a double tap on Home left '" + world_.sceneName() + "' current (" + apart + ")";
+        return std::nullopt;
+    }
+    if (!inLesson() || world_.sceneName() != d.scene) return std::nullopt;
+    const LessonNow now = readLesson();
+    const auto where = [&] { return " (" + apart + "; " + describe(now) + ")"; };
+    if (firstObject == lesson_.play && !now.song) return "D2: a double tap on Play stopped its sing-along" + where();
+    if (firstObject == lesson_.stop && now.song) return "D2: a double tap on Stop left a sing-along running" + where();
+    if (firstObject == lesson_.zoomOut && (now.song || accepts(lesson_.zoomOut)))
+        return "D2: a double tap on the zoom-out button left a close-up waiting for it" + where();
+    if (firstObject && firstObject->get<Letterscript>() &&
+        (!now.closeUp || !now.current || &now.current->object() != firstObject))
+        return "D2: a double tap on the item " + first + " did not keep its close-up" + where();
+    return std::nullopt;
+}
+
 void SoakChecker::expectOverviewWithin(double seconds) {
     overviewBy_ = world_.time() + seconds;
     ++stats_.zoomOutProbes;
@@ -285,6 +344,7 @@ std::optional<std::string> SoakChecker::afterStep() {
     if (scannedGeneration_ != sceneGeneration_) rescan();
     std::optional<std::string> fault = checkWorld();
     if (!fault) fault = checkNavigation();
+    if (!fault) fault = checkDoubleTap();
     if (!fault && menu_.present) fault = checkMenu();
     if (!fault && inLesson()) {
         const LessonNow now = readLesson();

@@ -41,6 +41,7 @@ struct SoakStats {
     std::uint64_t acceptedTaps = 0;
     std::uint64_t refusedTaps = 0;
     std::uint64_t zoomOutProbes = 0;  // waiting close-ups that the soak ended with the zoom-out button
+    std::uint64_t doubleTaps = 0;     // double taps whose first tap a button took
 };
 
 // Checks the invariants of the running app after every frame. The driver tells it about inputs and
@@ -69,6 +70,10 @@ public:
 
     // Asks that the overview be back within `seconds` (after a zoom-out tap of the soak).
     void expectOverviewWithin(double seconds);
+    // A double tap: the first tap is queued for the next frame; the second, at the same point,
+    // within 300 ms. The frame after the second tap checks that it did not undo the first.
+    void doubleTapFirstQueued();
+    void doubleTapSecondQueued();
 
     const SoakStats& stats() const { return stats_; }
     // The last trace lines, oldest first (for the failure report).
@@ -114,6 +119,7 @@ private:
     std::optional<std::string> checkLesson(const LessonNow& now);
     std::optional<std::string> checkLiveness(const LessonNow& now);
     void countFlows(const LessonNow& now);
+    std::optional<std::string> checkDoubleTap();
 
     World& world_;
     double loadDelay_;
@@ -139,6 +145,18 @@ private:
     double progressSince_ = 0.0;
     LessonNow previous_;
     bool previousValid_ = false;
+
+    // The double tap under way: which frame's taps the trace is telling of, and what they did.
+    struct DoubleTap {
+        enum class Phase { None, First, Between, Second } phase = Phase::None;
+        std::string firstObject;  // the button that took the first tap ("" for none)
+        std::string scene;        // where the first tap landed
+        double firstAt = 0.0;
+        bool firstAccepted = false;
+        bool secondAccepted = false;
+        std::string secondObject;
+    };
+    DoubleTap double_;
 
     SoakStats stats_;
     std::deque<std::string> recent_;

@@ -2,6 +2,7 @@
 
 #include "host/AudioSource.h"
 #include "host/World.h"
+#include "scene/BGAudio.h"
 
 namespace ll {
 
@@ -27,6 +28,7 @@ void AudioMirror::update(const World& world) {
             v.file = &source->clip()->file;
             v.playing = source->isPlaying();
             v.loop = source->loop();
+            v.music = o.get<BGAudio>() != nullptr;
             v.volume = source->volume();
             v.position = source->preciseTime();
             v.length = source->clipLength();

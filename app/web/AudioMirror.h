@@ -19,6 +19,7 @@ struct AudioVoice {
     const std::string* file = nullptr;  // content-relative clip file
     bool playing = false;
     bool loop = false;
+    bool music = false;          // the music holder's: the page's music gain applies, else the voices'
     float volume = 1.0f;
     double position = 0.0;       // seconds into the clip while playing
     float length = 0.0f;

@@ -1,5 +1,7 @@
 #include "WebApp.h"
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "DrawEncoder.h"
@@ -71,7 +73,12 @@ void WebApp::redraw() {
     audio_.update(world_);
 }
 
-void WebApp::tap(float x, float y) { world_.queueInput({InputEvent::Kind::TapAt, {}, x, y, "tap"}); }
+void WebApp::tap(float x, float y) {
+    // The finger stays down until release(): a press held on the parents' button opens the gate.
+    world_.queueInput({InputEvent::Kind::TapAt, {}, x, y, "tap", std::numeric_limits<double>::infinity()});
+}
+
+void WebApp::release() { world_.queueInput({InputEvent::Kind::Release, {}, 0, 0, "release", 0.0}); }
 
 void WebApp::back() { world_.queueInput({InputEvent::Kind::Back, {}, 0, 0, "back key"}); }
 

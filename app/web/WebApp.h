@@ -51,6 +51,7 @@ public:
 
     // A tap at a design-space point, and the back key; both reach the core in its next step.
     void tap(float x, float y);
+    void release();  // the finger of the last tap lifted
     void back();
 
     bool quitRequested() const { return world_.quitRequested(); }

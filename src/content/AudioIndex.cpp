@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#if LL_HAVE_SNDFILE
-#include <sndfile.h>
-#endif
 #include <nlohmann/json.hpp>
 
 #include "content/ContentFile.h"
+#include "content/SoundFileLibrary.h"
 #include "content/StrictJson.h"
 #include "host/Diagnostics.h"
 #include "content/SceneLoader.h"
@@ -20,13 +18,18 @@ using nlohmann::json;
 
 std::optional<AudioIndexEntry> readAudioIndexEntry(const fs::path& path, std::string& why) {
 #if LL_HAVE_SNDFILE
-    SF_INFO sf{};
-    SNDFILE* snd = sf_open(path.string().c_str(), SFM_READ, &sf);
-    if (!snd) {
-        why = sf_strerror(nullptr);
+    const SoundFileLibrary* sndfile = soundFileLibrary();
+    if (!sndfile) {
+        why = "libsndfile cannot be loaded";
         return std::nullopt;
     }
-    sf_close(snd);
+    SF_INFO sf{};
+    SNDFILE* snd = sndfile->open(path.string().c_str(), SFM_READ, &sf);
+    if (!snd) {
+        why = sndfile->strerror(nullptr);
+        return std::nullopt;
+    }
+    sndfile->close(snd);
     if (sf.frames == SF_COUNT_MAX) {
         why = "its length is unknown (the file is cut short or damaged)";
         return std::nullopt;

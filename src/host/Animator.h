@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,7 +40,10 @@ struct AnimatorController {
     int findState(std::string_view stateName) const;
 };
 
-// Plays one controller's states on its object.
+// Plays one controller's states on its object. Time in a state is kept as the step at which the
+// state began, counted on the animator's own clock (the World's advances while the animator runs:
+// joined to the World and active in the hierarchy), so a resting animator costs nothing a frame;
+// the World calls it back only at the advance where a transition leaves its state or ends.
 class Animator : public ComponentOf<Animator> {
 public:
     static constexpr std::string_view kTypeName = "Animator";
@@ -57,25 +61,43 @@ public:
     // The current state's name test and its normalized time (time in state / length; grows past 1).
     bool IsCurrentState(std::string_view stateName) const;
     float normalizedTime() const;
-    double timeInState() const { return timeInState_; }
+    double timeInState() const;
     const AnimatorState& currentState() const { return controller_->states[current_]; }
     int currentStateIndex() const { return current_; }
 
     // The current transition's name test: false while none is under way.
     bool IsInTransition(std::string_view transitionName) const;
     const AnimatorTransition* currentTransition() const;
-    double transitionElapsed() const { return transitionElapsed_; }
-
-    // Moves time on by dt: a transition under way may end (its target becomes current from time 0);
-    // a state past a transition's exit time begins that transition.
-    void advance(double dt);
+    double transitionElapsed() const;
 
 private:
+    friend class World;
+    friend class Object;
+
+    // Steps of the animator's own clock so far.
+    std::int64_t clock() const;
+    double stepSeconds() const;
+    // The World runs it from its first advance in the scene on; the object's activity pauses it.
+    void join();
+    void activityChanged();
+    // Queues the next moment its state changes on its own, if any.
+    void schedule();
+    // At a queued moment: a transition under way may end (its target becomes current from time 0);
+    // a state past a transition's exit time begins that transition.
+    void fireDue();
+    bool exitReached(std::int64_t clock, const AnimatorTransition& t) const;
+    bool transitionEnded(std::int64_t clock) const;
+
     std::shared_ptr<const AnimatorController> controller_;
     int current_ = 0;
-    double timeInState_ = 0.0;
     int transition_ = -1;
-    double transitionElapsed_ = 0.0;
+    std::int64_t stateStart_ = 0;       // clock at which the current state began
+    std::int64_t transitionStart_ = 0;  // clock at which the transition under way began
+    std::int64_t clockBase_ = 0;        // steps counted before the current run
+    std::int64_t runningSince_ = -1;    // the World's advance count when the current run began; -1 paused
+    bool joined_ = false;
+    int order_ = 0;                     // place among the World's animators, for the order of events
+    std::uint32_t stamp_ = 0;
 };
 
 }  // namespace ll

@@ -20,6 +20,8 @@ struct AudioClip {
     std::vector<float> samples;  // interleaved, may be empty (silent, or not decoded)
 };
 
+// A source keeps the step at which its clip started rather than moving on every frame; the World
+// calls it back at the step where a clip that does not loop ends.
 class AudioSource : public ComponentOf<AudioSource> {
 public:
     static constexpr std::string_view kTypeName = "AudioSource";
@@ -51,16 +53,22 @@ public:
     // How many times the clip has started: a platform that plays the sound tells a restart by it.
     std::uint32_t startCount() const { return starts_; }
     // Position in seconds while playing.
-    float time() const { return static_cast<float>(time_); }
-    double preciseTime() const { return time_; }
+    float time() const { return static_cast<float>(preciseTime()); }
+    double preciseTime() const;
 
     // Starts the clip when the scene begins, if the source is enabled and plays when enabled.
     void startIfEnabled();
-    void advance(double dt);
 
 private:
+    friend class World;
     void start();
     void stop(const char* why);
+    // Steps of the World since the clip started.
+    std::int64_t stepsPlayed() const;
+    // Queues the step at which a clip that does not loop ends.
+    void schedule();
+    // At the queued step: the clip has reached its end.
+    void fireDue();
 
     std::shared_ptr<const AudioClip> clip_;
     float volume_;
@@ -68,8 +76,10 @@ private:
     bool playWhenEnabled_;
     bool enabled_;
     bool playing_ = false;
-    double time_ = 0.0;
+    std::int64_t startedAt_ = 0;  // the World's advance count when the clip started
     std::uint32_t starts_ = 0;
+    int order_ = 0;  // place among the World's sources, for the order of events
+    std::uint32_t stamp_ = 0;
 };
 
 }  // namespace ll

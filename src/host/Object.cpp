@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/Animator.h"
 #include "host/World.h"
 
 namespace ll {
@@ -10,10 +11,18 @@ Object::Object(World& world, std::string name) : world_(&world), name_(std::move
 
 Object::~Object() { markDead(); }
 
-bool Object::activeInHierarchy() const {
-    for (const Object* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
+void Object::setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    refreshActivity();
+}
+
+void Object::refreshActivity() {
+    const bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // so the subtree's is unchanged too
+    activeInHierarchy_ = now;
+    if (Animator* animator = get<Animator>()) animator->activityChanged();
+    for (auto& child : children_) child->refreshActivity();
 }
 
 void Object::setScale(Vec3 scale) {
@@ -33,6 +42,7 @@ std::string Object::path() const {
 Object& Object::addChild(std::unique_ptr<Object> child) {
     child->parent_ = this;
     children_.push_back(std::move(child));
+    children_.back()->refreshActivity();
     return *children_.back();
 }
 
@@ -42,6 +52,7 @@ std::unique_ptr<Object> Object::detachChild(Object& child) {
     std::unique_ptr<Object> owned = std::move(*it);
     children_.erase(it);
     owned->parent_ = nullptr;
+    owned->refreshActivity();
     return owned;
 }
 

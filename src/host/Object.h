@@ -28,8 +28,9 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
-    void setActive(bool active) { active_ = active; }
+    // Kept up to date when a flag or a parent changes, so asking costs nothing.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
 
     const Transform& transform() const { return transform_; }
     // Scale changes are observable, so they go through the setter (traced when they change).
@@ -100,10 +101,13 @@ private:
             if (child->active_) child->collectInActiveSubtree(found);
     }
     void markDead();
+    // Recomputes the cached activity of this subtree after its flag or its parent changed.
+    void refreshActivity();
 
     World* world_;
     std::string name_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     Object* parent_ = nullptr;
     Transform transform_;

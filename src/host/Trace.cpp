@@ -31,10 +31,10 @@ std::optional<double> Trace::parseNumber(std::string_view text) {
     return value;
 }
 
-std::string Trace::quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
+namespace {
+
+// Appends the JSON string body of `text` (without its quotes).
+void appendEscaped(std::string& out, std::string_view text) {
     for (unsigned char c : text) {
         switch (c) {
             case '"': out += "\\\""; break;
@@ -52,84 +52,128 @@ std::string Trace::quoted(std::string_view text) {
                 }
         }
     }
+}
+
+void appendPathOf(std::string& out, const Object& o) {
+    if (const Object* parent = o.parent()) {
+        appendPathOf(out, *parent);
+        out += '/';
+    }
+    appendEscaped(out, o.name());
+}
+
+}  // namespace
+
+std::string Trace::quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    appendEscaped(out, text);
     out += '"';
     return out;
 }
 
-std::string Trace::head(std::string_view ev) const {
+void Trace::head(std::string_view ev, const Object* o) {
     // Three decimals of the frame's time, computed in integers so no platform rounds differently.
     const long long millis = std::llround(time_ * 1000.0);
     char buf[96];
-    std::snprintf(buf, sizeof buf, "{\"t\":%lld.%03lld,\"frame\":%lld,\"ev\":\"", millis / 1000, millis % 1000,
-                  static_cast<long long>(frame_));
-    std::string line(buf);
-    line += ev;
-    line += '"';
-    return line;
+    const int n = std::snprintf(buf, sizeof buf, "{\"t\":%lld.%03lld,\"frame\":%lld,\"ev\":\"", millis / 1000,
+                                millis % 1000, static_cast<long long>(frame_));
+    line_.assign(buf, static_cast<std::size_t>(n));
+    line_ += ev;
+    line_ += '"';
+    if (o) {
+        key("obj");
+        path(*o);
+    }
 }
 
-void Trace::finish(std::string& line) const {
-    line += '}';
-    sink_(line);
+void Trace::key(std::string_view name) {
+    line_ += ",\"";
+    line_ += name;
+    line_ += "\":";
+}
+
+void Trace::text(std::string_view text) {
+    line_ += '"';
+    appendEscaped(line_, text);
+    line_ += '"';
+}
+
+void Trace::path(const Object& o) {
+    line_ += '"';
+    appendPathOf(line_, o);
+    line_ += '"';
+}
+
+void Trace::decimal(float value) {
+    char buffer[kFloatTextSize];
+    line_ += floatText(value, buffer);
+}
+
+void Trace::finish() {
+    line_ += '}';
+    sink_(line_);
 }
 
 void Trace::emit(std::string_view ev, std::initializer_list<Field> fields) {
-    std::string line = head(ev);
+    head(ev);
     for (const Field& f : fields) {
-        line += ",\"";
-        line += f.key;
-        line += "\":";
-        line += quoted(f.text);
+        key(f.key);
+        text(f.text);
     }
-    finish(line);
+    finish();
 }
 
-void Trace::objectEvent(std::string_view ev, const Object& o, std::string_view key, std::string_view text) {
-    std::string line = head(ev);
-    line += ",\"obj\":" + quoted(o.path());
-    if (!key.empty()) {
-        line += ",\"";
-        line += key;
-        line += "\":" + quoted(text);
+void Trace::objectEvent(std::string_view ev, const Object& o, std::string_view name, std::string_view value) {
+    head(ev, &o);
+    if (!name.empty()) {
+        key(name);
+        text(value);
     }
-    finish(line);
+    finish();
 }
 
 void Trace::tapEvent(const Object& o, bool ok) {
-    std::string line = head("tap");
-    line += ",\"obj\":" + quoted(o.path());
-    line += ok ? ",\"ok\":true" : ",\"ok\":false";
-    finish(line);
+    head("tap", &o);
+    line_ += ok ? ",\"ok\":true" : ",\"ok\":false";
+    finish();
 }
 
 void Trace::audioEvent(const Object& o, std::string_view clip, bool playing, std::string_view why) {
-    std::string line = head("audio");
-    line += ",\"obj\":" + quoted(o.path());
-    line += ",\"clip\":" + quoted(clip);
-    line += playing ? ",\"playing\":true" : ",\"playing\":false";
-    line += ",\"why\":" + quoted(why);
-    finish(line);
+    head("audio", &o);
+    key("clip");
+    text(clip);
+    line_ += playing ? ",\"playing\":true" : ",\"playing\":false";
+    key("why");
+    text(why);
+    finish();
 }
 
 void Trace::volumeEvent(const Object& o, float value) {
-    std::string line = head("volume");
-    line += ",\"obj\":" + quoted(o.path());
-    line += ",\"value\":" + number(value);
-    finish(line);
+    head("volume", &o);
+    key("value");
+    decimal(value);
+    finish();
 }
 
 void Trace::flagEvent(std::string_view ev, const Object& o, bool enabled) {
-    std::string line = head(ev);
-    line += ",\"obj\":" + quoted(o.path());
-    line += enabled ? ",\"enabled\":true" : ",\"enabled\":false";
-    finish(line);
+    head(ev, &o);
+    line_ += enabled ? ",\"enabled\":true" : ",\"enabled\":false";
+    finish();
 }
 
 void Trace::scaleEvent(const Object& o, Vec3 v) {
-    std::string line = head("scale");
-    line += ",\"obj\":" + quoted(o.path());
-    line += ",\"value\":[" + number(v.x) + "," + number(v.y) + "," + number(v.z) + "]";
-    finish(line);
+    head("scale", &o);
+    key("value");
+    line_ += '[';
+    decimal(v.x);
+    line_ += ',';
+    decimal(v.y);
+    line_ += ',';
+    decimal(v.z);
+    line_ += ']';
+    finish();
 }
 
 }  // namespace ll

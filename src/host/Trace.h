@@ -18,6 +18,8 @@ class Trace {
 public:
     using Sink = std::function<void(std::string_view line)>;
 
+    Trace() { line_.reserve(256); }
+
     void setSink(Sink sink) { sink_ = std::move(sink); }
     bool on() const { return static_cast<bool>(sink_); }
     void setClock(double time, std::int64_t frame) {
@@ -30,6 +32,7 @@ public:
         if (on()) emit("load", {{"name", name}, {"mode", background ? "background" : "now"}});
     }
     void back() { if (on()) emit("back", {}); }
+    void parents() { if (on()) emit("parents", {}); }
     void quit() { if (on()) emit("quit", {}); }
     void tap(const Object& o, bool ok) { if (on()) tapEvent(o, ok); }
     void play(const Object& o, std::string_view state) { if (on()) objectEvent("play", o, "state", state); }
@@ -55,6 +58,7 @@ private:
         std::string_view key;
         std::string_view text;
     };
+    // Each line is made in one buffer that keeps its room, so writing a line allocates nothing.
     void emit(std::string_view ev, std::initializer_list<Field> fields);
     void objectEvent(std::string_view ev, const Object& o, std::string_view key, std::string_view text);
     void tapEvent(const Object& o, bool ok);
@@ -62,10 +66,16 @@ private:
     void volumeEvent(const Object& o, float value);
     void flagEvent(std::string_view ev, const Object& o, bool enabled);
     void scaleEvent(const Object& o, Vec3 value);
-    std::string head(std::string_view ev) const;
-    void finish(std::string& line) const;
+    // Starts the line: the frame's time and number and the event, then `"obj":PATH` when given.
+    void head(std::string_view ev, const Object* o = nullptr);
+    void key(std::string_view name);
+    void text(std::string_view text);
+    void path(const Object& o);
+    void decimal(float value);
+    void finish();
 
     Sink sink_;
+    std::string line_;
     double time_ = 0.0;
     std::int64_t frame_ = 0;
 };

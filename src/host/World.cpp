@@ -149,6 +149,10 @@ void World::deliverInput() {
     events.swap(input_);
     for (size_t i = 0; i < events.size(); ++i) {
         InputEvent& e = events[i];
+        if (e.kind == InputEvent::Kind::Release) {
+            pressed_ = nullptr;
+            continue;
+        }
         if (e.kind == InputEvent::Kind::Back) {
             if (backDown_) {
                 // The key is down in one frame per press: a second press waits for the next frame.
@@ -162,7 +166,7 @@ void World::deliverInput() {
         }
         Object* target = nullptr;
         std::string error;
-        if (e.kind == InputEvent::Kind::Tap) {
+        if (e.kind == InputEvent::Kind::Tap || e.kind == InputEvent::Kind::Hold) {
             target = findObject(e.target, &error);
             if (target && !target->get<Button>()) {
                 error = "'" + target->path() + "' has no button";
@@ -181,7 +185,16 @@ void World::deliverInput() {
             continue;
         }
         target->get<Button>()->tap();
+        // A new press replaces one still down: there is one finger.
+        pressed_ = e.seconds > 0.0 ? target : nullptr;
+        pressedSince_ = time_;
+        pressedUntil_ = time_ + e.seconds;
     }
+}
+
+void World::requestParentsPage() {
+    trace_.parents();
+    parentsPageRequested_ = true;
 }
 
 void World::startRoutine(Component& owner, Routine routine) {
@@ -280,14 +293,66 @@ void World::rebuildOrder() {
             if (auto* s = componentCast<AudioSource>(c.get())) audioSources_.push_back(s);
         }
     });
+    // The queue may name components that are gone: every one still here queues its moments again.
+    due_.clear();
+    due_.reserve(dueRoom() + 1);
+    dueNow_.reserve(dueRoom() + 1);
+    for (size_t i = 0; i < animators_.size(); ++i) {
+        Animator* a = animators_[i];
+        a->order_ = static_cast<int>(i);
+        if (a->joined_)
+            a->schedule();
+        else
+            a->join();
+    }
+    for (size_t i = 0; i < audioSources_.size(); ++i) {
+        audioSources_[i]->order_ = static_cast<int>(i);
+        audioSources_[i]->schedule();
+    }
     orderDirty_ = false;
 }
 
+bool World::superseded(const DueQueue::Entry& e) {
+    if (const Animator* a = componentCast<Animator>(e.component)) return e.stamp != a->stamp_;
+    return e.stamp != static_cast<const AudioSource*>(e.component)->stamp_;
+}
+
+void World::queueDue(std::int64_t advance, Component& component, std::uint32_t stamp) {
+    // Each component has at most one entry in force; the queue sheds the others before it grows
+    // past a few per component (every one it names is alive: the queue is made anew whenever
+    // objects go).
+    if (due_.size() >= dueRoom()) due_.drop(superseded);
+    due_.push(advance, &component, stamp);
+}
+
+void World::queueDue(std::int64_t advance, Animator& animator, std::uint32_t stamp) {
+    queueDue(advance, static_cast<Component&>(animator), stamp);
+}
+
+void World::queueDue(std::int64_t advance, AudioSource& source, std::uint32_t stamp) {
+    queueDue(advance, static_cast<Component&>(source), stamp);
+}
+
 void World::advance() {
-    const double dt = options_.step;
-    for (Animator* a : animators_)
-        if (a->object().activeInHierarchy()) a->advance(dt);
-    for (AudioSource* s : audioSources_) s->advance(dt);
+    // Animators and sources keep their time as the advance they began at; only those with a moment
+    // due now do anything, animators first, each kind in tree order.
+    ++advances_;
+    dueNow_.clear();
+    while (due_.dueBy(advances_)) dueNow_.push_back(due_.pop());
+    if (dueNow_.empty()) return;
+    auto rank = [](const DueQueue::Entry& e) {
+        if (const Animator* a = componentCast<Animator>(e.component)) return std::pair(0, a->order_);
+        return std::pair(1, static_cast<const AudioSource*>(e.component)->order_);
+    };
+    std::sort(dueNow_.begin(), dueNow_.end(),
+              [&](const DueQueue::Entry& a, const DueQueue::Entry& b) { return rank(a) < rank(b); });
+    for (const DueQueue::Entry& e : dueNow_) {
+        if (superseded(e)) continue;
+        if (auto* a = componentCast<Animator>(e.component))
+            a->fireDue();
+        else
+            static_cast<AudioSource*>(e.component)->fireDue();
+    }
 }
 
 void World::step() {
@@ -326,6 +391,9 @@ void World::step() {
 
     // 6. Animators and audio sources move on by the step.
     advance();
+
+    // A held press whose time is up lifts after the frame that reached it.
+    if (pressed_ && reached(pressedUntil_)) pressed_ = nullptr;
 }
 
 Object* World::findObject(std::string_view pathOrName, std::string* error) const {

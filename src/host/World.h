@@ -5,13 +5,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/Diagnostics.h"
+#include "host/DueQueue.h"
 #include "host/Object.h"
 #include "host/Routine.h"
 #include "host/SceneBlueprint.h"
 #include "host/Trace.h"
+#include "settings/Settings.h"
 
 namespace ll {
 
@@ -28,14 +31,17 @@ struct WorldOptions {
 };
 
 // One input of a frame: a tap on an object (path or unique name), a tap at a design-space point,
-// or the back key. `origin` names where it came from (a script line) for error messages.
+// a press held on an object, the end of a press, or the back key. A tap acts on press; `seconds`
+// is how long its finger then stays down (0: lifted at once; infinity: until a Release comes).
+// `origin` names where it came from (a script line) for error messages.
 struct InputEvent {
-    enum class Kind { Tap, TapAt, Back };
+    enum class Kind { Tap, TapAt, Back, Hold, Release };
     Kind kind = Kind::Tap;
     std::string target;
     float x = 0.0f;
     float y = 0.0f;
     std::string origin;
+    double seconds = 0.0;
 };
 
 // The engine layer: the object tree of the current scene and of the objects kept across loads,
@@ -54,6 +60,13 @@ public:
     // The time of the frame that the next step() runs.
     double nextFrameTime() const { return static_cast<double>(frame_ + 1) * options_.step; }
     bool started() const { return frame_ >= 0; }
+    // How many times animators and audio sources have moved on by a step (step 6 of a frame): the
+    // clock they count their time on.
+    std::int64_t advances() const { return advances_; }
+    // An animator or a source asks to be called back at that advance; a later request with another
+    // stamp supersedes it.
+    void queueDue(std::int64_t advance, Animator& animator, std::uint32_t stamp);
+    void queueDue(std::int64_t advance, AudioSource& source, std::uint32_t stamp);
     // True when a wait or an input due at `target` is due in the current frame.
     bool reached(double target) const { return time_ + kTimeEpsilon >= target; }
 
@@ -71,6 +84,19 @@ public:
 
     void queueInput(InputEvent event) { input_.push_back(std::move(event)); }
     bool backKeyDown() const { return backDown_; }
+    // The object whose button the finger pressed and still holds down (null when none), and for how
+    // long it has been down. A press held for S seconds is down in every frame up to the one whose
+    // time reaches its start plus S, that one included.
+    Object* pressed() const { return pressed_.get(); }
+    double pressedFor() const { return pressed_ ? time_ - pressedSince_ : 0.0; }
+
+    // The parents' settings and what the child has played; the platform fills them before the first
+    // step and keeps them. The lesson logic reads only what changes no trace with the defaults.
+    Settings& settings() { return settings_; }
+    const Settings& settings() const { return settings_; }
+    // The parent gate was passed: traced, and kept until the platform takes it to open its page.
+    void requestParentsPage();
+    bool takeParentsPageRequest() { return std::exchange(parentsPageRequested_, false); }
 
     void destroy(Object& object);
     void keepAcrossLoads(Object& object);
@@ -127,6 +153,9 @@ private:
     void applyDestroys();
     void advance();
     void rebuildOrder();
+    void queueDue(std::int64_t advance, Component& component, std::uint32_t stamp);
+    static bool superseded(const DueQueue::Entry& e);
+    std::size_t dueRoom() const { return 2 * (animators_.size() + audioSources_.size()) + 16; }
     void reportError(const std::string& message);
 
     SceneProvider& scenes_;
@@ -141,6 +170,11 @@ private:
     std::vector<std::shared_ptr<BackgroundLoad>> background_;
     std::vector<InputEvent> input_;
     bool backDown_ = false;
+    Ref<Object> pressed_;
+    double pressedSince_ = 0.0;
+    double pressedUntil_ = 0.0;
+    Settings settings_;
+    bool parentsPageRequested_ = false;
     bool quit_ = false;
     std::vector<Object*> destroyQueue_;
     std::vector<RunningRoutine> routines_;
@@ -149,6 +183,9 @@ private:
     std::vector<Component*> updateOrder_;
     std::vector<Animator*> animators_;
     std::vector<AudioSource*> audioSources_;
+    std::int64_t advances_ = 0;
+    DueQueue due_;
+    std::vector<DueQueue::Entry> dueNow_;
 };
 
 }  // namespace ll

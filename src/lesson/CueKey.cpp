@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "host/FloatText.h"
 
@@ -15,8 +16,19 @@ CueKey& CueKey::add(Duration duration) {
 }
 
 CueKey& CueKey::addSeconds(float seconds) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    for (std::size_t i = 0; i < remembered_; ++i)
+        if (seconds_[i].bits == bits) return add(std::string_view(seconds_[i].text, seconds_[i].size));
+    SecondsText& slot = seconds_[nextSlot_];
+    nextSlot_ = (nextSlot_ + 1) % kRemembered;
+    if (remembered_ < kRemembered) ++remembered_;
     char buf[kFloatTextSize];
-    return add(floatText(seconds, buf));
+    const std::string_view text = floatText(seconds, buf);
+    slot.bits = bits;
+    slot.size = static_cast<std::uint8_t>(text.size());
+    std::memcpy(slot.text, text.data(), text.size());
+    return add(text);
 }
 
 std::string animationCueKey(Duration duration, std::string_view state, std::string_view objectName) {

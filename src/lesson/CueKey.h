@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "host/FloatText.h"
 #include "lesson/Duration.h"
 
 namespace ll {
@@ -29,7 +31,18 @@ public:
     std::string_view view() const { return text_; }
 
 private:
+    // The texts of the last few thresholds: a cue polled every frame makes its number's text once.
+    struct SecondsText {
+        std::uint32_t bits = 0;
+        std::uint8_t size = 0;
+        char text[kFloatTextSize] = {};
+    };
+    static constexpr std::size_t kRemembered = 8;
+
     std::string text_;
+    SecondsText seconds_[kRemembered];
+    std::size_t remembered_ = 0;
+    std::size_t nextSlot_ = 0;
 };
 
 // The keys of the cue kinds, as the cue checks record them.

@@ -4,6 +4,7 @@
 #include "navigation/ABClevel.h"
 #include "navigation/MainMenuLevel.h"
 #include "navigation/Numbers.h"
+#include "navigation/ParentGate.h"
 #include "navigation/Shapes.h"
 #include "navigation/colors.h"
 #include "navigation/maincanvasscript.h"
@@ -26,6 +27,7 @@ void registerNavigationComponents(ComponentRegistry& registry) {
     addLauncher<colors>(registry);
     registry.addPlain<MainMenuLevel>({operation<&MainMenuLevel::Play>("Play")});
     registry.addPlain<maincanvasscript>();
+    registry.addPlain<ParentGate>();
 }
 
 }  // namespace ll

@@ -8,7 +8,8 @@ void maincanvasscript::Start() {
 }
 
 void maincanvasscript::Update() {
-    if (world().backKeyDown()) world().quit();
+    // With "stay in the app" set by a parent, the menu's back key does nothing.
+    if (world().backKeyDown() && !world().settings().stayInApp) world().quit();
 }
 
 }  // namespace ll

@@ -6,7 +6,7 @@
 namespace ll {
 
 // The main menu's canvas: hides the loading overlay 3 s after the menu starts, and ends the app
-// when the back key goes down.
+// when the back key goes down (unless the parents chose to stay in the app).
 class maincanvasscript : public ComponentOf<maincanvasscript> {
 public:
     static constexpr std::string_view kTypeName = "maincanvasscript";

@@ -89,11 +89,25 @@ Pose AnimationClip::sample(float t) const {
     return {v[X], v[Y], v[ScaleX], v[ScaleY], v[Rotation], v[Opacity], v[ToCentre], static_cast<int>(v[Layer])};
 }
 
+const AnimationClip* AnimationClip::child(std::string_view name) const {
+    for (const ChildTrack& c : children)
+        if (c.name == name) return c.clip.get();
+    return nullptr;
+}
+
 float clipTime(float normalizedTime, bool loop) {
     if (!(normalizedTime > 0.0f)) return 0.0f;
     if (!loop) return std::min(normalizedTime, 1.0f);
     return normalizedTime - std::floor(normalizedTime);
 }
+
+namespace {
+
+float transitionWeight(const Animator& animator, const AnimatorTransition& t) {
+    return t.duration > 0.0 ? static_cast<float>(std::min(animator.transitionElapsed() / t.duration, 1.0)) : 1.0f;
+}
+
+}  // namespace
 
 Pose animatorPose(const Animator& animator) {
     const AnimatorState& state = animator.currentState();
@@ -102,9 +116,29 @@ Pose animatorPose(const Animator& animator) {
         // The target state enters at time 0 when the transition ends, so the blend aims at its start.
         const AnimatorState& target = animator.controller().states[static_cast<size_t>(t->to)];
         const Pose to = target.clip ? target.clip->sample(0.0f) : Pose{};
-        const float w = t->duration > 0.0 ? static_cast<float>(std::min(animator.transitionElapsed() / t->duration, 1.0))
-                                          : 1.0f;
-        pose = blend(pose, to, w);
+        pose = blend(pose, to, transitionWeight(animator, *t));
+    }
+    return pose;
+}
+
+bool posesChildren(const Animator& animator) {
+    const AnimatorState& state = animator.currentState();
+    if (state.clip && !state.clip->children.empty()) return true;
+    if (const AnimatorTransition* t = animator.currentTransition()) {
+        const AnimatorState& target = animator.controller().states[static_cast<size_t>(t->to)];
+        return target.clip && !target.clip->children.empty();
+    }
+    return false;
+}
+
+Pose childPose(const Animator& animator, std::string_view child) {
+    const AnimatorState& state = animator.currentState();
+    const AnimationClip* own = state.clip ? state.clip->child(child) : nullptr;
+    Pose pose = own ? own->sample(clipTime(animator.normalizedTime(), state.loop)) : Pose{};
+    if (const AnimatorTransition* t = animator.currentTransition()) {
+        const AnimatorState& target = animator.controller().states[static_cast<size_t>(t->to)];
+        const AnimationClip* next = target.clip ? target.clip->child(child) : nullptr;
+        if (own || next) pose = blend(pose, next ? next->sample(0.0f) : Pose{}, transitionWeight(animator, *t));
     }
     return pose;
 }
@@ -123,8 +157,22 @@ bool finite(const json& v) { return v.is_number() && std::isfinite(v.get<double>
 
 }  // namespace
 
+namespace {
+
+std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults, const std::string& place,
+                                         bool withChildren);
+
+}  // namespace
+
 std::shared_ptr<const AnimationClip> parseAnimationClip(const json& value, Diagnostics& faults,
                                                         const std::string& place) {
+    return parseClip(value, faults, place, true);
+}
+
+namespace {
+
+std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults, const std::string& place,
+                                         bool withChildren) {
     if (!value.is_object()) {
         faults.error(place, "a clip is an object {\"keys\": [...]}");
         return nullptr;
@@ -135,7 +183,25 @@ std::shared_ptr<const AnimationClip> parseAnimationClip(const json& value, Diagn
         ok = false;
     };
     for (const auto& [key, v] : value.items())
-        if (key != "keys") fail(place + "/" + key, "unknown field");
+        if (key != "keys" && !(withChildren && key == "children")) fail(place + "/" + key, "unknown field");
+    std::vector<AnimationClip::ChildTrack> children;
+    if (auto c = value.find("children"); withChildren && c != value.end()) {
+        if (!c->is_object()) {
+            fail(place + "/children", "the children's tracks are an object {\"NAME\": {\"keys\": [...]}}");
+        } else {
+            for (const auto& [name, track] : c->items()) {
+                const std::string cp = place + "/children/" + name;
+                if (name.empty() || name.find('/') != std::string::npos) {
+                    fail(cp, "a child's track is named after a child of the object (a name without '/')");
+                    continue;
+                }
+                if (auto clip = parseClip(track, faults, cp, false))
+                    children.push_back({name, std::move(clip)});
+                else
+                    ok = false;
+            }
+        }
+    }
     auto keys = value.find("keys");
     if (keys == value.end() || !keys->is_array() || keys->empty()) {
         fail(place + "/keys", "a clip needs at least one keyframe");
@@ -223,7 +289,10 @@ std::shared_ptr<const AnimationClip> parseAnimationClip(const json& value, Diagn
         if (!track.empty() && track.front().at > 0.0f)
             track.insert(track.begin(), {0.0f, kRest[static_cast<size_t>(c)], c == AnimationClip::Layer ? Ease::Hold : startEase});
     }
+    clip->children = std::move(children);
     return clip;
 }
+
+}  // namespace
 
 }  // namespace ll

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -56,9 +57,18 @@ struct AnimationClip {
         Ease ease = Ease::Linear;  // from this key to the next
     };
     std::array<std::vector<Key>, kChannels> tracks;
+    // Tracks for children of the animated object, by name: a state can show or move a child's
+    // pictures (an example that appears beside an item while it sings) without an animator of its own.
+    struct ChildTrack {
+        std::string name;
+        std::shared_ptr<const AnimationClip> clip;
+    };
+    std::vector<ChildTrack> children;
 
     // The pose at a clip time in [0, 1].
     Pose sample(float t) const;
+    // The track of the named child, or null.
+    const AnimationClip* child(std::string_view name) const;
 };
 
 // The clip time of a state at a normalized time: looping states wrap, others hold their end.
@@ -68,8 +78,15 @@ float clipTime(float normalizedTime, bool loop);
 // transition, blended from that pose to the target state's start pose over the transition.
 Pose animatorPose(const Animator& animator);
 
+// The pose that an animator's current state (blended through a transition like animatorPose)
+// gives a child of its object: rest for a child that neither state's clip names.
+Pose childPose(const Animator& animator, std::string_view child);
+// Whether the current state, or the target of a transition under way, poses any child at all.
+bool posesChildren(const Animator& animator);
+
 // Reads a state's "clip" field: {"keys": [{"at", "x", "y", "scale", "rotation", "opacity",
-// "toCentre", "layer", "ease"}, ...]}. Faults name their place within `place`.
+// "toCentre", "layer", "ease"}, ...], "children": {"NAME": {"keys": [...]}, ...}}; a child's track
+// has keys only. Faults name their place within `place`.
 std::shared_ptr<const AnimationClip> parseAnimationClip(const nlohmann::json& value, Diagnostics& faults,
                                                         const std::string& place);
 

@@ -17,14 +17,14 @@ class Builder {
 public:
     explicit Builder(DrawList& out) : out_(out) {}
 
-    void visit(Object& o, const Affine& parent, float parentOpacity, int parentLift) {
+    // `posing`: the parent's animator when its state poses children (AnimationClip::children).
+    void visit(Object& o, const Affine& parent, float parentOpacity, int parentLift, const Animator* posing) {
         if (!o.activeSelf() || o.destroyRequested()) return;
         const Transform& t = o.transform();
         float x = t.x, y = t.y, sx = t.scale.x, sy = t.scale.y, rotation = t.rotation;
         float opacity = std::clamp(t.opacity, 0.0f, 1.0f) * parentOpacity;
         int lift = parentLift;
-        if (const Animator* animator = o.get<Animator>()) {
-            const Pose pose = animatorPose(*animator);
+        auto apply = [&](const Pose& pose) {
             if (pose.toCentre != 0.0f) {
                 // The way to the stage centre, in world units, brought into the parent's units.
                 const float wx = parent.mapX(x, y), wy = parent.mapY(x, y);
@@ -42,7 +42,13 @@ public:
             rotation += pose.rotation;
             opacity *= std::clamp(pose.opacity, 0.0f, 1.0f);
             lift += pose.layer;
-        }
+        };
+        if (posing) apply(childPose(*posing, o.name()));
+        const Animator* animator = o.get<Animator>();
+        if (animator) apply(animatorPose(*animator));
+        // A control that is off (a button with its image shown, the button disabled) looks faded.
+        if (const Button* button = o.get<Button>(); button && !button->enabled() && o.get<Image>())
+            opacity *= kDisabledControlOpacity;
         const Affine world = parent * Affine::local(x, y, rotation, sx, sy);
         // Nothing below a fully transparent or collapsed object can show.
         if (!(opacity > 0.0f) || world.determinant() == 0.0f) return;
@@ -63,7 +69,8 @@ public:
                 item.order = next_++;
             }
         }
-        for (const auto& child : o.children()) visit(*child, world, opacity, lift);
+        const Animator* posesChildren = animator && ll::posesChildren(*animator) ? animator : nullptr;
+        for (const auto& child : o.children()) visit(*child, world, opacity, lift, posesChildren);
     }
 
 private:
@@ -77,8 +84,8 @@ void buildDrawList(const World& world, DrawList& out) {
     out.items.clear();
     Builder builder(out);
     const Affine stage;
-    for (const auto& root : world.sceneRoots()) builder.visit(*root, stage, 1.0f, 0);
-    for (const auto& root : world.keptRoots()) builder.visit(*root, stage, 1.0f, 0);
+    for (const auto& root : world.sceneRoots()) builder.visit(*root, stage, 1.0f, 0, nullptr);
+    for (const auto& root : world.keptRoots()) builder.visit(*root, stage, 1.0f, 0, nullptr);
     // std::sort does not allocate (std::stable_sort would); `order` makes the keys unique.
     std::sort(out.items.begin(), out.items.end(), [](const DrawItem& p, const DrawItem& q) {
         return p.look.layer != q.look.layer ? p.look.layer < q.look.layer : p.order < q.order;

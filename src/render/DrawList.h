@@ -11,7 +11,7 @@ namespace ll {
 class Object;
 class World;
 
-enum class DrawKind : std::uint8_t { Rectangle, RoundedRectangle, Ellipse, Polygon, Star, Heart, Text, Picture };
+enum class DrawKind : std::uint8_t { Rectangle, RoundedRectangle, Ellipse, Polygon, Star, Heart, Text, Picture, Ring };
 
 struct Rgba {
     std::uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -21,6 +21,9 @@ struct Rgba {
 // The stage's own colour, under every picture, and the colour of the letterbox bars around it.
 inline constexpr Rgba kStageColour{255, 247, 232, 255};
 inline constexpr Rgba kLetterboxColour{58, 52, 74, 255};
+// How opaque a control that is off draws: an object with an Image whose Button is disabled, with
+// its subtree (so a child sees at a glance that tapping it does nothing now).
+inline constexpr float kDisabledControlOpacity = 0.4f;
 // The app's font, relative to the content folder.
 inline constexpr std::string_view kAppFontFile = "fonts/Andika-Bold.ttf";
 
@@ -34,7 +37,8 @@ struct VisualLook {
     float outlineWidth = 0.0f;  // 0: no outline
     float radius = 0.0f;        // corner rounding: rectangles, polygons, stars
     int points = 0;             // sides of a polygon, points of a star
-    float inner = 0.5f;         // a star's inner radius as a fraction of its outer one
+    float inner = 0.5f;         // a star's or a ring's inner radius as a fraction of its outer one
+    float sweep = 1.0f;         // how much of a ring shows, clockwise from the top: 0 none, 1 all
     float fontSize = 0.0f;      // text
     int layer = 0;              // draw order: lower layers first
 };
@@ -62,7 +66,7 @@ struct DrawList {
 // Rebuilds `out` from the world's object tree (scene roots, then the roots kept across loads):
 // active objects only, each with its animator's pose applied on top of its resting transform.
 // An object whose Image is disabled hides its own pictures (not its children's); a subtree whose
-// opacity or world scale is 0 shows nothing. Reuses the list's storage: a steady frame allocates
+// opacity or world scale is 0 shows nothing; a control that is off is faded (kDisabledControlOpacity). Reuses the list's storage: a steady frame allocates
 // nothing.
 void buildDrawList(const World& world, DrawList& out);
 

@@ -101,6 +101,38 @@ void heart(std::vector<PathOp>& out, float w, float h) {
     close(out);
 }
 
+// An elliptic arc from angle a0 to a1 (radians, y down, so increasing is clockwise on screen) as
+// cubic curves of at most a quarter turn, continuing from the current point.
+void arc(std::vector<PathOp>& out, float rx, float ry, float a0, float a1) {
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(a1 - a0) / (kPi / 2.0f) - 1e-4f)));
+    const float step = (a1 - a0) / static_cast<float>(pieces);
+    const float k = 4.0f / 3.0f * std::tan(step / 4.0f);
+    for (int i = 0; i < pieces; ++i) {
+        const float b0 = a0 + step * static_cast<float>(i), b1 = b0 + step;
+        const float c0 = std::cos(b0), s0 = std::sin(b0), c1 = std::cos(b1), s1 = std::sin(b1);
+        curve(out, rx * (c0 - k * s0), ry * (s0 + k * c0), rx * (c1 + k * s1), ry * (s1 - k * c1), rx * c1, ry * s1);
+    }
+}
+
+// A ring (the part from the top, clockwise, that `sweep` shows): the outer edge one way and the
+// inner edge back, so that the hole stays empty under the non-zero fill rule.
+void ring(std::vector<PathOp>& out, float rx, float ry, float inner, float sweep) {
+    sweep = std::clamp(sweep, 0.0f, 1.0f);
+    if (!(sweep > 0.0f)) return;
+    const float ix = rx * inner, iy = ry * inner;
+    const float a0 = -kPi / 2.0f, a1 = a0 + 2.0f * kPi * sweep;
+    move(out, 0, -ry);
+    arc(out, rx, ry, a0, a1);
+    if (sweep >= 1.0f) {
+        close(out);
+        move(out, 0, -iy);
+    } else {
+        line(out, ix * std::cos(a1), iy * std::sin(a1));
+    }
+    arc(out, ix, iy, a1, a0);
+    close(out);
+}
+
 }  // namespace
 
 void shapePath(const VisualLook& look, std::vector<PathOp>& out) {
@@ -135,6 +167,7 @@ void shapePath(const VisualLook& look, std::vector<PathOp>& out) {
         case DrawKind::Polygon: radialShape(out, look, std::clamp(look.points, 3, 64), 1.0f); break;
         case DrawKind::Star: radialShape(out, look, 2 * std::clamp(look.points, 3, 64), look.inner); break;
         case DrawKind::Heart: heart(out, w, h); break;
+        case DrawKind::Ring: ring(out, w / 2.0f, h / 2.0f, look.inner, look.sweep); break;
         case DrawKind::Text:
         case DrawKind::Picture: break;
     }

@@ -103,7 +103,7 @@ struct ShapeName {
 constexpr ShapeName kShapes[] = {{"rectangle", DrawKind::Rectangle}, {"roundedRectangle", DrawKind::RoundedRectangle},
                                  {"circle", DrawKind::Ellipse},      {"ellipse", DrawKind::Ellipse},
                                  {"polygon", DrawKind::Polygon},     {"star", DrawKind::Star},
-                                 {"heart", DrawKind::Heart}};
+                                 {"heart", DrawKind::Heart},         {"ring", DrawKind::Ring}};
 
 ComponentBlueprint parseShape(SettingsReader& s) {
     VisualLook look;
@@ -111,7 +111,7 @@ ComponentBlueprint parseShape(SettingsReader& s) {
     const ShapeName* shape = nullptr;
     for (const ShapeName& n : kShapes)
         if (name == n.name) shape = &n;
-    if (!shape) s.error("shape", "must be one of rectangle, roundedRectangle, circle, ellipse, polygon, star, heart");
+    if (!shape) s.error("shape", "must be one of rectangle, roundedRectangle, circle, ellipse, polygon, star, heart, ring");
     look.kind = shape ? shape->kind : DrawKind::Rectangle;
     const bool sized = readSize(s, look, true);
     if (sized && name == "circle" && look.width != look.height)
@@ -134,6 +134,12 @@ ComponentBlueprint parseShape(SettingsReader& s) {
         look.points = wholeNumber(s, "points", 5, 3, 64);
         look.inner = s.number("innerRadius", 0.5f);
         if (look.inner < 0.1f || look.inner > 0.95f) s.error("innerRadius", "must be from 0.1 to 0.95");
+    }
+    if (look.kind == DrawKind::Ring) {
+        look.inner = s.number("innerRadius", 0.8f);
+        if (look.inner < 0.1f || look.inner > 0.95f) s.error("innerRadius", "must be from 0.1 to 0.95");
+        look.sweep = s.number("sweep", 1.0f);
+        if (!(look.sweep >= 0.0f && look.sweep <= 1.0f)) s.error("sweep", "must be from 0 to 1");
     }
     if (!shape) return {};
     return {"Shape", [look] { return std::make_unique<Shape>(look); }, {}};

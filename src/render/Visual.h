@@ -18,6 +18,7 @@ public:
 
 protected:
     Visual() = default;
+    VisualLook& editLook() { return look_; }
     void setup(VisualLook look, std::string text, std::string picture) {
         look_ = look;
         text_ = std::move(text);
@@ -31,11 +32,13 @@ private:
 };
 
 // A filled (and optionally outlined) shape: rectangle, rounded rectangle, circle, ellipse,
-// regular polygon, star or heart.
+// regular polygon, star, heart or ring.
 class Shape : public ComponentOf<Shape, Visual> {
 public:
     static constexpr std::string_view kTypeName = "Shape";
     explicit Shape(VisualLook look) { setup(look, {}, {}); }
+    // How much of a ring shows (0-1); a picture property, not traced.
+    void setSweep(float sweep) { editLook().sweep = sweep; }
 };
 
 // A line (or lines) of text in the app's font, centred on the object.

@@ -1,0 +1,270 @@
+// Where the bundled lessons put their controls, and what a small child's double tap does to them:
+// every control is big enough for a finger and has a place of its own (no control shows where
+// another one or a resting item stands), and two quick taps on any control never undo the first.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "host/Button.h"
+#include "lesson/ColorsModels.h"
+#include "lesson/EnglishAlphaModels.h"
+#include "lesson/NumberModels.h"
+#include "lesson/ShapesModels.h"
+#include "render/DrawList.h"
+#include "render/HitTest.h"
+#include "render/PictureBounds.h"
+#include "support/BundledWorld.h"
+
+namespace ll {
+namespace {
+
+constexpr float kFinger = 96.0f;  // 48 dp on a phone 360 dp high
+const std::string kModels = "Lesson/Level/Canvas/Models";
+const std::string kCanvas = "Lesson/Level/Canvas";
+
+std::string describe(const StageBox& b) {
+    std::ostringstream s;
+    s << b.left << ' ' << b.top << ' ' << b.right << ' ' << b.bottom;
+    return s.str();
+}
+
+// One line of `littlelessons objects --bounds`.
+struct Listed {
+    std::string path;
+    std::vector<std::string> types;
+    std::optional<StageBox> box;
+    bool has(const std::string& type) const { return std::find(types.begin(), types.end(), type) != types.end(); }
+};
+
+std::vector<Listed> listWithBounds(const std::string& scene) {
+    std::ostringstream out, err;
+    const int code = runCli({"objects", "--content", LL_CONTENT, "--scene", scene, "--bounds"}, out, err);
+    EXPECT_EQ(code, 0) << err.str();
+    std::vector<Listed> rows;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) {
+        const auto tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+        EXPECT_NE(tab2, std::string::npos) << "three columns: " << line;
+        if (tab2 == std::string::npos) continue;
+        Listed row{line.substr(0, tab1), {}, std::nullopt};
+        std::istringstream types(line.substr(tab1 + 1, tab2 - tab1 - 1));
+        for (std::string t; types >> t;) row.types.push_back(t);
+        std::istringstream numbers(line.substr(tab2 + 1));
+        StageBox b;
+        if (numbers >> b.left >> b.top >> b.right >> b.bottom) row.box = b;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+class ControlsAtRest : public ::testing::TestWithParam<const char*> {};
+
+// At rest after start-up, as the listing shows it: every control that shows (a button with an
+// image) is at least a finger wide, none overlaps another or an item.
+TEST_P(ControlsAtRest, NeitherOverlapNorShrinkBelowAFingersWidth) {
+    const std::vector<Listed> rows = listWithBounds(GetParam());
+    ASSERT_FALSE(rows.empty());
+    std::vector<const Listed*> controls, items;
+    for (const Listed& row : rows) {
+        if (!row.box) continue;
+        if (row.has("Button") && row.has("Image")) controls.push_back(&row);
+        if (row.has("ModelItem")) items.push_back(&row);
+    }
+    EXPECT_GE(controls.size(), 2u) << "the lesson's Back and Play, or the menu's four lesson buttons";
+    for (const Listed* c : controls) {
+        EXPECT_GE(c->box->width(), kFinger) << c->path << ": " << describe(*c->box);
+        EXPECT_GE(c->box->height(), kFinger) << c->path << ": " << describe(*c->box);
+        for (const Listed* other : controls)
+            if (other < c) {
+                EXPECT_FALSE(c->box->overlaps(*other->box)) << c->path << " and " << other->path;
+            }
+        for (const Listed* item : items) EXPECT_FALSE(c->box->overlaps(*item->box)) << c->path << " and " << item->path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScene, ControlsAtRest,
+                         ::testing::Values("Main Menu", "ABC Level", "123 level", "Shapes level", "Colors level"),
+                         [](const auto& info) {
+                             std::string s = info.param;
+                             std::replace(s.begin(), s.end(), ' ', '_');
+                             return s;
+                         });
+
+template <class C>
+struct Lesson;
+template <>
+struct Lesson<EnglishAlphaModels> {
+    static constexpr const char* kScene = "ABC Level";
+};
+template <>
+struct Lesson<NumberModels> {
+    static constexpr const char* kScene = "123 level";
+};
+template <>
+struct Lesson<ShapesModels> {
+    static constexpr const char* kScene = "Shapes level";
+};
+template <>
+struct Lesson<ColorsModels> {
+    static constexpr const char* kScene = "Colors level";
+};
+
+template <class C>
+class LessonControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installHitTest(b.world);
+        b.start(Lesson<C>::kScene);
+        ASSERT_TRUE(b.errors.empty()) << b.errors.front();
+    }
+    C& controller() { return b.component<C>(kModels); }
+    Button& button(const std::string& name) { return *b.object(kCanvas + "/" + name).template get<Button>(); }
+
+    // The box of what an object draws now.
+    std::optional<StageBox> box(const std::string& path) {
+        DrawList list;
+        buildDrawList(b.world, list);
+        return pictureBounds(list, b.object(path));
+    }
+    // A finger at the middle of what the object draws now.
+    void tapAtMiddleOf(const std::string& path) {
+        const std::optional<StageBox> at = box(path);
+        ASSERT_TRUE(at) << path << " draws nothing";
+        b.world.queueInput({InputEvent::Kind::TapAt, {}, (at->left + at->right) / 2, (at->top + at->bottom) / 2, "test"});
+        b.world.step();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) b.world.step();
+    }
+    bool waitForZoomOut() {
+        return b.runUntil([&] { return button("ZoomOut").acceptsTaps(); }, 30.0);
+    }
+    std::string firstItem() { return controller().models().front()->object().path(); }
+
+    test::BundledWorld b;
+};
+
+using Controllers = ::testing::Types<EnglishAlphaModels, NumberModels, ShapesModels, ColorsModels>;
+struct LessonName {
+    template <class C>
+    static std::string GetName(int) {
+        std::string s = Lesson<C>::kScene;
+        std::replace(s.begin(), s.end(), ' ', '_');
+        return s;
+    }
+};
+TYPED_TEST_SUITE(LessonControls, Controllers, LessonName);
+
+// Each control where it shows: at rest (Back, Play), in the sing-along (Stop), in a close-up (the
+// zoom-out button). No two share a spot, none stands on an item's resting place (which a finger
+// may have just tapped), each is a finger wide.
+TYPED_TEST(LessonControls, EachControlHasAPlaceOfItsOwnWhereverItShows) {
+    std::map<std::string, StageBox> places;
+    auto take = [&](const std::string& name) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(this->button(name).acceptsTaps());
+        const std::optional<StageBox> at = this->box(kCanvas + "/" + name);
+        ASSERT_TRUE(at);
+        EXPECT_GE(at->width(), kFinger) << describe(*at);
+        EXPECT_GE(at->height(), kFinger) << describe(*at);
+        places[name] = *at;
+    };
+    std::vector<StageBox> items;
+    for (const Ref<Letterscript>& item : this->controller().models())
+        items.push_back(*this->box(item->object().path()));
+    take("Back");
+    take("Play");
+    this->b.tap(kCanvas + "/Play");
+    this->frames(60);
+    take("Stop");
+    this->b.tap(kCanvas + "/Stop");
+    this->b.tap(this->firstItem());
+    ASSERT_TRUE(this->waitForZoomOut());
+    take("ZoomOut");
+    ASSERT_EQ(places.size(), 4u);
+    for (const auto& [name, place] : places) {
+        for (const auto& [other, otherPlace] : places)
+            if (other < name) {
+                EXPECT_FALSE(place.overlaps(otherPlace)) << name << " and " << other;
+            }
+        for (const StageBox& item : items) EXPECT_FALSE(place.overlaps(item)) << name << " over an item at " << describe(item);
+    }
+}
+
+// Two taps 150 ms apart at the middle of each control, as a toddler taps: the second never undoes
+// the first.
+TYPED_TEST(LessonControls, ADoubleTapOnAnyControlNeverUndoesItsFirstTap) {
+    TypeParam& c = this->controller();
+    constexpr int kApart = 9;  // frames: 150 ms
+    {
+        SCOPED_TRACE("Play");
+        const std::optional<StageBox> play = this->box(kCanvas + "/Play");
+        ASSERT_TRUE(play);
+        const float x = (play->left + play->right) / 2, y = (play->top + play->bottom) / 2;
+        this->b.world.queueInput({InputEvent::Kind::TapAt, {}, x, y, "test"});
+        this->frames(kApart);
+        ASSERT_TRUE(c.runUpdateSongFlag());
+        this->b.world.queueInput({InputEvent::Kind::TapAt, {}, x, y, "test"});
+        this->frames(60);
+        EXPECT_TRUE(c.runUpdateSongFlag()) << "the sing-along runs on";
+    }
+    {
+        SCOPED_TRACE("Stop");
+        const std::optional<StageBox> stop = this->box(kCanvas + "/Stop");
+        ASSERT_TRUE(stop);
+        const float x = (stop->left + stop->right) / 2, y = (stop->top + stop->bottom) / 2;
+        this->b.world.queueInput({InputEvent::Kind::TapAt, {}, x, y, "test"});
+        this->frames(kApart);
+        EXPECT_FALSE(c.runUpdateSongFlag());
+        this->b.world.queueInput({InputEvent::Kind::TapAt, {}, x, y, "test"});
+        this->frames(60);
+        EXPECT_FALSE(c.runUpdateSongFlag()) << "no sing-along starts again";
+        EXPECT_TRUE(this->button("Play").acceptsTaps());
+    }
+    {
+        SCOPED_TRACE("an item");
+        const std::string item = this->firstItem();
+        this->tapAtMiddleOf(item);
+        ASSERT_TRUE(c.runUpdateExampleFlag());
+        this->frames(kApart - 1);
+        this->tapAtMiddleOf(item);
+        EXPECT_TRUE(c.runUpdateExampleFlag());
+        EXPECT_EQ(&c.CurrentLetter()->object(), &this->b.object(item));
+    }
+    {
+        SCOPED_TRACE("the zoom-out button");
+        ASSERT_TRUE(this->waitForZoomOut());
+        const std::optional<StageBox> zoomOut = this->box(kCanvas + "/ZoomOut");
+        ASSERT_TRUE(zoomOut);
+        const float x = (zoomOut->left + zoomOut->right) / 2, y = (zoomOut->top + zoomOut->bottom) / 2;
+        this->b.world.queueInput({InputEvent::Kind::TapAt, {}, x, y, "test"});
+        this->frames(kApart);
+        this->b.world.queueInput({InputEvent::Kind::TapAt, {}, x, y, "test"});
+        ASSERT_TRUE(this->b.runUntil([&] { return !c.runUpdateExampleFlag(); }, 5.0)) << "the overview comes back";
+        this->frames(60);
+        EXPECT_FALSE(c.runUpdateExampleFlag()) << "and stays";
+        EXPECT_FALSE(c.runUpdateSongFlag());
+        EXPECT_TRUE(this->button("Play").acceptsTaps());
+    }
+    {
+        SCOPED_TRACE("Home");
+        const std::optional<StageBox> home = this->box(kCanvas + "/Back");
+        ASSERT_TRUE(home);
+        const float x = (home->left + home->right) / 2, y = (home->top + home->bottom) / 2;
+        this->b.world.queueInput({InputEvent::Kind::TapAt, {}, x, y, "test"});
+        this->frames(kApart);
+        this->b.world.queueInput({InputEvent::Kind::TapAt, {}, x, y, "test"});
+        this->frames(240);
+        EXPECT_EQ(this->b.world.sceneName(), "Main Menu") << "the menu, and no lesson loaded again";
+    }
+}
+
+}  // namespace
+}  // namespace ll

@@ -1,0 +1,224 @@
+// The parents' side: the gate on the menu (a press held three seconds), "stay in the app", and the
+// settings record as the simulator reads and writes it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Cli.h"
+#include "navigation/ParentGate.h"
+#include "render/Visual.h"
+#include "settings/Settings.h"
+#include "support/BundledWorld.h"
+
+namespace ll {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kGate = "Menu/Parents";
+
+// The bundled menu after its loading overlay has gone.
+struct Menu : test::BundledWorld {
+    Menu() {
+        start("Main Menu");
+        runUntil([] { return false; }, 3.5);
+    }
+    void press(double seconds) { world.queueInput({InputEvent::Kind::Hold, kGate, 0, 0, "test", seconds}); }
+    float ring() { return component<Shape>(std::string(kGate) + "/Ring").look().sweep; }
+    // Runs frames for `seconds`; how many times the gate opened.
+    int run(double seconds) {
+        int opened = 0;
+        runUntil([] { return false; }, seconds, [&] { opened += world.takeParentsPageRequest() ? 1 : 0; });
+        return opened;
+    }
+};
+
+TEST(ParentGate, OpensOnceAfterAPressHeldThreeSecondsWithTheRingFilling) {
+    Menu m;
+    EXPECT_EQ(m.ring(), 0.0f);
+    m.press(10.0);
+    EXPECT_EQ(m.run(1.5), 0);
+    EXPECT_NEAR(m.ring(), 0.5f, 0.01f);
+    EXPECT_EQ(m.run(1.49), 0);
+    EXPECT_EQ(m.run(0.02), 1) << "opens in the frame that reaches three seconds";
+    EXPECT_EQ(m.ring(), 1.0f);
+    EXPECT_EQ(m.run(3.0), 0) << "a press goes on holding, the page opens once";
+    EXPECT_EQ(m.run(4.0), 0);
+    EXPECT_EQ(m.ring(), 0.0f) << "the ring empties when the press lifts";
+    EXPECT_EQ(m.world.sceneName(), "Main Menu");
+}
+
+struct EarlyCase {
+    const char* name;
+    std::vector<double> presses;  // seconds each press is held, one after the other
+};
+
+class ParentGateEarly : public ::testing::TestWithParam<EarlyCase> {};
+
+TEST_P(ParentGateEarly, LettingGoEarlyDoesNothing) {
+    Menu m;
+    int opened = 0;
+    for (double held : GetParam().presses) {
+        m.press(held);
+        opened += m.run(held + 0.5);
+        EXPECT_EQ(m.ring(), 0.0f);
+    }
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(m.world.sceneName(), "Main Menu");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, ParentGateEarly,
+    ::testing::Values(EarlyCase{"OneShortOfThree", {2.95}}, EarlyCase{"ATap", {1.0 / 120.0}},
+                      // Presses that add up to far more than three seconds count for nothing together.
+                      EarlyCase{"ManyTaps", std::vector<double>(40, 0.1)}, EarlyCase{"TwoHalves", {1.6, 1.6}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParentGate, AnotherPressOrTheSceneEndingLetsGo) {
+    Menu m;
+    m.press(10.0);
+    m.run(2.0);
+    m.tap("Menu/Canvas/ABC");  // one finger: pressing elsewhere lifts the first press
+    EXPECT_EQ(m.run(3.0), 0);
+    EXPECT_EQ(m.world.sceneName(), "ABC Level");
+}
+
+// Runs the simulator on the bundled content; returns the exit code and fills the outputs.
+int simulate(const std::vector<std::string>& extra, std::string& out, std::string& err) {
+    std::vector<std::string> args = {"simulate", "--content", LL_CONTENT};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::ostringstream o, e;
+    const int code = runCli(args, o, e);
+    out = o.str();
+    err = e.str();
+    return code;
+}
+
+class TempFolder {
+public:
+    TempFolder() : path_(fs::temp_directory_path() / ("ll-parents-" + std::to_string(getpid()))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    std::string write(const std::string& name, const std::string& text) const {
+        std::ofstream(path_ / name, std::ios::binary) << text;
+        return (path_ / name).string();
+    }
+    std::string path(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+std::string read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(ParentGate, TheSimulatorTracesTheGateOpeningAfterAHold) {
+    TempFolder dir;
+    const std::string script = dir.write("s.txt", "at 4 hold Parents 2.9\nat 8 hold Menu/Parents 3\n");
+    std::string out, err;
+    ASSERT_EQ(simulate({"--script", script, "--until", "12"}, out, err), 0) << err;
+    EXPECT_NE(out.find(R"({"t":4.000,"frame":240,"ev":"tap","obj":"Menu/Parents","ok":true})"), std::string::npos);
+    std::vector<std::string> gates;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(R"("ev":"parents")") != std::string::npos) gates.push_back(line);
+    EXPECT_EQ(gates, std::vector<std::string>{R"({"t":11.000,"frame":660,"ev":"parents"})"});
+}
+
+// The back key in the menu with and without "stay in the app", and with every record the simulator
+// may find (none, missing, corrupt): only a usable record that sets it keeps the app running.
+struct StayCase {
+    const char* name;
+    const char* record;  // null: no --settings
+    bool quits;
+};
+
+class StayInApp : public ::testing::TestWithParam<StayCase> {};
+
+TEST_P(StayInApp, DecidesWhetherTheMenusBackKeyQuits) {
+    TempFolder dir;
+    const std::string script = dir.write("s.txt", "at 1 back\nat 2 back\n");
+    std::vector<std::string> args = {"--script", script, "--until", "3"};
+    if (GetParam().record) args.insert(args.end(), {"--settings", dir.write("settings.json", GetParam().record)});
+    std::string out, err;
+    ASSERT_EQ(simulate(args, out, err), 0) << err;
+    EXPECT_EQ(out.find(R"("ev":"quit")") != std::string::npos, GetParam().quits);
+    EXPECT_EQ(out.find(R"("t":2.000,"frame":120,"ev":"back")") != std::string::npos, !GetParam().quits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, StayInApp,
+    ::testing::Values(StayCase{"NoRecord", nullptr, true}, StayCase{"Defaults", "{\"version\": 1}", true},
+                      StayCase{"Stay", "{\"version\": 1, \"stayInApp\": true}", false},
+                      StayCase{"Corrupt", "{\"version\": 1, \"stayInApp\": tr", true},
+                      StayCase{"OldVersion", "{\"version\": 0, \"stayInApp\": true}", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsFile, WithTheDefaultsTheTraceIsTheSameBytesAsWithout) {
+    TempFolder dir;
+    const std::string script = dir.write("s.txt", "at 4 tap Menu/Canvas/ABC\nat 6 tap Play\nat 20 back\nat 22 back\n");
+    std::string plain, withRecord, err;
+    ASSERT_EQ(simulate({"--script", script}, plain, err), 0) << err;
+    const std::string record = dir.write("settings.json", writeSettings(Settings{}));
+    ASSERT_EQ(simulate({"--script", script, "--settings", record}, withRecord, err), 0) << err;
+    EXPECT_EQ(withRecord, plain);
+}
+
+TEST(SettingsFile, AnUnusableRecordIsReportedReadAsTheDefaultsAndRewrittenWhenSaving) {
+    TempFolder dir;
+    const std::string record = dir.write("settings.json", "{\"version\": 1, \"music\": fal");
+    std::string out, err;
+    ASSERT_EQ(simulate({"--until", "1", "--settings", record, "--save-settings"}, out, err), 0);
+    EXPECT_NE(err.find(record + ": settings partly or wholly unused (the record is not a JSON object)"), std::string::npos)
+        << err;
+    EXPECT_EQ(read(record), writeSettings(Settings{}));
+}
+
+TEST(SettingsFile, SavingKeepsWhatTheRecordHeldAndMakesAMissingOne) {
+    TempFolder dir;
+    Settings s;
+    s.musicVolume = 0.25;
+    s.stayInApp = true;
+    s.played["ABC Level"] = {2, {{"A", 1}}};
+    const std::string record = dir.write("kept.json", writeSettings(s));
+    std::string out, err;
+    ASSERT_EQ(simulate({"--until", "1", "--settings", record, "--save-settings"}, out, err), 0) << err;
+    EXPECT_EQ(parseSettings(read(record)), s);
+
+    const std::string fresh = dir.path("fresh.json");
+    ASSERT_EQ(simulate({"--until", "1", "--settings", fresh, "--save-settings"}, out, err), 0) << err;
+    EXPECT_EQ(err, "") << "a missing record is the defaults, without a complaint";
+    EXPECT_EQ(read(fresh), writeSettings(Settings{}));
+    ASSERT_EQ(simulate({"--until", "1", "--settings", dir.path("never.json")}, out, err), 0) << err;
+    EXPECT_FALSE(fs::exists(dir.path("never.json"))) << "only --save-settings writes";
+}
+
+TEST(SettingsFile, TheUserRecordLivesInTheConfigurationFolder) {
+    TempFolder dir;
+    const std::string config = dir.path("config");
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::string out, err;
+    const int code = simulate({"--until", "1", "--user-settings", "--save-settings"}, out, err);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(code, 0) << err;
+    EXPECT_EQ(read(config + "/littlelessons/settings.json"), writeSettings(Settings{}));
+    EXPECT_EQ(simulate({"--until", "1", "--save-settings"}, out, err), 2);
+    EXPECT_NE(err.find("--save-settings needs the record it writes back"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace ll

@@ -1,0 +1,75 @@
+"""Measurements of a finished clip: loudness, true peak, the fade at its end, the silence at its start.
+
+Loudness is ITU-R BS.1770 integrated loudness with gating over the whole clip, by ffmpeg's `ebur128`
+filter (the `loudnorm` filter's analysis switches to a windowed mode on clips of 3 s or more and
+misreads their end, so it is not used for measuring).
+"""
+
+import math
+import re
+import subprocess
+
+from . import dsp
+
+# The fade at a clip's end: seconds from the last moment its envelope stands within FADE_TOP dB of
+# the clip's peak to the last moment it stands above FADE_BOTTOM dB below it. A hard cut into
+# silence gives (close to) zero; a fade or a note's release gives its length.
+FADE_TOP_DB, FADE_BOTTOM_DB = -30.0, -60.0
+# Leading silence: seconds before the envelope first rises to LEAD_DB below the clip's peak.
+LEAD_DB = -40.0
+WINDOW = dsp.RATE // 1000  # 1 ms envelope windows
+
+
+def ebur128(path):
+    """(integrated loudness LUFS, true peak dBTP) of a file by ffmpeg's ebur128 filter."""
+    proc = dsp.run(["ffmpeg", "-hide_banner", "-nostats", "-i", path, "-af", "ebur128=peak=true", "-f", "null",
+                    "-"], f"loudness of {path}")
+    summary = proc.stderr[proc.stderr.rfind("Summary:"):]
+    lufs = re.search(r"I:\s+(-?[\d.]+|-inf) LUFS", summary)
+    peak = re.search(r"True peak:\s+Peak:\s+(-?[\d.]+|-inf) dBFS", summary)
+    if not lufs or not peak:
+        raise dsp.ToolError(f"loudness of {path}: no ebur128 summary")
+    return float(lufs.group(1)), float(peak.group(1))
+
+
+def envelope_db(samples):
+    """Peak level of each WINDOW of samples, in dB below full scale (-200 for digital silence)."""
+    out = []
+    for start in range(0, len(samples), WINDOW):
+        peak = max((abs(v) for v in samples[start:start + WINDOW]), default=0.0)
+        out.append(20 * math.log10(peak) if peak > 1e-10 else -200.0)
+    return out
+
+
+def end_fade(env):
+    """Seconds the clip takes at its end to fall from FADE_TOP_DB to FADE_BOTTOM_DB below its peak."""
+    top = max(env)
+    last_top = max(k for k, v in enumerate(env) if v >= top + FADE_TOP_DB)
+    last_bottom = max(k for k, v in enumerate(env) if v >= top + FADE_BOTTOM_DB)
+    return (last_bottom - last_top) * WINDOW / dsp.RATE
+
+
+def lead_silence(env):
+    """Seconds before the clip first rises to LEAD_DB below its peak."""
+    top = max(env)
+    return next(k for k, v in enumerate(env) if v >= top + LEAD_DB) * WINDOW / dsp.RATE
+
+
+def trailing_quiet(samples, threshold_db=-40.0):
+    """Seconds at the end whose 10 ms windows stay below threshold (relative to full scale)."""
+    limit = 10 ** (threshold_db / 20)
+    win = dsp.RATE // 100
+    k = len(samples)
+    while k - win >= 0 and max(abs(v) for v in samples[k - win:k]) < limit:
+        k -= win
+    return (len(samples) - k) / dsp.RATE
+
+
+def clip(path):
+    """Every figure of one file as a dict."""
+    x = dsp.read_float(path)
+    env = envelope_db(x)
+    lufs, tp = ebur128(path)
+    return {"seconds": len(x) / dsp.RATE, "lufs": lufs, "true_peak": tp, "fade": end_fade(env),
+            "lead": lead_silence(env), "tail": trailing_quiet(x), "samples": x,
+            "clipped": sum(1 for v in x if abs(v) >= 0.999)}
