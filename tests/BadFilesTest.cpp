@@ -165,6 +165,14 @@ TEST_F(BadFiles, AnOggFileCutShortIsRefusedByTheLoaderTheIndexAndCheck) {
     r = check();
     EXPECT_EQ(r.out, "audio/index.json: audio/cut.ogg: cannot read audio: its length is unknown (the file is cut "
                      "short or damaged)\n");
+
+    // The mix of a run that plays it reports it rather than making room for millions of years.
+    write(content / "scenes/menu.json", R"({"scene": "Main Menu", "clips": {"c": {"file": "audio/cut.ogg"}},
+        "objects": [{"name": "Root", "components": [{"type": "AudioSource", "clip": "c", "enabled": true}]}]})");
+    r = cli({"simulate", "--content", content.string(), "--until", "0.5", "--trace", (root / "t.jsonl").string(),
+             "--audio", (root / "mix.wav").string()});
+    EXPECT_NE(r.err.find("audio/cut.ogg: its length is unknown (the file is cut short or damaged)"), std::string::npos)
+        << r.err;
 }
 
 // The first bytes of a PNG file of the given size: enough for its header, not for its pixels.
