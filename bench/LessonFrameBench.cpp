@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "AllocationCounter.h"
@@ -29,8 +31,16 @@ json button(const std::string& target, const std::string& type, const std::strin
     return component("Button", {{"onTap", onTap}});
 }
 
-// "ABC Level" with 26 letters: each with its song, example sound and example model.
-std::string alphabetScene(double songLength) {
+// The name of the i-th item: the letters, then the letters again numbered ("A1", "B1", ...).
+std::string itemName(int i) {
+    std::string name(1, static_cast<char>('A' + i % 26));
+    if (i >= 26) name += std::to_string(i / 26);
+    return name;
+}
+
+// "ABC Level" with `count` items (26 letters by default): each with its song, example sound and
+// example model.
+std::string alphabetScene(double songLength, int count = 26) {
     json clips = {{"music", {{"length", 60.0}}}, {"song", {{"length", songLength}}}, {"sound", {{"length", 2.0}}}};
     json canvas = json::array({
         {{"name", "ZoomOut"},
@@ -44,8 +54,8 @@ std::string alphabetScene(double songLength) {
                          component("Image")}}},
     });
     json items = json::array();
-    for (char c = 'A'; c <= 'Z'; ++c) {
-        const std::string name(1, c);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = itemName(i);
         canvas.push_back({{"name", "Select" + name},
                           {"components", {component("AlphabetButton"),
                                           button("Level/Models", "EnglishAlphaModels", "ZoomInL", "Level/Models/" + name)}}});
@@ -95,8 +105,8 @@ private:
 };
 
 struct Lesson {
-    explicit Lesson(double songLength)
-        : registry(makeStandardRegistry()), scenes(registry, alphabetScene(songLength)), world(scenes) {
+    explicit Lesson(double songLength, int items = 26)
+        : registry(makeStandardRegistry()), scenes(registry, alphabetScene(songLength, items)), world(scenes) {
         world.onError = [](const std::string& e) { throw std::runtime_error(e); };
         world.loadSceneNow("ABC Level");
         world.step();
@@ -142,6 +152,32 @@ void BM_SingAlongSteadyFrame(benchmark::State& state) {
     reportAllocations(state, before);
 }
 BENCHMARK(BM_SingAlongSteadyFrame);
+
+// The steady sing-along frame of a lesson with 26, 260 and 2,600 items, all resting but the one
+// that sings, measured turn about in one run: what a frame costs as the resting items multiply.
+void BM_SingAlongRestingItems(benchmark::State& state) {
+    const int counts[] = {26, 260, 2600};
+    std::vector<std::unique_ptr<Lesson>> lessons;
+    for (int count : counts) {
+        lessons.push_back(std::make_unique<Lesson>(1.0e6, count));
+        lessons.back()->tap("Play");
+        lessons.back()->frames(60);
+    }
+    constexpr int kFrames = 200;
+    double seconds[3] = {};
+    for (auto _ : state)
+        for (std::size_t i = 0; i < lessons.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int f = 0; f < kFrames; ++f) lessons[i]->world.step();
+            seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    const double frames = static_cast<double>(state.iterations()) * kFrames;
+    for (std::size_t i = 0; i < lessons.size(); ++i)
+        state.counters["ns_" + std::to_string(counts[i])] = seconds[i] / frames * 1e9;
+    state.counters["x260_vs_26"] = seconds[1] / seconds[0];
+    state.counters["x2600_vs_260"] = seconds[2] / seconds[1];
+}
+BENCHMARK(BM_SingAlongRestingItems)->Unit(benchmark::kMicrosecond);
 
 // Whole sing-alongs of 26 letters (1 s songs), cue frames included; restarted when one ends.
 void BM_SingAlongRunningFrame(benchmark::State& state) {

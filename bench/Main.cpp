@@ -93,6 +93,35 @@ void printTable(const TableReporter& r) {
                     speed ? number(*speed, "%.0f") + " x real time" : "not run", ">= 10000 x",
                     speed ? (*speed >= 10000.0 ? "yes" : "NO") : "-"});
 
+    auto value = [&](const std::string& bench, const std::string& key) { return r.counter(bench, key); };
+    auto ratioRow = [&](const std::string& name, std::optional<double> ratio, double bar, const char* barText) {
+        rows.push_back({name, ratio ? number(*ratio, "%.2f") + " x" : "not run", barText,
+                        ratio ? (*ratio <= bar ? "yes" : "NO") : "-"});
+    };
+    auto figure = [&](const std::string& name, std::optional<double> v, const char* format, const char* unit) {
+        rows.push_back({name, v ? number(*v, format) + " " + unit : "not run", "(no bar)", "-"});
+    };
+    // Ten times the resting items, at most 1.5 times the frame; measured turn about.
+    for (const char* n : {"26", "260", "2600"})
+        figure(std::string("  steady sing-along frame, ") + n + " resting items",
+               value("BM_SingAlongRestingItems", std::string("ns_") + n), "%.1f", "ns");
+    ratioRow("  frame with 260 items / with 26", value("BM_SingAlongRestingItems", "x260_vs_26"), 1.5, "<= 1.5 x");
+    ratioRow("  frame with 2,600 items / with 260", value("BM_SingAlongRestingItems", "x2600_vs_260"), 1.5, "<= 1.5 x");
+
+    // The same job in process and as a whole process, side by side.
+    auto inProcess = r.seconds("BM_SimulateAlphabetSingAlong/215");
+    figure("\"ABC Level\" sing-along, simulate in process (trace in memory)", inProcess ? std::optional(*inProcess * 1e3) : std::nullopt,
+           "%.2f", "ms");
+    figure("  the same, whole process, trace to a file", value("BM_WholeProcessSingAlong", "simulate_ms"), "%.2f", "ms");
+    figure("  a program that only writes that trace", value("BM_WholeProcessSingAlong", "writer_ms"), "%.2f", "ms");
+    ratioRow("  simulate / trace writer", value("BM_WholeProcessSingAlong", "ratio"), 4.0, "<= 4 x");
+    figure("start-up to the first frame (\"ABC Level\"), whole process", value("BM_StartUpToFirstFrame", "first_frame_ms"),
+           "%.2f", "ms");
+    figure("  a C++ program that does nothing", value("BM_StartUpToFirstFrame", "do_nothing_ms"), "%.2f", "ms");
+    ratioRow("  start-up / doing nothing", value("BM_StartUpToFirstFrame", "ratio"), 2.0, "<= 2 x");
+    figure("peak resident size of the simulator, whole sing-along", value("BM_WholeProcessSingAlong", "app_max_rss_MiB"),
+           "%.1f", "MiB");
+
     timed("loading the largest scene: read, parse, build", "BM_LoadLargestScene", 3e-3, 1e3, "ms", "< 3 ms");
     timed("  the same, first load (the audio index read too)", "BM_LoadLargestSceneFirst", 3e-3, 1e3, "ms", "< 3 ms");
 
@@ -100,8 +129,8 @@ void printTable(const TableReporter& r) {
     auto rss = r.counter("BM_PeakMemoryAllSingAlongs", "max_rss_MiB");
     rows.push_back({"peak heap, every lesson's whole sing-along", heap ? number(*heap, "%.2f") + " MiB" : "not run",
                     "(no bar)", "-"});
-    rows.push_back(
-        {"  peak resident size of this process", rss ? number(*rss, "%.1f") + " MiB" : "not run", "(no bar)", "-"});
+    rows.push_back({"  peak resident size of the benchmark program (all of them)", rss ? number(*rss, "%.1f") + " MiB" : "not run",
+                    "(no bar)", "-"});
     for (const char* web :
          {"web app code, gzipped", "web app first interactive frame", "web app main-thread time a frame"})
         rows.push_back({web, "measured by the web build",

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "host/AudioSource.h"
 #include "host/Button.h"
 #include "lesson/ColorsModels.h"
 #include "lesson/EnglishAlphaModels.h"
@@ -263,6 +264,29 @@ TYPED_TEST(LessonControls, ADoubleTapOnAnyControlNeverUndoesItsFirstTap) {
         this->b.world.queueInput({InputEvent::Kind::TapAt, {}, x, y, "test"});
         this->frames(240);
         EXPECT_EQ(this->b.world.sceneName(), "Main Menu") << "the menu, and no lesson loaded again";
+    }
+}
+
+// A child who taps an item hears it within half a second: the zoom-in is short enough.
+TYPED_TEST(LessonControls, TheFirstSoundOfEveryCloseUpComesWithinHalfASecondOfTheTap) {
+    TypeParam& c = this->controller();
+    for (const Ref<Letterscript>& ref : c.models()) {
+        const Object& item = ref->object();
+        SCOPED_TRACE(item.path());
+        std::vector<const AudioSource*> sounds;
+        forEachInTree(const_cast<Object&>(item), [&](Object& o) {
+            if (const AudioSource* a = o.get<AudioSource>(); a && a != ref->SongAudio.get()) sounds.push_back(a);
+        });
+        const double tapped = this->b.world.time();
+        this->b.tap(item.path());
+        const bool heard = this->b.runUntil(
+            [&] { return std::any_of(sounds.begin(), sounds.end(), [](const AudioSource* a) { return a->isPlaying(); }); },
+            2.0);
+        ASSERT_TRUE(heard);
+        EXPECT_LE(this->b.world.time() - tapped, 0.5);
+        ASSERT_TRUE(this->waitForZoomOut());
+        this->b.tap(kCanvas + "/ZoomOut");
+        ASSERT_TRUE(this->b.runUntil([&] { return !c.runUpdateExampleFlag(); }, 5.0));
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,8 +105,10 @@ TEST(Cli, ExitCodesNameTheFault) {
         {{"simulate", "--bogus"}, 2, "littlelessons simulate: unknown option '--bogus'"},
         {{"simulate", "extra"}, 2, "littlelessons simulate: unexpected argument 'extra'"},
         {{"simulate", "--fps"}, 2, "--fps needs a value"},
-        {{"simulate", "--fps", "0"}, 2, "--fps: '0' is not a whole number from 1 to 1000"},
-        {{"simulate", "--fps=sixty"}, 2, "--fps: 'sixty' is not a whole number from 1 to 1000"},
+        {{"simulate", "--fps", "0"}, 2, "--fps: '0' is not a whole number from 10 to 1000"},
+        {{"simulate", "--fps", "9"}, 2, "--fps: 9 frames a second could step over a cue between two frames; the lowest rate is 10"},
+        {{"simulate", "--fps", "1"}, 2, "the lowest rate is 10"},
+        {{"simulate", "--fps=sixty"}, 2, "--fps: 'sixty' is not a whole number from 10 to 1000"},
         {{"simulate", "--fps", "30", "--fps", "60"}, 2, "--fps is given twice"},
         {{"simulate", "--until", "-1"}, 2, "--until: '-1' is not a number of seconds from 0 to 86400"},
         {{"simulate", "--until", "nan"}, 2, "--until: 'nan' is not a number of seconds"},
@@ -224,8 +227,11 @@ struct TimingCase {
 TEST(Cli, AnInputLandsInTheFirstFrameWhoseTimeIsAtLeastItsTime) {
     const TimingCase cases[] = {
         {"60", "0", 0},    {"60", "1.25", 75}, {"60", "1.26", 76},     {"60", "1.2501", 76},
-        {"10", "0.05", 1}, {"10", "0.1", 1},   {"10", "0.1000001", 2}, {"3", "0.333", 1},
-        {"3", "1", 3},     {"7", "1", 7},      {"1000", "0.0005", 1},
+        {"10", "0.05", 1}, {"10", "0.1", 1},   {"10", "0.1000001", 2}, {"13", "0.0769", 1},
+        {"13", "1", 13},   {"11", "1", 11},      {"1000", "0.0005", 1},
+        // A hair after a frame's time waits for the next frame; a hair before it lands in it.
+        {"60", "0.5000000001", 31}, {"30", "0.3333333334", 11}, {"30", "0.3333333333", 10},
+        {"60", "100.00000001", 6001}, {"60", "100", 6000},
     };
     TempDir dir;
     for (const TimingCase& c : cases) {
@@ -352,6 +358,22 @@ TEST(Cli, TheBackKeyInTheMenuEndsTheRun) {
                          ":3\n");
 }
 
+// The back key pressed in the frame where a lesson button's 3 s timer hides the loading overlay: the
+// app ends before the timer runs, so `quit` is the run's last line.
+TEST(Cli, NothingIsTracedAfterQuit) {
+    TempDir dir;
+    for (const char* fps : {"60", "30", "24"}) {
+        SCOPED_TRACE(std::string(fps) + " fps");
+        const std::string script = dir.write("s.txt", "at 0 tap Menu/Canvas/ABC\nat 3 back\n");
+        CliRun r = cli({"simulate", "--content", LL_CONTENT, "--fps", fps, "--load-delay", "5", "--script", script});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto trace = lines(r.out);
+        ASSERT_FALSE(trace.empty());
+        EXPECT_EQ(nlohmann::json::parse(trace.back())["ev"], "quit") << trace.back();
+        EXPECT_EQ(events(r.out, "quit").size(), 1u);
+    }
+}
+
 TEST(Cli, ATapAtAPointHitsNothingWithoutPictures) {
     TempDir dir;
     const std::string script = dir.write("s.txt", "at 0.5 tap-at 0 0\n");
@@ -434,6 +456,21 @@ TEST(Cli, CheckPrintsEveryFaultAsFilePlaceMessage) {
     EXPECT_EQ(missing.out.rfind(kGood + "/missing/scenes: (folder): cannot read the scenes folder", 0), 0u);
 }
 
+// A lesson button of the menu with no launcher (nor binding) does nothing: the content's lesson is
+// out of reach, which only `check`, seeing every scene, can tell.
+TEST(Cli, CheckHoldsTheMenuToALessonButtonForEveryLesson) {
+    TempDir dir;
+    nlohmann::json menu = nlohmann::json::parse(readFile(kGood + "/scenes/menu.json"));
+    for (nlohmann::json& o : menu["objects"][0]["children"][0]["children"])
+        if (o["name"] == "ABC") o["components"] = nlohmann::json::parse(R"([{"type": "Button"}])");
+    dir.write("scenes/menu.json", menu.dump());
+    dir.write("scenes/abc.json", readFile(kGood + "/scenes/abc.json"));
+    CliRun r = cli({"check", "--content", dir.path().string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "scenes/menu.json: Level/Canvas: no lesson button of the menu loads 'ABC Level': a Button bound "
+                     "to the Play of the level launcher on its own object\n");
+}
+
 TEST(Cli, ObjectsListsEachSceneDepthFirstWithItsComponentTypes) {
     CliRun one = cli({"objects", "--content", kGood, "--scene", "ABC Level"});
     EXPECT_EQ(one.code, 0);
@@ -462,6 +499,19 @@ TEST(Cli, ObjectsListsEachSceneDepthFirstWithItsComponentTypes) {
     CliRun broken = cli({"objects", "--content", kBroken, "--scene", "Fine"});
     EXPECT_EQ(broken.code, 1);  // the folder's fault (two scenes named "Fine") still counts
     EXPECT_EQ(broken.out, "Root\t\n");
+}
+
+TEST(Cli, ObjectsWithBoundsAddsTheBoxOfEachObjectsPicturesInTheFirstFrame) {
+    CliRun run = cli({"objects", "--content", std::string(LL_FIXTURES) + "/demo", "--scene", "Demo Pictures", "--bounds"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto out = lines(run.out);
+    ASSERT_GE(out.size(), 15u);
+    EXPECT_EQ(out[0], "Backdrop\t\t") << "no picture: an empty third column";
+    EXPECT_EQ(out[1], "Backdrop/Sky\tShape\t0 0 1280 720");
+    EXPECT_EQ(out[4], "Backdrop/Sun\t\t");
+    EXPECT_EQ(out[5], "Backdrop/Sun/Rays\tAnimator Shape\t1050 10 1250 210");
+    EXPECT_EQ(out[14], "Items/A\tAnimator Shape\t150 211 370 449") << "outline included, in design units";
+    for (const std::string& line : out) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 2) << line;
 }
 
 TEST(Cli, TheBundledContentChecksCleanAndItsTourPlaysToTheEnd) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "lesson/ColorsModels.h"
 #include "lesson/EnglishAlphaModels.h"
 #include "lesson/NumberModels.h"
@@ -96,6 +98,7 @@ struct MiddleCase {
     const char* item;
     const char* other;
 };
+void PrintTo(const MiddleCase& c, std::ostream* os) { *os << c.scene << ", items " << c.item << " and " << c.other; }
 
 class MiddleCloseUp : public testing::TestWithParam<MiddleCase> {};
 
@@ -156,16 +159,64 @@ TEST(CloseUp, BackKeyLeavesAtOnceAndTheMusicComesBackWithTheSceneChange) {
     }
 }
 
+// A close-up under way whose item is destroyed: the close-up's poll group still runs, and with no
+// current item no cue fires (and nothing is read from the item that is gone).
 TEST(CloseUp, NoCurrentItemMeansNoCue) {
-    // Before any tap the controller polls nothing; a zoom-out without a current item does nothing.
-    test::LessonWorld t;
-    t.start("ABC Level");
-    auto& c = t.component<EnglishAlphaModels>("Level/Models");
-    c.ZoomOutL();
-    t.frames(100);
-    EXPECT_EQ(t.effectsFrom(1, t.now()), Effects{});
-    EXPECT_TRUE(c.animationKeys().empty());
-    EXPECT_EQ(c.CurrentLetter(), nullptr);
+    for (const char* scene : {"ABC Level", "123 level", "Shapes level", "Colors level"}) {
+        SCOPED_TRACE(scene);
+        test::LessonWorld t;
+        t.start(scene);
+        Letterscript* first = t.world.findObject("Level/Models")->findAllInSubtree<Letterscript>().front();
+        const std::string path = first->object().path();
+        t.tap(path.substr(path.rfind('/') + 1) == "One" ? "SelectOne"
+              : std::string(scene) == "ABC Level"       ? "SelectA"
+              : std::string(scene) == "Shapes level"    ? "SelectCircle"
+                                                        : "SelectRed");
+        t.world.destroy(first->object());
+        t.frames(1);  // the destroy takes effect
+        const long from = t.now() + 1;
+        t.frames(200);
+        EXPECT_EQ(t.effectsFrom(from, t.now()), Effects{});
+        const Component* c = t.world.findObject("Level/Models")->getByTypeName(
+            std::string(scene) == "ABC Level"      ? "EnglishAlphaModels"
+            : std::string(scene) == "123 level"    ? "NumberModels"
+            : std::string(scene) == "Shapes level" ? "ShapesModels"
+                                                   : "ColorsModels");
+        ASSERT_NE(c, nullptr);
+    }
+}
+
+// The back key in a frame where a cue fires: the cue's effects come first, then the load of the menu,
+// since every member polls the back key after its poll groups.
+TEST(CloseUp, TheBackKeyIsPolledAfterThePollGroups) {
+    struct Case {
+        const char* scene;
+        const char* select;
+    };
+    for (const Case& c : {Case{"ABC Level", "SelectA"}, Case{"123 level", "SelectOne"},
+                          Case{"Shapes level", "SelectCircle"}, Case{"Colors level", "SelectRed"}}) {
+        SCOPED_TRACE(c.scene);
+        long cue = -1;  // the frame of the zoom-in's end cue, which turns the music down
+        {
+            test::LessonWorld t;
+            t.start(c.scene);
+            t.tap(c.select);
+            t.frames(60);
+            cue = t.firstFrame({"\"volume\"", "Music", "0.1"});
+            ASSERT_GT(cue, 1);
+        }
+        test::LessonWorld t;
+        t.start(c.scene);
+        t.tap(c.select);
+        t.frames(static_cast<int>(cue - 2));
+        t.back();
+        ASSERT_EQ(t.now(), cue);
+        const Effects e = t.effects(cue);
+        ASSERT_GE(e.size(), 3u);
+        EXPECT_EQ(e.front(), "back");
+        EXPECT_NE(std::find(e.begin() + 1, e.end() - 1, "volume Music 0.1"), e.end() - 1) << "the cue fired";
+        EXPECT_EQ(e.back(), "load Main Menu now");
+    }
 }
 
 }  // namespace

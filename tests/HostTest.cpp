@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -328,6 +330,10 @@ struct BackgroundCase {
     const char* requestTime;
     int replacedFrame;
 };
+void PrintTo(const BackgroundCase& c, std::ostream* os) {
+    *os << "a load of " << c.delay << " s asked in frame " << c.requestFrame << " replaces the scene in frame "
+        << c.replacedFrame;
+}
 
 class BackgroundLoad : public ::testing::TestWithParam<BackgroundCase> {};
 
@@ -361,7 +367,11 @@ INSTANTIATE_TEST_SUITE_P(Delays, BackgroundLoad,
                          ::testing::Values(BackgroundCase{0.0, 5, "0.083", 6},    // ready at once: the next frame
                                            BackgroundCase{0.5, 5, "0.083", 35},   // 5/60 + 0.5 s = frame 35 exactly
                                            BackgroundCase{0.51, 5, "0.083", 36},  // just after frame 35
-                                           BackgroundCase{1.0, 1, "0.017", 61}));
+                                           BackgroundCase{1.0, 1, "0.017", 61}),
+                         [](const auto& info) {
+                             return "Delay" + std::to_string(static_cast<int>(info.param.delay * 1000)) + "msFromFrame" +
+                                    std::to_string(info.param.requestFrame);
+                         });
 
 TEST(Loading, ASceneThatFailsLeavesTheRunningOneAndReportsTheFault) {
     for (bool background : {false, true}) {
@@ -412,6 +422,9 @@ struct WaitCase {
     double seconds;
     int resumeFrame;
 };
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << "a wait of " << c.seconds << " s from frame " << c.startFrame << " ends in frame " << c.resumeFrame;
+}
 
 class TimedRoutine : public ::testing::TestWithParam<WaitCase> {};
 
@@ -437,7 +450,11 @@ TEST_P(TimedRoutine, EndsAtTheFirstFrameWhoseTimeIsAtLeastStartPlusWait) {
 INSTANTIATE_TEST_SUITE_P(Waits, TimedRoutine,
                          ::testing::Values(WaitCase{0, 0.0, 0}, WaitCase{0, 0.01, 1}, WaitCase{0, 0.5, 30},
                                            WaitCase{7, 1.0 / 60.0, 8}, WaitCase{10, 0.25, 25}, WaitCase{3, 0.02, 5},
-                                           WaitCase{0, 3.0, 180}, WaitCase{60, 2.0, 180}));
+                                           WaitCase{0, 3.0, 180}, WaitCase{60, 2.0, 180}),
+                         [](const auto& info) {
+                             return "Wait" + std::to_string(std::lround(info.param.seconds * 1e6)) + "usFromFrame" +
+                                    std::to_string(info.param.startFrame);
+                         });
 
 TEST(TimedRoutine, WaitsInSequenceAndEndsWithItsOwner) {
     TestWorld t;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "host/Button.h"
 #include "support/Probe.h"
 #include "support/TestWorld.h"
@@ -21,6 +23,8 @@ struct GateCase {
     bool enabled;
     bool ok;
 };
+// How ctest and failure messages show a case.
+void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
 
 class TapGate : public ::testing::TestWithParam<GateCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include "support/LessonWorld.h"
@@ -74,6 +76,7 @@ struct Fault {
     std::function<void(json&)> edit;
     const char* message;  // the whole line after the file name
 };
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.scene << ": " << f.what; }
 
 class SceneContract : public testing::TestWithParam<Fault> {};
 
@@ -92,6 +95,7 @@ TEST_P(SceneContract, IsRefusedWithThePlaceAndWhatIsMissing) {
 const char* kAbc = "lessons/abc.json";
 const char* kNumbers = "lessons/numbers.json";
 const char* kShapes = "lessons/shapes.json";
+const char* kMenu = "lessons/menu.json";
 
 INSTANTIATE_TEST_SUITE_P(
     Lessons, SceneContract,
@@ -158,6 +162,55 @@ INSTANTIATE_TEST_SUITE_P(
               [](json& j) { at(j, "Level/Canvas/Play")["components"][1].erase("onTap"); },
               "Level/Canvas/Play: the Play button calls nothing; it must call ShapesModels.SongAudioPlay of "
               "Level/Models"},
+        Fault{"ZoomOutLeftBeforeItsEndCue", "ABC Level", kAbc,
+              [](json& j) {
+                  j["controllers"]["item"]["transitions"][0]["exitTime"] = 0.5;
+                  j["controllers"]["item"]["transitions"][0]["duration"] = 0.1;
+              },
+              "Level/Models/A: the Animator (controller 'item') leaves \"ZoomOut5050\" by \"ZoomOut5050 -> New State\" "
+              "0.4125 s after it begins, but the close-up waits for 0.8 of it (0.5 s) and needs it held a frame longer "
+              "(0.1 s at the lowest frame rate): the flow would never go on"},
+        Fault{"ZoomInMiddleLeftBeforeItsEndCue", "Shapes level", kShapes,
+              [](json& j) {
+                  j["controllers"]["item"]["transitions"].push_back(
+                      json::parse(R"({"from": "ZoomInMiddle", "to": "New State", "exitTime": 0.6, "duration": 0.1})"));
+              },
+              "Level/Models/Circle: the Animator (controller 'item') leaves \"ZoomInMiddle\" by \"ZoomInMiddle -> New "
+              "State\" 0.475 s after it begins, but the close-up waits for 0.8 of it (0.5 s) and needs it held a frame "
+              "longer (0.1 s at the lowest frame rate): the flow would never go on"},
+        Fault{"AnEarlierTransitionLeavesTheClosingOnesState", "123 level", kNumbers,
+              [](json& j) {
+                  json& transitions = j["controllers"]["item"]["transitions"];
+                  transitions.insert(transitions.begin(),
+                                     json::parse(R"({"from": "ZoomOut5050", "to": "StopIdle", "exitTime": 1.0, "duration": 0.25})"));
+              },
+              "Level/Models/One: the lesson item's Animator (controller 'item') leaves \"ZoomOut5050\" by \"ZoomOut5050 -> "
+              "StopIdle\" before \"ZoomOut5050 -> New State\", on which the close-up ends"},
+        Fault{"CountingPictureLeftBeforeItsEndCue", "123 level", kNumbers,
+              [](json& j) {
+                  j["controllers"]["example"]["transitions"] = json::parse(
+                      R"([{"from": "Example FadeIn", "to": "Example FadeOut", "exitTime": 0.5, "duration": 0}])");
+              },
+              "Level/Models/One/Dot: the Animator (controller 'example') leaves \"Example FadeIn\" by \"Example FadeIn -> "
+              "Example FadeOut\" 0.3125 s after it begins, but the counting waits for 0.8 of it (0.5 s) and needs it "
+              "held a frame longer (0.1 s at the lowest frame rate): the flow would never go on"},
+        Fault{"BackButtonBoundToPlay", "ABC Level", kAbc,
+              [](json& j) { at(j, "Level/Canvas/Back")["components"][1]["onTap"]["operation"] = "Play"; },
+              "Level/Canvas/Back: the Back button calls ABClevel.Play; it must call ABClevel.Playback of Level/Canvas/Back, "
+              "which returns to the menu"},
+        Fault{"MenuWithoutOverlay", "Main Menu", kMenu, [](json& j) { removeObject(j, "Menu/Overlay"); },
+              "Menu: no object with findcanvas below Level: the menu has no loading overlay"},
+        Fault{"OverlayWithoutFill", "Main Menu", kMenu, [](json& j) { removeObject(j, "Menu/Overlay/Loading/Fill"); },
+              "Menu/Overlay/Loading: no object with fillscript (and an Image) below Loadingscript: the loading "
+              "overlay has no fill"},
+        Fault{"LessonButtonCallingNothing", "Main Menu", kMenu,
+              [](json& j) { at(j, "Menu/Canvas/Shapes")["components"][1].erase("onTap"); },
+              "Menu/Canvas/Shapes: the lesson button does not call its launcher; it must call Shapes.Play of "
+              "Menu/Canvas/Shapes, which loads 'Shapes level'"},
+        Fault{"LauncherWithoutButton", "Main Menu", kMenu,
+              [](json& j) { removeComponent(j, "Menu/Canvas/123", "Button"); },
+              "Menu/Canvas/123: the level launcher Numbers has no Button on its object to call Numbers.Play of "
+              "Menu/Canvas/123, which loads '123 level'"},
         Fault{"SelectionOfNoItem", "ABC Level", kAbc,
               [](json& j) { at(j, "Level/Canvas/SelectB")["components"][1]["onTap"]["argument"] = "Level/Plane"; },
               "Level/Canvas/SelectB: the selection button's argument must be an active lesson item (an object "
@@ -173,6 +226,24 @@ TEST(SceneContract, TheBundledFixturesAreClean) {
         t.world.build(*load.blueprint, faults);
         EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults.lines());
     }
+}
+
+// A transition written without "duration" lasts 0 s: the close-up still ends on it (a transition is
+// under way for one frame at the least), so the scene loads, and `check` warns.
+TEST(SceneContract, AZeroLengthTransitionThatTheCloseUpEndsOnIsAWarningThatStillLoads) {
+    test::LessonWorld t;
+    t.addScene("ABC Level", test::editedFixture(kAbc, [](json& j) { j["controllers"]["item"]["transitions"][0].erase("duration"); }));
+    auto load = t.scenes.loadNow("ABC Level");
+    ASSERT_TRUE(load.blueprint);
+    Diagnostics faults("abc.json");
+    t.world.build(*load.blueprint, faults);
+    EXPECT_FALSE(faults.hasErrors());
+    EXPECT_EQ(faults.lines(), std::vector<std::string>{
+                                  "abc.json: Level/Models/A: the lesson item's Animator (controller 'item'): the "
+                                  "transition \"ZoomOut5050 -> New State\" that the close-up ends on lasts 0 s (a missing "
+                                  "\"duration\" is 0): it is seen for one frame only, and the picture jumps"});
+    t.start("ABC Level");
+    EXPECT_EQ(t.world.sceneName(), "ABC Level");
 }
 
 TEST(SceneContract, ANumberWithoutExamplesIsAWarningThatStillLoads) {

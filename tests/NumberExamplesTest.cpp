@@ -22,6 +22,22 @@ Effects closeUp(test::LessonWorld& t, const std::string& item, int wait, int aft
     return t.effectsFrom(from, t.now());
 }
 
+// At 60 frames a second the voice (1 s) is at 0.49999999999999994 s in double precision 30 steps after
+// it starts and the example's sound (0.5 s) at 0.39999999999999997 s 24 steps after: both are their
+// end cue's threshold in the single precision that the cue checks compare, so they fire then.
+TEST(NumberExamples, TheEndCuesCompareTheSoundsTimeInSinglePrecision) {
+    test::LessonWorld t(WorldOptions{1.0 / 60});
+    t.start("123 level");
+    t.tap("SelectOne");
+    t.frames(200);
+    const long voice = t.firstFrame({"\"audio\"", "Models/One/Voice", "true"});
+    ASSERT_GT(voice, 0);
+    EXPECT_EQ(t.firstFrame({"\"play\"", "Models/One/Dot", "Example FadeIn"}), voice + 30);
+    const long sound = t.firstFrame({"\"audio\"", "Models/One/Dot/DotSound", "true"});
+    ASSERT_GT(sound, 0);
+    EXPECT_EQ(t.firstFrame({"\"scale\"", "Canvas/ZoomOut", "1000"}), sound + 24);
+}
+
 TEST(NumberExamples, OneExampleTimeline) {
     test::LessonWorld t;
     t.start("123 level");

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "host/Animator.h"
 #include "host/AudioSource.h"
+#include "content/AudioIndex.h"
 #include "support/Probe.h"
 #include "support/TestWorld.h"
 
@@ -27,6 +30,9 @@ struct ThresholdCase {
     float normalized;
     int frame;  // the first frame whose hooks see normalizedTime() >= normalized
 };
+void PrintTo(const ThresholdCase& c, std::ostream* os) {
+    *os << c.normalized << " of a state of " << c.length << " s in frame " << c.frame;
+}
 
 class AnimatorThreshold : public ::testing::TestWithParam<ThresholdCase> {};
 
@@ -54,7 +60,11 @@ TEST_P(AnimatorThreshold, IsReachedInTheExactFrame) {
 INSTANTIATE_TEST_SUITE_P(Lengths, AnimatorThreshold,
                          ::testing::Values(ThresholdCase{1.0, 0.8f, 48}, ThresholdCase{2.0, 0.5f, 60},
                                            ThresholdCase{0.5, 1.0f, 30}, ThresholdCase{3.0, 1.0f, 180},
-                                           ThresholdCase{1.5, 0.25f, 23}, ThresholdCase{7.0, 1.0f, 420}));
+                                           ThresholdCase{1.5, 0.25f, 23}, ThresholdCase{7.0, 1.0f, 420}),
+                         [](const auto& info) {
+                             return std::to_string(std::lround(info.param.normalized * 100)) + "PercentOf" +
+                                    std::to_string(std::lround(info.param.length * 1000)) + "ms";
+                         });
 
 // A (1 s) leaves for B (0.5 s) at normalized 0.5, over 0.25 s; Idle loops and leaves for nothing.
 constexpr const char* kZoom = R"({"scene": "S",
@@ -288,6 +298,74 @@ TEST_P(ClipEnd, ReportsNotPlayingOnceTheClipHasReachedItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ClipEnd, ::testing::Values(0.25, 0.5, 1.0, 2.0, 3.0, 10.0));
+
+// A clip's length as written: a decimal in a scene file, or sample frames over a rate in the audio
+// index. Its end is due after ceil(length * fps) steps, counted in exact whole numbers here.
+struct WrittenLength {
+    std::string text;         // as the scene file has it, or the index's file
+    std::int64_t numerator;   // length = numerator / denominator seconds
+    std::int64_t denominator;
+    bool fromIndex = false;
+};
+
+WrittenLength decimal(const std::string& text) {
+    const std::size_t point = text.find('.');
+    std::int64_t denominator = 1;
+    for (std::size_t i = point == std::string::npos ? text.size() : point + 1; i < text.size(); ++i) denominator *= 10;
+    std::string digits = text;
+    if (point != std::string::npos) digits.erase(point, 1);
+    return {text, std::stoll(digits), denominator};
+}
+
+std::vector<WrittenLength> lengthsToTry() {
+    std::vector<WrittenLength> lengths;
+    for (const char* text : {"0.1", "0.7", "1.1", "2.2", "1.05", "3.0", "0.722", "0.3", "0.05", "4.35", "6.9"})
+        lengths.push_back(decimal(text));
+    std::vector<std::string> errors;
+    const AudioIndex index = parseAudioIndex(*readTextFile(std::filesystem::path(LL_CONTENT) / kAudioIndexFile),
+                                             std::string(kAudioIndexFile), errors);
+    EXPECT_TRUE(errors.empty());
+    for (const auto& [file, entry] : index) lengths.push_back({file, entry.frames, entry.sampleRate, true});
+    return lengths;
+}
+
+class ClipEndOnEveryRate : public ::testing::TestWithParam<int> {};
+
+// Every clip starts with the scene in frame 0 and is due to end once ceil(L * fps) steps have passed:
+// the advance of the frame before traces the end, as for a clip of the default rate.
+TEST_P(ClipEndOnEveryRate, EndsInTheFirstFrameThatReachesItsLengthAsWritten) {
+    const int fps = GetParam();
+    const std::vector<WrittenLength> lengths = lengthsToTry();
+    std::string clips, objects;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        const WrittenLength& l = lengths[i];
+        const std::string name = "c" + std::to_string(i);
+        clips += (i ? ", \"" : "\"") + name + "\": " +
+                 (l.fromIndex ? "{\"file\": \"" + l.text + "\"}" : "{\"length\": " + l.text + "}");
+        objects += std::string(i ? ", " : "") + "{\"name\": \"" + name +
+                   "\", \"components\": [{\"type\": \"AudioSource\", \"clip\": \"" + name + "\", \"enabled\": true}]}";
+    }
+    TestWorld t(WorldOptions{1.0 / fps}, LL_CONTENT);
+    t.addScene("S", R"({"scene": "S", "clips": {)" + clips + R"(}, "objects": [)" + objects + "]}");
+    t.start("S");
+    ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    std::int64_t last = 0;
+    for (const WrittenLength& l : lengths)
+        last = std::max(last, (l.numerator * fps + l.denominator - 1) / l.denominator);
+    t.frames(static_cast<int>(last) + 2);
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        const WrittenLength& l = lengths[i];
+        const std::int64_t steps = (l.numerator * fps + l.denominator - 1) / l.denominator;
+        const std::vector<std::string> ended =
+            t.traceWith({"\"obj\":\"c" + std::to_string(i) + "\"", "\"why\":\"ended\""});
+        ASSERT_EQ(ended.size(), 1u) << l.text;
+        EXPECT_NE(ended[0].find("\"frame\":" + std::to_string(steps - 1) + ","), std::string::npos)
+            << l.text << " at " << fps << " fps should end " << steps << " steps after it starts: " << ended[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ClipEndOnEveryRate, ::testing::Values(24, 25, 30, 50, 60, 75, 100, 120, 144, 240),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "fps"; });
 
 TEST(AudioSource, ALoopingClipPlaysOnAndWrapsInTheExactFrame) {
     TestWorld t;

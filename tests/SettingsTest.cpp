@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "settings/Settings.h"
 
 namespace ll {
@@ -35,6 +37,7 @@ struct Unusable {
     const char* name;
     std::string text;
 };
+void PrintTo(const Unusable& c, std::ostream* os) { *os << c.name; }
 
 class SettingsUnusableTest : public ::testing::TestWithParam<Unusable> {};
 
@@ -67,6 +70,7 @@ struct Partial {
     const char* text;
     Settings expected;
 };
+void PrintTo(const Partial& c, std::ostream* os) { *os << c.name << ": " << c.text; }
 
 Settings with(auto change) {
     Settings s;

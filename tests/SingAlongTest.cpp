@@ -205,17 +205,61 @@ TEST(SingAlong, OneItemSingsOnceAndNoItemsMeansPlayDoesNothing) {
     EXPECT_EQ(empty.trace.size(), before + 1) << "only the tap itself";
 }
 
+// Numbers' own StartAllNormalAnimations ends every poll group: the sing-along's and the close-up's
+// with its counting. Called through the shared base too (as SongAudioStop does), it is Numbers' own.
 TEST(SingAlong, NumbersStopsItsOtherPollGroupsWithTheNormalAnimations) {
-    test::LessonWorld t;
-    t.start("123 level");
-    auto& c = t.component<NumberModels>("Level/Models");
+    for (bool throughTheBase : {false, true}) {
+        SCOPED_TRACE(throughTheBase ? "called through LessonController" : "called on NumberModels");
+        auto stopAll = [&](NumberModels& c) {
+            if (throughTheBase)
+                static_cast<LessonController<NumberModels>&>(c).StartAllNormalAnimations();
+            else
+                c.StartAllNormalAnimations();
+        };
+        {
+            test::LessonWorld t;  // in the sing-along
+            t.start("123 level");
+            auto& c = t.component<NumberModels>("Level/Models");
+            t.tap("Play");
+            t.frames(40);
+            ASSERT_TRUE(c.runUpdateSongFlag());
+            stopAll(c);
+            EXPECT_FALSE(c.runUpdateSongFlag());
+            const long from = t.now() + 1;
+            t.frames(200);
+            for (const std::string& e : t.effectsFrom(from, t.now()))
+                EXPECT_NE(e.find("off ended"), e.npos) << "the sing-along polls no more, yet: " << e;
+        }
+        {
+            test::LessonWorld t;  // in a close-up, counting its pictures
+            t.start("123 level");
+            auto& c = t.component<NumberModels>("Level/Models");
+            t.tap("SelectTwo");
+            t.frames(100);
+            ASSERT_TRUE(c.runUpdateExampleFlag());
+            ASSERT_TRUE(c.runUpdateExampleDotsFlag());
+            stopAll(c);
+            EXPECT_FALSE(c.runUpdateExampleFlag());
+            EXPECT_FALSE(c.runUpdateExampleDotsFlag());
+            const long from = t.now() + 1;
+            t.frames(200);
+            for (const std::string& e : t.effectsFrom(from, t.now()))
+                EXPECT_TRUE(e.find(" on") == e.npos || e.find("ended") != e.npos) << "a cue still fired: " << e;
+        }
+    }
+}
+
+// At 60 frames a second a song of 1 s is at 0.49999999999999994 s in double precision 30 steps after
+// it starts, and at 0.5 in the single precision that the cue checks compare: its end cue (half a
+// second before its end) fires then, not a frame later.
+TEST(SingAlong, TheSongsEndCueComparesTheSoundsTimeInSinglePrecision) {
+    test::LessonWorld t(WorldOptions{1.0 / 60});
+    t.start("ABC Level");
     t.tap("Play");
-    t.frames(10);
-    ASSERT_TRUE(c.runUpdateSongFlag());
-    c.StartAllNormalAnimations();
-    EXPECT_FALSE(c.runUpdateSongFlag());
-    EXPECT_FALSE(c.runUpdateExampleFlag());
-    EXPECT_FALSE(c.runUpdateExampleDotsFlag());
+    t.frames(120);
+    const long on = t.firstFrame({"\"audio\"", "Models/A/Song", "true"});
+    ASSERT_GT(on, 0);
+    EXPECT_EQ(t.firstFrame({"\"play\"", "Models/A", "ZoomOutMiddle"}), on + 30);
 }
 
 // Two fingers at once: a selection button and Play tapped in one frame. The first tap wins; the

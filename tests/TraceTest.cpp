@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include "host/Button.h"
@@ -19,6 +21,7 @@ struct EventCase {
     std::function<void(Trace&, Object&)> emit;
     const char* line;
 };
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.line; }
 
 class TraceEvent : public ::testing::TestWithParam<EventCase> {};
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -11,9 +12,16 @@
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
+#include "navigation/ABClevel.h"
+#include "navigation/MenuSceneContract.h"
+#include "navigation/Numbers.h"
+#include "navigation/Shapes.h"
+#include "navigation/colors.h"
+#include "navigation/maincanvasscript.h"
 #include "render/DrawList.h"
 #include "render/PictureBounds.h"
 #include "render/PictureFile.h"
+#include "scene/Level.h"
 
 namespace ll::cli {
 
@@ -30,6 +38,24 @@ bool isPngName(std::string_view file) {
     std::string ext(file.substr(file.size() - 4));
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".png";
+}
+
+// A menu (a scene with the menu's canvas) must have a lesson button for every lesson of the content.
+void checkMenuReachesEveryLesson(const std::vector<std::unique_ptr<Object>>& roots, const std::vector<std::string>& scenes,
+                                 Diagnostics& faults) {
+    for (const auto& root : roots)
+        forEachInTree(*root, [&](Object& o) {
+            const maincanvasscript* canvas = o.get<maincanvasscript>();
+            if (!canvas || !o.activeInHierarchy()) return;
+            const Level* level = o.findInAncestors<Level>();
+            const std::vector<std::string_view> loaded = lessonsTheMenuLoads(level ? level->object() : o);
+            for (std::string_view lesson : {ABClevel::kLessonScene, Numbers::kLessonScene, Shapes::kLessonScene,
+                                            colors::kLessonScene})
+                if (std::find(scenes.begin(), scenes.end(), lesson) != scenes.end() &&
+                    std::find(loaded.begin(), loaded.end(), lesson) == loaded.end())
+                    faults.error(o, "no lesson button of the menu loads '" + std::string(lesson) +
+                                        "': a Button bound to the Play of the level launcher on its own object");
+        });
 }
 
 }  // namespace
@@ -54,7 +80,8 @@ int runCheck(const Flags& flags, std::ostream& out, std::ostream& err) {
         for (const std::string& asset : load.blueprint->assets)
             if (isPngName(asset)) pictures.insert(asset);
         Diagnostics diagnostics(load.blueprint->file);
-        world.build(*load.blueprint, diagnostics);
+        const auto roots = world.build(*load.blueprint, diagnostics);
+        checkMenuReachesEveryLesson(roots, names, diagnostics);
         faults.insert(faults.end(), diagnostics.lines().begin(), diagnostics.lines().end());
     }
 

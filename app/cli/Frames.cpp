@@ -1,5 +1,6 @@
 #include "Frames.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -26,8 +27,24 @@ std::optional<FrameSize> parseFrameSize(std::string_view text, std::string& erro
 
 FrameWriter::FrameWriter(const fs::path& contentDir, FrameSize size) : renderer_(contentDir), size_(size) {}
 
+void FrameWriter::inputQueued(const World& world, const InputEvent& input) {
+    if (input.kind == InputEvent::Kind::Back || input.kind == InputEvent::Kind::Release) return;
+    buildDrawList(world, list_);
+    float x = input.x, y = input.y;
+    if (input.kind == InputEvent::Kind::Tap || input.kind == InputEvent::Kind::Hold) {
+        const Object* target = world.findObject(input.target);
+        const auto own = std::find_if(list_.items.begin(), list_.items.end(),
+                                      [&](const DrawItem& d) { return target && d.object == target; });
+        if (own == list_.items.end()) return;
+        x = own->world.e;
+        y = own->world.f;
+    }
+    feedback_.tapped(x, y, world.nextFrameTime(), list_);
+}
+
 bool FrameWriter::write(const World& world, const fs::path& file, std::string& error) {
     buildDrawList(world, list_);
+    feedback_.decorate(list_, world.time());
     return renderer_.writePng(list_, size_.width, size_.height, file, error);
 }
 

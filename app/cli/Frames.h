@@ -8,10 +8,12 @@
 
 #include "render/CairoRenderer.h"
 #include "render/DrawList.h"
+#include "render/TapFeedback.h"
 
 namespace ll {
 
 class World;
+struct InputEvent;
 
 // A target size in pixels, "WxH" on the command line.
 struct FrameSize {
@@ -27,11 +29,15 @@ public:
 
     bool write(const World& world, const std::filesystem::path& file, std::string& error);
     const CairoRenderer& renderer() const { return renderer_; }
+    // An input about to be queued: a tap shows its answer (TapFeedback) on the frames after it, at
+    // its point, or at the middle of the tapped object's picture.
+    void inputQueued(const World& world, const InputEvent& input);
 
 private:
     CairoRenderer renderer_;
     FrameSize size_;
     DrawList list_;
+    TapFeedback feedback_;
 };
 
 // Writes numbered frames (frame-00000.png, frame-00001.png, ...) of a simulated run into a folder:
@@ -42,6 +48,7 @@ public:
 
     // Call after every World::step(); false with a message when a frame cannot be written.
     bool afterStep(const World& world, std::string& error);
+    void inputQueued(const World& world, const InputEvent& input) { writer_.inputQueued(world, input); }
     int written() const { return written_; }
 
 private:

@@ -9,6 +9,7 @@
 
 namespace ll {
 class World;
+struct InputEvent;
 struct Settings;
 }
 
@@ -20,6 +21,8 @@ public:
     virtual ~StepOutputs() = default;
     // The parents' settings of the run (the volumes the mix applies).
     virtual void applySettings(const Settings& settings) = 0;
+    // Before an input is queued for the next step (the frames show taps).
+    virtual void inputQueued(const World& world, const InputEvent& input) = 0;
     // After every step; false after writing the fault when a frame cannot be written.
     virtual bool afterStep(const World& world, std::ostream& err) = 0;
     // At the end of the run; false after writing the fault.

@@ -81,15 +81,17 @@ int runRender(const Flags& flags, std::ostream& out, std::ostream& err) {
         err << "littlelessons render: the scene '" << scene << "' did not load\n";
         return kExitContent;
     }
+    FrameWriter writer(content, *size);
     std::size_t next = 0;
     do {
-        while (next < script.events.size() && script.events[next].time <= world.nextFrameTime() + 1e-9)
+        while (next < script.events.size() && frameTimeReaches(world.nextFrameTime(), script.events[next].time)) {
+            writer.inputQueued(world, script.events[next].input);
             world.queueInput(script.events[next++].input);
+        }
         world.step();
-    } while (!world.quitRequested() && !scriptFault && world.nextFrameTime() <= at + 1e-9);
+    } while (!world.quitRequested() && !scriptFault && frameTimeReaches(at, world.nextFrameTime()));
     if (scriptFault) return kExitUsage;
 
-    FrameWriter writer(content, *size);
     std::string error;
     if (!writer.write(world, file, error)) {
         err << error << '\n';

@@ -13,6 +13,7 @@
 
 namespace ll {
 class World;
+struct InputEvent;
 struct Settings;
 }
 
@@ -30,6 +31,10 @@ public:
 
     // After every step; false after writing the fault when a frame cannot be written.
     bool afterStep(const World& world, std::ostream& err) override;
+    // Before an input is queued (the frames show taps).
+    void inputQueued(const World& world, const InputEvent& input) override {
+        if (frames_) frames_->inputQueued(world, input);
+    }
     // At the end of the run: writes the WAV; false after writing the fault.
     bool finish(std::ostream& err) override;
 

@@ -14,6 +14,7 @@
 #include "content/SceneLoader.h"
 #include "host/Diagnostics.h"
 #include "host/World.h"
+#include "lesson/CueWindows.h"
 #include "render/HitTest.h"
 #include "settings/Settings.h"
 
@@ -70,7 +71,13 @@ std::optional<RunOptions> optionsFrom(const Flags& flags, std::ostream& err) {
         int fps = 0;
         auto [ptr, ec] = std::from_chars(v->data(), v->data() + v->size(), fps);
         if (v->empty() || ec != std::errc() || ptr != v->data() + v->size() || fps < 1 || fps > kMaxFps) {
-            usageError(flags, "--fps: '" + *v + "' is not a whole number from 1 to " + std::to_string(kMaxFps), err);
+            usageError(flags, "--fps: '" + *v + "' is not a whole number from " + std::to_string(kLowestFrameRate) +
+                                  " to " + std::to_string(kMaxFps), err);
+            return std::nullopt;
+        }
+        if (fps < kLowestFrameRate) {
+            usageError(flags, "--fps: " + *v + " frames a second could step over a cue between two frames; the lowest rate is " +
+                                  std::to_string(kLowestFrameRate), err);
             return std::nullopt;
         }
         s.fps = fps;
@@ -257,9 +264,11 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
                          : script.events.empty() ? kDefaultSeconds
                                                  : script.events.back().time + kTailSeconds;
     std::size_t next = 0;
-    while (!world.quitRequested() && !scriptFault && world.nextFrameTime() <= until + 1e-9) {
-        while (next < script.events.size() && script.events[next].time <= world.nextFrameTime() + 1e-9)
+    while (!world.quitRequested() && !scriptFault && frameTimeReaches(until, world.nextFrameTime())) {
+        while (next < script.events.size() && frameTimeReaches(world.nextFrameTime(), script.events[next].time)) {
+            if (outputs) outputs->inputQueued(world, script.events[next].input);
             world.queueInput(script.events[next++].input);
+        }
         world.step();
         if (outputs && !outputs->afterStep(world, err)) contentFault = true;
     }

@@ -38,8 +38,8 @@
 //   S3  The soak then taps a waiting close-up's zoom-out button: the overview is back within 10 s.
 // A small child's double tap (two taps at one point within 300 ms, nothing else between)
 //   D1  In a lesson, when a button took the first tap, no button takes the second (no control
-//       shows where a finger has just tapped another). (The menu's lesson buttons stay where they
-//       are: a second press while a lesson loads is the launchers' business, not checked here.)
+//       shows where a finger has just tapped another); in the menu the second asks for no scene
+//       (the first press of a lesson button wins).
 //   D2  The second tap leaves what the first did: after Play the sing-along runs, after Stop it
 //       does not, after the zoom-out button no close-up waits for it, after an item its close-up
 //       runs, after Home the menu is current.
@@ -182,6 +182,7 @@ void SoakChecker::traceLine(std::string_view line) {
         sceneStartTime_ = world_.time();
     } else if (load) {
         const std::string name = j["name"].get<std::string>();
+        if (double_.phase == DoubleTap::Phase::Second) double_.secondLoad = true;
         if (j["mode"] == "now") {
             if (name == kMenu) frameMenuLoadNow_ = true;
             deadlines_.push_back({name, world_.time() + world_.options().step, "asked at once at " + fmt(t)});
@@ -305,6 +306,9 @@ std::optional<std::string> SoakChecker::checkDoubleTap() {
     if (double_.phase == Phase::First) {
         double_.phase = double_.firstAccepted ? Phase::Between : Phase::None;
         if (double_.firstAccepted) ++stats_.doubleTaps;
+        // Home's scene is gone by the second tap: what the first tap reached is noted now.
+        if (const Object* o = double_.firstAccepted ? world_.findObject(double_.firstObject) : nullptr)
+            double_.firstWasHome = inLesson() && hasLauncher(*o);
         return std::nullopt;
     }
     if (double_.phase != Phase::Second) return std::nullopt;
@@ -312,15 +316,17 @@ std::optional<std::string> SoakChecker::checkDoubleTap() {
     double_ = {};
     const std::string first = "'" + d.firstObject + "'";
     const std::string apart = fmt(world_.time() - d.firstAt) + " s apart";
-    if (d.scene == kMenu) return std::nullopt;
-    if (d.secondAccepted && world_.sceneName() == d.scene)
-        return "D1: the second tap of a double tap on " + first + " reached '" + d.secondObject + "' (" + apart + ")";
-    const Object* firstObject = world_.sceneName() == d.scene ? world_.findObject(d.firstObject) : nullptr;
-    if (firstObject && hasLauncher(*firstObject)) {
-        if (!inMenu() && !frameMenuLoadNow_)
-            return "D2: a double tap on Home left '" + world_.sceneName() + "' current (" + apart + ")";
+    if (d.scene == kMenu) {
+        if (d.secondLoad) return "D1: a double tap on " + first + " in the menu asked for a scene twice (" + apart + ")";
         return std::nullopt;
     }
+    if (d.secondAccepted && world_.sceneName() == d.scene)
+        return "D1: the second tap of a double tap on " + first + " reached '" + d.secondObject + "' (" + apart + ")";
+    if (d.firstWasHome) {
+        if (!inMenu()) return "D2: a double tap on Home left '" + world_.sceneName() + "' current (" + apart + ")";
+        return std::nullopt;
+    }
+    const Object* firstObject = world_.sceneName() == d.scene ? world_.findObject(d.firstObject) : nullptr;
     if (!inLesson() || world_.sceneName() != d.scene) return std::nullopt;
     const LessonNow now = readLesson();
     const auto where = [&] { return " (" + apart + "; " + describe(now) + ")"; };
@@ -342,7 +348,16 @@ void SoakChecker::expectOverviewWithin(double seconds) {
 std::optional<std::string> SoakChecker::afterStep() {
     ++stats_.frames;
     if (scannedGeneration_ != sceneGeneration_) rescan();
-    std::optional<std::string> fault = checkWorld();
+    std::optional<std::string> fault;
+    if (world_.quitRequested()) {
+        // The app ended in this frame, before the rest of the frame ran: only the quit itself is
+        // checked, since a running app's invariants (one music holder, ...) need the whole frame.
+        if (!(frameBack_ && inMenu())) fault = "W3: the app quit without the back key in the menu";
+        frameBack_ = frameQuit_ = frameMenuLoadNow_ = false;
+        frameScenes_.clear();
+        return fault;
+    }
+    fault = checkWorld();
     if (!fault) fault = checkNavigation();
     if (!fault) fault = checkDoubleTap();
     if (!fault && menu_.present) fault = checkMenu();

@@ -155,6 +155,8 @@ private:
         bool firstAccepted = false;
         bool secondAccepted = false;
         std::string secondObject;
+        bool secondLoad = false;    // the second tap's frame asked for a scene
+        bool firstWasHome = false;  // the first tap reached a lesson's Home button
     };
     DoubleTap double_;
 

@@ -19,23 +19,20 @@ std::uint32_t AudioMirror::idOf(const AudioSource& source) {
 
 void AudioMirror::update(const World& world) {
     voices_.clear();
-    world.forEachObject([&](const Object& o) {
-        for (const auto& c : o.components()) {
-            const auto* source = componentCast<AudioSource>(c.get());
-            if (!source || !source->clip() || source->clip()->file.empty()) continue;
-            AudioVoice v;
-            v.id = idOf(*source);
-            v.file = &source->clip()->file;
-            v.playing = source->isPlaying();
-            v.loop = source->loop();
-            v.music = o.get<BGAudio>() != nullptr;
-            v.volume = source->volume();
-            v.position = source->preciseTime();
-            v.length = source->clipLength();
-            v.starts = source->startCount();
-            voices_.push_back(v);
-        }
-    });
+    for (const AudioSource* source : world.audioSources()) {
+        if (!source->liveness() || !source->clip() || source->clip()->file.empty()) continue;
+        AudioVoice v;
+        v.id = idOf(*source);
+        v.file = &source->clip()->file;
+        v.playing = source->isPlaying();
+        v.loop = source->loop();
+        v.music = source->object().get<BGAudio>() != nullptr;
+        v.volume = source->volume();
+        v.position = source->preciseTime();
+        v.length = source->clipLength();
+        v.starts = source->startCount();
+        voices_.push_back(v);
+    }
     for (auto it = known_.begin(); it != known_.end();) {
         if (!it->second.seen) {
             it = known_.erase(it);

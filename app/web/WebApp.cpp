@@ -69,16 +69,20 @@ int WebApp::frame(double seconds) {
 
 void WebApp::redraw() {
     buildDrawList(world_, list_);
+    feedback_.decorate(list_, world_.time());
     encodeDrawList(list_, drawing_, scratch_);
     audio_.update(world_);
 }
 
 void WebApp::tap(float x, float y) {
+    feedback_.tapped(x, y, world_.nextFrameTime(), list_);
     // The finger stays down until release(): a press held on the parents' button opens the gate.
     world_.queueInput({InputEvent::Kind::TapAt, {}, x, y, "tap", std::numeric_limits<double>::infinity()});
 }
 
 void WebApp::release() { world_.queueInput({InputEvent::Kind::Release, {}, 0, 0, "release", 0.0}); }
+
+bool WebApp::takesTapAt(float x, float y) const { return hitTest(list_, x, y) != nullptr; }
 
 void WebApp::back() { world_.queueInput({InputEvent::Kind::Back, {}, 0, 0, "back key"}); }
 

@@ -11,6 +11,7 @@
 #include "AudioMirror.h"
 #include "DrawBuffer.h"
 #include "host/FrameClock.h"
+#include "render/TapFeedback.h"
 #include "render/DrawList.h"
 #include "render/ShapePath.h"
 #include "WebScenes.h"
@@ -51,6 +52,8 @@ public:
 
     // A tap at a design-space point, and the back key; both reach the core in its next step.
     void tap(float x, float y);
+    // Whether a tap at the point would reach a button now (the page shows a hand pointer there).
+    bool takesTapAt(float x, float y) const;
     void release();  // the finger of the last tap lifted
     void back();
 
@@ -84,6 +87,7 @@ private:
     FrameClock clock_;
     AudioMirror audio_;
     DrawList list_;
+    TapFeedback feedback_;
     std::vector<PathOp> scratch_;
     DrawBuffer drawing_;
     std::string trace_;

@@ -85,6 +85,7 @@ EMSCRIPTEN_KEEPALIVE int ll_frame(WasmApp* w, double seconds) {
 
 EMSCRIPTEN_KEEPALIVE void ll_resume(WasmApp* w) { w->app.resume(); }
 EMSCRIPTEN_KEEPALIVE void ll_tap(WasmApp* w, float x, float y) { w->app.tap(x, y); }
+EMSCRIPTEN_KEEPALIVE int ll_takes_tap_at(WasmApp* w, float x, float y) { return w->app.takesTapAt(x, y) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void ll_back(WasmApp* w) { w->app.back(); }
 EMSCRIPTEN_KEEPALIVE int ll_quit_requested(WasmApp* w) { return w->app.quitRequested() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* ll_scene_name(WasmApp* w) { return w->app.sceneName().c_str(); }

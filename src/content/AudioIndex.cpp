@@ -52,7 +52,7 @@ std::string audioIndexText(const AudioIndex& index) {
     for (const auto& [file, e] : index) {
         out += first ? "\n  " : ",\n  ";
         first = false;
-        out += Trace::quoted(file) + ": {\"length\": " + Trace::number(e.info().length) +
+        out += Trace::quoted(file) + ": {\"length\": " + Trace::number(static_cast<float>(e.info().length)) +
                ", \"frames\": " + std::to_string(e.frames) + ", \"sampleRate\": " + std::to_string(e.sampleRate) +
                ", \"channels\": " + std::to_string(e.channels) + "}";
     }

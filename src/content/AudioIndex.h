@@ -20,7 +20,7 @@ struct AudioIndexEntry {
     int channels = 0;
 
     AudioFileInfo info() const {
-        return {static_cast<float>(static_cast<double>(frames) / sampleRate), sampleRate, channels};
+        return {static_cast<double>(frames) / sampleRate, sampleRate, channels};
     }
     friend bool operator==(const AudioIndexEntry&, const AudioIndexEntry&) = default;
 };

@@ -164,7 +164,7 @@ void readClip(SceneFileReader& r, const std::string& name, const json& v, const 
             r.faults.error(place + "/length", "a clip's length is a number of seconds above 0");
             return;
         }
-        clip->length = length->get<float>();
+        clip->length = length->get<double>();
         r.clips[name] = std::move(clip);
         return;
     }

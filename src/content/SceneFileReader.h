@@ -17,7 +17,7 @@ namespace ll {
 
 // Length and format of an audio file, read once per file.
 struct AudioFileInfo {
-    float length = 0.0f;
+    double length = 0.0;  // frames / sampleRate
     int sampleRate = 0;
     int channels = 0;
 };

@@ -69,7 +69,7 @@ void AudioSource::schedule() {
     const double step = world().options().step;
     const double length = clip_->length;
     if (!(length / step < 1e15)) return;  // never, within any run
-    auto ended = [&](std::int64_t n) { return static_cast<double>(n) * step + kTimeEpsilon >= length; };
+    auto ended = [&](std::int64_t n) { return clipHasEnded(static_cast<double>(n) * step, length); };
     std::int64_t n = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(length / step)) - 1);
     while (n > 1 && ended(n - 1)) --n;
     while (!ended(n)) ++n;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/Component.h"
+#include "host/World.h"
 
 namespace ll {
 
@@ -14,11 +15,18 @@ namespace ll {
 struct AudioClip {
     std::string name;
     std::string file;  // relative to the content folder; empty for a silent clip
-    float length = 0.0f;
+    // As written: the scene file's decimal, or the file's sample frames over its rate, in double
+    // precision, so that a length falling on a frame is not rounded past it.
+    double length = 0.0;
     int sampleRate = 0;
     int channels = 0;
     std::vector<float> samples;  // interleaved, may be empty (silent, or not decoded)
 };
+
+// The one rule for the end of a clip: it has ended in the first frame whose time, counted from the
+// clip's start, has reached its length as written. `timeSinceStart` is a count of steps times the step
+// (or a sum of steps), so it is allowed the rounding of such a time (kTimeEpsilon) and no more.
+inline bool clipHasEnded(double timeSinceStart, double length) { return timeSinceStart + kTimeEpsilon >= length; }
 
 // A source keeps the step at which its clip started rather than moving on every frame; the World
 // calls it back at the step where a clip that does not loop ends.
@@ -37,7 +45,8 @@ public:
 
     const AudioClip* clip() const { return clip_.get(); }
     const std::shared_ptr<const AudioClip>& sharedClip() const { return clip_; }
-    float clipLength() const { return clip_ ? clip_->length : 0.0f; }
+    // The length in single precision, as the lesson logic's cue checks compare it with time().
+    float clipLength() const { return clip_ ? static_cast<float>(clip_->length) : 0.0f; }
 
     bool enabled() const { return enabled_; }
     // Enabling a disabled source that plays when enabled starts its clip from 0; enabling an

@@ -29,7 +29,8 @@ public:
     Component& operator=(const Component&) = delete;
 
     virtual std::string_view typeName() const = 0;
-    virtual const ComponentTypeTag* typeTag() const = 0;
+    // The class's identity, kept in the component so that a lookup tests it without a call.
+    const ComponentTypeTag* typeTag() const { return tag_; }
 
     virtual void Awake() {}   // creation hook
     virtual void Start() {}   // start-up hook
@@ -51,6 +52,9 @@ public:
 
     bool started() const { return started_; }
 
+protected:
+    const ComponentTypeTag* tag_ = nullptr;  // set by ComponentOf
+
 private:
     friend class Object;
     friend class World;
@@ -64,8 +68,8 @@ private:
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
 public:
+    ComponentOf() { this->tag_ = &componentTypeTag<Derived>; }
     std::string_view typeName() const override { return Derived::kTypeName; }
-    const ComponentTypeTag* typeTag() const override { return &componentTypeTag<Derived>; }
     bool hasFrameHook() const override {
         return !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
     }

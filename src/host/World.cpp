@@ -219,6 +219,7 @@ void World::runRoutines() {
         }
         if (reached(r.handle.promise().resumeAt)) {
             r.handle.resume();
+            if (quit_) return;
             if (r.handle.done()) {
                 r.handle.destroy();
                 routines_.erase(routines_.begin() + static_cast<long>(i));
@@ -356,6 +357,8 @@ void World::advance() {
 }
 
 void World::step() {
+    // Quitting ends the run: nothing of the app runs (or is traced) after it, in its frame or later.
+    if (quit_) return;
     ++frame_;
     time_ = static_cast<double>(frame_) * options_.step;
     trace_.setClock(time_, frame_);
@@ -377,13 +380,17 @@ void World::step() {
 
     // 2. Input.
     deliverInput();
+    if (quit_) return;
 
     // 3. Frame hooks of started components on active objects, depth first.
-    for (Component* c : updateOrder_)
+    for (Component* c : updateOrder_) {
         if (c->started_ && c->liveness() && c->object().activeInHierarchy()) c->Update();
+        if (quit_) return;
+    }
 
     // 4. Timed routines whose wait has run out.
     runRoutines();
+    if (quit_) return;
 
     // 5. Destroys requested during the frame.
     if (!destroyQueue_.empty()) applyDestroys();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +26,15 @@ class AudioSource;
 // Times are sums of fixed steps, so they carry rounding: a threshold counts as reached when it is
 // within this much (far below a step, far above the rounding of any run's length).
 inline constexpr double kTimeEpsilon = 1e-9;
+
+// A frame's time (k × step) and a time due in it (a script's input, the end of a wait or of a load
+// delay: a written decimal, or a frame's time plus a delay) each carry one or two roundings of double
+// precision, a few parts in 10^16. Within this fraction of the frame's time, the two count as equal;
+// a time any further after it (a hair such as 1e-10 s) waits for the next frame.
+inline constexpr double kFrameTimeRounding = 1e-13;
+inline bool frameTimeReaches(double frameTime, double due) {
+    return frameTime + kFrameTimeRounding * std::max(1.0, std::abs(frameTime)) >= due;
+}
 
 struct WorldOptions {
     double step = 1.0 / 60.0;          // seconds per frame
@@ -68,7 +79,7 @@ public:
     void queueDue(std::int64_t advance, Animator& animator, std::uint32_t stamp);
     void queueDue(std::int64_t advance, AudioSource& source, std::uint32_t stamp);
     // True when a wait or an input due at `target` is due in the current frame.
-    bool reached(double target) const { return time_ + kTimeEpsilon >= target; }
+    bool reached(double target) const { return frameTimeReaches(time_, target); }
 
     // Scene loading. Both forms parse and check the scene at once and report faults through
     // onError, leaving the running scene as it is.
@@ -113,6 +124,9 @@ public:
         for (const auto& r : sceneRoots_) forEachInTree(*r, f);
         for (const auto& r : keptRoots_) forEachInTree(*r, f);
     }
+    // Every audio source of the current scene and of the objects kept, in tree order, as of the
+    // last step.
+    const std::vector<AudioSource*>& audioSources() const { return audioSources_; }
     // An object of the current scene (or kept) by path from its root, or by a name that is unique.
     Object* findObject(std::string_view pathOrName, std::string* error = nullptr) const;
 

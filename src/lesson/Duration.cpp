@@ -1,5 +1,7 @@
 #include "lesson/Duration.h"
 
+#include "lesson/CueWindows.h"
+
 namespace ll {
 
 namespace {
@@ -38,8 +40,8 @@ float animationThreshold(Duration d) {
     return isMember(d) ? kAnimationThresholds[static_cast<std::int32_t>(d)] : 0.75f;
 }
 
-float songAudioThreshold(Duration d, float length) { return audioThreshold(d, length, 0.5f); }
+float songAudioThreshold(Duration d, float length) { return audioThreshold(d, length, kSongAudioEndLead); }
 
-float exampleAudioThreshold(Duration d, float length) { return audioThreshold(d, length, 0.1f); }
+float exampleAudioThreshold(Duration d, float length) { return audioThreshold(d, length, kExampleAudioEndLead); }
 
 }  // namespace ll

@@ -36,7 +36,7 @@ void EnglishAlphaModels::StartExampleFadeIn() { playExample("Example FadeIn"); }
 
 void EnglishAlphaModels::StartExapmleFadeOut() { playExample("Example FadeOut"); }
 
-void EnglishAlphaModels::ValidateOwn(Diagnostics& faults, const std::vector<const Letterscript*>& items) const {
+void EnglishAlphaModels::CheckOwnSceneContract(Diagnostics& faults, const std::vector<const Letterscript*>& items) const {
     // Every letter shows an example: the model below it, or one that the scene file names.
     for (const Letterscript* item : items) {
         const Animator* example = nullptr;

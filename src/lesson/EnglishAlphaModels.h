@@ -13,7 +13,12 @@ public:
     static constexpr std::string_view kZoomInState = "ZoomIn5050";
     static constexpr std::string_view kZoomOutState = "ZoomOut5050";
     static constexpr std::string_view kCloseUpTransition = "ZoomOut5050 -> New State";
-    static constexpr bool kItemExampleSound = true;
+    // What Update polls on the item, for the scene contract.
+    static constexpr PolledState kCloseUpPolls[] = {{"ZoomIn5050", Duration::Begining},
+                                                    {"ZoomIn5050", Duration::End},
+                                                    {"ZoomOut5050", Duration::Begining},
+                                                    {"ZoomOut5050", Duration::End}};
+    static constexpr bool kCloseUpPlaysItemExampleSound = true;
     using BackButtonRole = ABClevel;
     using TransitionFuncList = CallbackList<EnglishAlphaModels, TransitionFuncs>;
 
@@ -31,7 +36,7 @@ private:
 
     void BuildCloseUpLists();
     void ClearOwnKeyLists() { letterTransitionFunctionKeyList.clear(); }
-    void ValidateOwn(Diagnostics& faults, const std::vector<const Letterscript*>& items) const;
+    void CheckOwnSceneContract(Diagnostics& faults, const std::vector<const Letterscript*>& items) const;
     void TransitionFunction(std::string_view transition, const TransitionFuncList& transitionFuncList) {
         transitionCue(transition, letterTransitionFunctionKeyList, transitionFuncList);
     }

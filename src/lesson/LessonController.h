@@ -16,7 +16,7 @@
 #include "lesson/CueKey.h"
 #include "lesson/Duration.h"
 #include "lesson/KeyList.h"
-#include "lesson/SceneChecks.h"
+#include "lesson/LessonSceneContract.h"
 #include "scene/AlphabetButton.h"
 #include "scene/BGAudio.h"
 #include "scene/CanvasScript.h"
@@ -35,12 +35,16 @@ namespace ll {
 // sing-along. A member (`Derived`) adds only what differs and declares:
 //   kZoomInState, kZoomOutState      the states of its close-up;
 //   kCloseUpTransition               the transition its close-up ends on, or empty;
-//   kItemExampleSound                whether its close-up plays the item's own example sound;
+//   kCloseUpPlaysItemExampleSound                whether its close-up plays the item's own example sound;
+//   kCloseUpPolls                    the item states (and points of them) that its close-up polls;
 //   BackButtonRole                   the level launcher class that marks its Back button;
 //   BuildCloseUpLists()              fills its close-up lists (and any lists of its own);
 //   Update()                         its poll table.
-// It may also declare ClearOwnRunFlags(), ClearOwnKeyLists() and ValidateOwn(), and hide
-// StartAllNormalAnimations (the base always calls it through the member).
+// It may also declare ClearOwnRunFlags(), ClearOwnKeyLists() and CheckOwnSceneContract(), and change
+// five operations (ZoomInL, ZoomOutL, StartAllNormalAnimations, ExampleAudioOn, ExampleAudioOff) by
+// declaring their ...Impl: the public operation always dispatches through the member, so a call
+// through this base, a button or a callback list runs the member's version, never the shared one by
+// mistake.
 template <class Derived>
 class MiddleZoomController;
 
@@ -61,8 +65,8 @@ public:
     void PlayButtonOff() { showButtonObject(PlayButton.get(), false); }
     void StopButtonOn() { showButtonObject(StopButton.get(), true); }
     void StopButtonOff() { showButtonObject(StopButton.get(), false); }
-    void ZoomOut5050BtnOn() { zoomOutButton(1000.0f, true); }
-    void ZoomOut5050BtnOff() { zoomOutButton(0.0f, false); }
+    void ZoomOut5050BtnOn() { showZoomOutButton(true); }
+    void ZoomOut5050BtnOff() { showZoomOutButton(false); }
     void BackBtnOn() { enable(BackBtn.get(), true); }
     void BackBtnOff() { enable(BackBtn.get(), false); }
     void AlphabetsBtnOn() { enableSelection(true); }
@@ -80,34 +84,32 @@ public:
         for (const Ref<Letterscript>& item : _models)
             if (Letterscript* l = item.get(); l && l != current) playOnItem(l, "StopIdle");
     }
-    void StartAllNormalAnimations() {
-        _runUpdateExampleFlag = false;
-        PlayNormalOnAllItems();
-    }
+    // A member may change it (StartAllNormalAnimationsImpl); see the class comment.
+    void StartAllNormalAnimations() { self().StartAllNormalAnimationsImpl(); }
 
-    // The current item's sounds (a member may act on other sounds under the same names).
+    // The current item's sounds. A member may act on other sounds under the example's names
+    // (ExampleAudioOnImpl, ExampleAudioOffImpl); see the class comment.
     void SongAudioOn() { enableItemSource(&Letterscript::SongAudio, true); }
     void SongAudioOff() { enableItemSource(&Letterscript::SongAudio, false); }
-    void ExampleAudioOn() { enableItemSource(&Letterscript::ExampleAudio, true); }
-    void ExampleAudioOff() { enableItemSource(&Letterscript::ExampleAudio, false); }
+    void ExampleAudioOn() { self().ExampleAudioOnImpl(); }
+    void ExampleAudioOff() { self().ExampleAudioOffImpl(); }
 
     // Re-arm the cues of one key list.
     void ResetLetterSongFunctionKeyList() { letterSongFunctionKeyList.clear(); }
     void ResetLetterAnimationFunctionKeyList() { letterAnimationFunctionKeyList.clear(); }
 
     // The close-up's entry points: a selection button brings its item in, the zoom-out button ends it.
-    void ZoomInL(Letterscript* letterscript) {
-        _currentLetter = letterscript;
-        _runUpdateExampleFlag = true;
-        playOnItem(letterscript, Derived::kZoomInState);
-    }
-    void ZoomOutL() { playOnItem(_currentLetter.get(), Derived::kZoomOutState); }
+    // A member may change them (ZoomInLImpl, ZoomOutLImpl); see the class comment.
+    void ZoomInL(Letterscript* letterscript) { self().ZoomInLImpl(letterscript); }
+    void ZoomOutL() { self().ZoomOutLImpl(); }
 
     // The sing-along: every item in turn zooms to the middle, sings and zooms back.
     void SongAudioPlay() {
-        // Two taps in one frame: a selection button's tap before this one has begun a close-up whose
-        // first cue, which hides Play, runs only in the frame hook. The first tap wins, as it does the
-        // other way round (Play switches the selection buttons off at once).
+        // Play tapped in the same frame as a selection button, after it, is ignored on purpose: the
+        // selection's tap has begun a close-up whose first cue, which hides Play, runs only in the
+        // frame hook, and starting the sing-along on top of it would leave both flows half run. The
+        // close-up, the first tap, wins, as the first tap does the other way round (Play switches the
+        // selection buttons off at once).
         if (_models.empty() || _runUpdateExampleFlag) return;
         _songIterator = 0;
         _currentLetter = _models.front();
@@ -120,7 +122,7 @@ public:
         _runUpdateSongFlag = true;
     }
     void SongAudioStop() {
-        self().StartAllNormalAnimations();
+        StartAllNormalAnimations();
         SongAudioOff();
         MainAudioHigh();
         StopButtonOff();
@@ -162,10 +164,11 @@ public:
     // Refuses a scene whose objects, states or bindings the flows would miss.
     void Validate(Diagnostics& faults) const override {
         if (!this->object().activeInHierarchy()) return;  // it never starts
-        const LessonContract contract{Derived::kTypeName,         Derived::BackButtonRole::kTypeName,
-                                      Derived::kZoomInState,      Derived::kZoomOutState,
-                                      Derived::kCloseUpTransition, Derived::kItemExampleSound};
-        self().ValidateOwn(faults, checkLessonScene(faults, *this, contract));
+        const LessonContract contract{Derived::kTypeName,          Derived::BackButtonRole::kTypeName,
+                                      Derived::kZoomInState,       Derived::kZoomOutState,
+                                      Derived::kCloseUpTransition, Derived::kCloseUpPlaysItemExampleSound,
+                                      Derived::kCloseUpPolls};
+        self().CheckOwnSceneContract(faults, checkLessonScene(faults, *this, contract));
     }
 
     // Read-only view of the run state, for tests and tools.
@@ -186,10 +189,25 @@ protected:
     Derived& self() { return static_cast<Derived&>(*this); }
     const Derived& self() const { return static_cast<const Derived&>(*this); }
 
+    // The shared versions of the five operations a member may change; a member's own calls these for
+    // the shared part where it has one.
+    void ZoomInLImpl(Letterscript* letterscript) {
+        _currentLetter = letterscript;
+        _runUpdateExampleFlag = true;
+        playOnItem(letterscript, Derived::kZoomInState);
+    }
+    void ZoomOutLImpl() { playOnItem(_currentLetter.get(), Derived::kZoomOutState); }
+    void StartAllNormalAnimationsImpl() {
+        _runUpdateExampleFlag = false;
+        PlayNormalOnAllItems();
+    }
+    void ExampleAudioOnImpl() { enableItemSource(&Letterscript::ExampleAudio, true); }
+    void ExampleAudioOffImpl() { enableItemSource(&Letterscript::ExampleAudio, false); }
+
     // Default hooks; a member hides the ones it needs.
     void ClearOwnRunFlags() {}
     void ClearOwnKeyLists() {}
-    void ValidateOwn(Diagnostics&, const std::vector<const Letterscript*>&) const {}
+    void CheckOwnSceneContract(Diagnostics&, const std::vector<const Letterscript*>&) const {}
 
     void PlayNormalOnAllItems() {
         for (const Ref<Letterscript>& item : _models) playOnItem(item.get(), "New State");
@@ -347,9 +365,12 @@ private:
         enable(o->get<Button>(), on);
         if (Image* image = o->get<Image>()) image->setEnabled(on);
     }
-    void zoomOutButton(float scale, bool on) {
+    // Shown, the zoom-out button stands at scale 1000 (the scenes size its picture for that); hidden, at
+    // scale 0 and switched off, so no tap reaches it.
+    void showZoomOutButton(bool on) {
         Button* b = ZoomOut5050Btn.get();
         if (!b) return;
+        const float scale = on ? 1000.0f : 0.0f;
         b->object().setScale({scale, scale, scale});
         b->setEnabled(on);
     }

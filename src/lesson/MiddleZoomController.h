@@ -6,14 +6,20 @@ namespace ll {
 
 // The lesson controllers whose close-up zooms the item to the middle, on the same states as the
 // sing-along, and whose overview returns at the end of the zoom-out ("Shapes level", "Colors
-// level"). They differ only in the level launcher that marks their Back button.
+// level"). They differ only in the level launcher that marks their Back button: ShapesModels
+// (lesson/ShapesModels.h) and ColorsModels (lesson/ColorsModels.h) hold nothing else.
 template <class Derived>
 class MiddleZoomController : public LessonController<Derived> {
 public:
     static constexpr std::string_view kZoomInState = "ZoomInMiddle";
     static constexpr std::string_view kZoomOutState = "ZoomOutMiddle";
     static constexpr std::string_view kCloseUpTransition = {};
-    static constexpr bool kItemExampleSound = true;
+    // What Update polls on the item, for the scene contract.
+    static constexpr PolledState kCloseUpPolls[] = {{"ZoomInMiddle", Duration::Begining},
+                                                    {"ZoomInMiddle", Duration::End},
+                                                    {"ZoomOutMiddle", Duration::Begining},
+                                                    {"ZoomOutMiddle", Duration::End}};
+    static constexpr bool kCloseUpPlaysItemExampleSound = true;
 
     void Update() override {
         using Duration = ll::Duration;

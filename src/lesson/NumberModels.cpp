@@ -1,5 +1,7 @@
 #include "lesson/NumberModels.h"
 
+#include <set>
+
 #include "scene/ExampleAudio.h"
 #include "scene/NumberAudio.h"
 
@@ -55,8 +57,8 @@ void NumberModels::ClearOwnKeyLists() {
     letterExampleFunctionKeyList.clear();
 }
 
-void NumberModels::ZoomInL(Letterscript* letterscript) {
-    LessonController::ZoomInL(letterscript);
+void NumberModels::ZoomInLImpl(Letterscript* letterscript) {
+    LessonController::ZoomInLImpl(letterscript);
     _currentNumberAudio = letterscript ? sourceBelow<NumberAudio>(letterscript->object()) : nullptr;
     _animexamples.clear();
     if (letterscript)
@@ -64,12 +66,12 @@ void NumberModels::ZoomInL(Letterscript* letterscript) {
             _animexamples.emplace_back(example);
 }
 
-void NumberModels::ZoomOutL() {
-    LessonController::ZoomOutL();
+void NumberModels::ZoomOutLImpl() {
+    LessonController::ZoomOutLImpl();
     _exampleIterator = 0;
 }
 
-void NumberModels::StartAllNormalAnimations() {
+void NumberModels::StartAllNormalAnimationsImpl() {
     _runUpdateExampleDotsFlag = false;
     _runUpdateExampleFlag = false;
     _runUpdateSongFlag = false;
@@ -144,7 +146,8 @@ void NumberModels::ExampleAudioFunction(float seconds, const ExampleAudioSourceF
              audioSourceFuncList);
 }
 
-void NumberModels::ValidateOwn(Diagnostics& faults, const std::vector<const Letterscript*>& items) const {
+void NumberModels::CheckOwnSceneContract(Diagnostics& faults, const std::vector<const Letterscript*>& items) const {
+    std::set<const AnimatorController*> examplesChecked;  // examples share a controller: check it once
     for (const Letterscript* item : items) {
         const Object& io = item->object();
         if (const NumberAudio* voice = io.findInSubtree<NumberAudio>()) {
@@ -161,9 +164,11 @@ void NumberModels::ValidateOwn(Diagnostics& faults, const std::vector<const Lett
                                "close-up of it never plays the voice and never shows the zoom-out button");
         for (const ExampleModelClass* example : examples) {
             const Object& eo = example->object();
-            if (const Animator* animator = eo.get<Animator>())
+            if (const Animator* animator = eo.get<Animator>()) {
                 requireStates(faults, eo, *animator, {"Example FadeIn", "Example FadeOut"}, "the example's Animator");
-            else
+                if (examplesChecked.insert(&animator->controller()).second)
+                    requireStateHeld(faults, eo, *animator, {"Example FadeIn", Duration::End}, "the counting");
+            } else
                 faults.error(eo, "the example model (ExampleModelClass) has no Animator");
             if (const ExampleAudio* sound = eo.findInSubtree<ExampleAudio>()) {
                 if (const AudioSource* source = sound->object().get<AudioSource>())

@@ -15,7 +15,12 @@ public:
     static constexpr std::string_view kZoomInState = "ZoomIn5050";
     static constexpr std::string_view kZoomOutState = "ZoomOut5050";
     static constexpr std::string_view kCloseUpTransition = "ZoomOut5050 -> New State";
-    static constexpr bool kItemExampleSound = false;
+    // What Update polls on the item, for the scene contract.
+    static constexpr PolledState kCloseUpPolls[] = {{"ZoomIn5050", Duration::Begining},
+                                                    {"ZoomIn5050", Duration::End},
+                                                    {"ZoomOut5050", Duration::Begining},
+                                                    {"ZoomOut5050", Duration::End}};
+    static constexpr bool kCloseUpPlaysItemExampleSound = false;
     using BackButtonRole = Numbers;
     using ExampleAnimationFuncList = CallbackList<NumberModels, ExampleAnimationFuncs>;
     using TransitionFuncList = CallbackList<NumberModels, TransitionFuncs>;
@@ -24,16 +29,8 @@ public:
 
     void Update() override;
 
-    // The close-up also takes the number's voice and its example models.
-    void ZoomInL(Letterscript* letterscript);
-    void ZoomOutL();
-    void StartAllNormalAnimations();
-
     void NumberAudioOn() { enable(_currentNumberAudio.get(), true); }
     void NumberAudioOff() { enable(_currentNumberAudio.get(), false); }
-    // The sound of the example shown (not the item's own example sound).
-    void ExampleAudioOn() { enable(_currentexampleaudio.get(), true); }
-    void ExampleAudioOff() { enable(_currentexampleaudio.get(), false); }
     void ExampleAudioOffAll();
     void StartExampleFadeInAll() { playOnExamples("Example FadeIn"); }
     void StartExapmleFadeOutAll() { playOnExamples("Example FadeOut"); }
@@ -63,10 +60,20 @@ public:
 private:
     friend class LessonController<NumberModels>;
 
+    // Its own versions of five shared operations, which the base's ZoomInL, ZoomOutL,
+    // StartAllNormalAnimations, ExampleAudioOn and ExampleAudioOff dispatch to. The close-up also
+    // takes the number's voice and its example models; the normal animations end every poll group;
+    // the example sound is that of the example shown (not an item's own example sound).
+    void ZoomInLImpl(Letterscript* letterscript);
+    void ZoomOutLImpl();
+    void StartAllNormalAnimationsImpl();
+    void ExampleAudioOnImpl() { enable(_currentexampleaudio.get(), true); }
+    void ExampleAudioOffImpl() { enable(_currentexampleaudio.get(), false); }
+
     void BuildCloseUpLists();
     void ClearOwnRunFlags() { _runUpdateExampleDotsFlag = false; }
     void ClearOwnKeyLists();
-    void ValidateOwn(Diagnostics& faults, const std::vector<const Letterscript*>& items) const;
+    void CheckOwnSceneContract(Diagnostics& faults, const std::vector<const Letterscript*>& items) const;
 
     void TransitionFunction(std::string_view transition, const TransitionFuncList& transitionFuncList) {
         transitionCue(transition, letterTransitionFunctionKeyList, transitionFuncList);

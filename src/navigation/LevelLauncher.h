@@ -12,12 +12,14 @@ namespace ll {
 template <class Derived>
 class LevelLauncher : public ComponentOf<Derived> {
 public:
-    // From the menu: load the lesson in the background, show the overlay, hide it 3 s later.
+    // From the menu: load the lesson in the background, show the overlay, hide it 3 s later. While a
+    // lesson is already loading the first press wins and this one does nothing: a double tap would
+    // otherwise load the lesson twice, the second copy wiping out what the child began in the first.
     void Play() {
+        if (this->world().loadPending()) return;
         this->world().loadSceneInBackground(Derived::kLessonScene);
         overlay_ = LoadingOverlay::find(this->object());
-        if (Image* i = overlay_.Loadingobject.get()) i->setEnabled(true);
-        if (Image* i = overlay_.LoadingobjectAnimation.get()) i->setEnabled(true);
+        overlay_.setShown(true);
         this->StartRoutine(Disappear(3.0f, overlay_));
     }
 

@@ -20,12 +20,16 @@ LoadingOverlay LoadingOverlay::find(const Object& from) {
     return overlay;
 }
 
-Routine Disappear(float delay, const LoadingOverlay& overlay) {
+void LoadingOverlay::setShown(bool on) const {
+    if (Image* i = Loadingobject.get()) i->setEnabled(on);
+    if (Image* i = LoadingobjectAnimation.get()) i->setEnabled(on);
+}
+
+Routine Disappear(double delay, const LoadingOverlay& overlay) {
     // Copied into the routine's frame: the references test absent if the images go first.
     LoadingOverlay images = overlay;
     co_await WaitSeconds{delay};
-    if (Image* i = images.Loadingobject.get()) i->setEnabled(false);
-    if (Image* i = images.LoadingobjectAnimation.get()) i->setEnabled(false);
+    images.setShown(false);
 }
 
 }  // namespace ll

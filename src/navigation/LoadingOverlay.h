@@ -15,10 +15,12 @@ struct LoadingOverlay {
     Ref<Image> LoadingobjectAnimation;
 
     static LoadingOverlay find(const Object& from);
+    // Shows or hides both images (those still there).
+    void setShown(bool on) const;
 };
 
 // The timed routine that hides the overlay `delay` seconds after it starts. It belongs to the
 // component that starts it and never runs its second step once that component is gone.
-Routine Disappear(float delay, const LoadingOverlay& overlay);
+Routine Disappear(double delay, const LoadingOverlay& overlay);
 
 }  // namespace ll

@@ -19,7 +19,8 @@ public:
     Ref<AudioSource> SongAudio;
 
     void Start() override;
-    // Every item sings: its song must be found (or preset). The lesson controller checks the rest.
+    // Its part of the scene contract (lesson/LessonSceneContract.h): every item sings, so its song must
+    // be found (or preset). The lesson controller checks the rest.
     void Validate(Diagnostics& faults) const override;
 };
 

@@ -20,7 +20,8 @@ inline const char* const kBundledScenes[] = {"Main Menu", "ABC Level", "123 leve
 
 class BundledWorld {
 public:
-    BundledWorld() : registry(makeStandardRegistry()), scenes(LL_CONTENT, registry), world(scenes) {
+    explicit BundledWorld(WorldOptions options = {})
+        : registry(makeStandardRegistry()), scenes(LL_CONTENT, registry), world(scenes, options) {
         world.onError = [this](const std::string& e) { errors.push_back(e); };
     }
 

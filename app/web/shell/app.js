@@ -68,6 +68,9 @@ async function boot() {
     onPainted: (at) => {
       if (!firstPaint) return;
       firstPaint = false;
+      const splash = document.getElementById('splash');
+      splash.classList.add('gone');
+      setTimeout(() => { splash.hidden = true; }, 300);
       stats.firstFrameMs = at - performance.timeOrigin;
       window.__littleLessons.ready = true;
     },
@@ -123,9 +126,27 @@ async function boot() {
     },
     onBack: () => bridge.back(),
     onGesture: () => sound.unlock(),
+    onHover: (x, y) => { hover = x === null ? null : view.toStage(x, y); },
   });
+  // The pointer over a control: a hand where a tap would be taken, looked up once a frame.
+  let hover = null;
+  let cursor = '';
+  const updateCursor = () => {
+    const want = hover && bridge.takesTapAt(hover[0], hover[1]) ? 'pointer' : '';
+    if (want !== cursor) canvas.style.cursor = cursor = want;
+  };
+  // Upright on a phone the stage would leave a finger's target under 48 CSS pixels (96 units):
+  // a picture asks to turn the phone instead.
+  const turn = document.getElementById('turn');
+  const checkShape = () => {
+    const w = canvas.clientWidth, h = canvas.clientHeight;
+    const tooSmall = Math.min(w / 1280, h / 720) * 96 < 48;
+    turn.hidden = !(h > w && tooSmall);
+  };
+  checkShape();
   let resized = false;
   const onResize = () => {
+    checkShape();
     if (view.measure()) {
       screen.resize(view.width, view.height);
       resized = true;
@@ -147,6 +168,7 @@ async function boot() {
     const steps = bridge.frame(seconds);
     const cored = performance.now();
     screen.present(bridge, steps > 0 || resized);
+    if (hover || cursor) updateCursor();
     resized = false;
     const painted = performance.now();
     sound.update(bridge.voices());

@@ -51,6 +51,7 @@ export class Bridge {
   frame(seconds) { return this.m._ll_frame(this.app, seconds); }
   resume() { this.m._ll_resume(this.app); }
   tap(x, y) { this.m._ll_tap(this.app, x, y); }
+  takesTapAt(x, y) { return this.m._ll_takes_tap_at(this.app, x, y) === 1; }
   back() { this.m._ll_back(this.app); }
   quitRequested() { return this.m._ll_quit_requested(this.app) === 1; }
   sceneName() { return this.m.UTF8ToString(this.m._ll_scene_name(this.app)); }

@@ -8,7 +8,7 @@
 // the back gesture honours) only when the finger lifts, a mouse or a key when pressed: onGesture
 // and the history entry follow those events, while the tap itself acts on press.
 
-export function attachInput({ canvas, onTap, onBack, onGesture }) {
+export function attachInput({ canvas, onTap, onBack, onGesture, onHover }) {
   const ours = () => history.state !== null && typeof history.state === 'object' && history.state.littleLessons === true;
   let guarded = ours();
   const guard = () => {
@@ -39,6 +39,11 @@ export function attachInput({ canvas, onTap, onBack, onGesture }) {
     canvas.addEventListener('mousedown', (e) => { if (e.button === 0) press(e.clientX, e.clientY); });
   }
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  // A mouse over the stage: the page shows a hand where a tap would be taken.
+  if (onHover) {
+    canvas.addEventListener('pointermove', (e) => { if (e.pointerType === 'mouse') onHover(e.clientX, e.clientY); });
+    canvas.addEventListener('pointerleave', () => onHover(null, null));
+  }
 
   window.addEventListener('keydown', (e) => {
     if (e.key !== 'Escape' && e.key !== 'Backspace') return;

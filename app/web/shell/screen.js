@@ -77,13 +77,25 @@ class WorkerScreen {
   send(bridge) {
     this.waiting = null;
     const d = bridge.drawing();
-    const words = d.u32.slice(d.start, d.start + d.length);
     const count = bridge.textCount();
+    // A frame the same as the one the worker has (a scene at rest) is not sent again: the worker
+    // keeps its last frame and paints it again itself when the size changes.
+    if (count === this.sentTexts && this.sameAsLast(d)) return;
+    const words = d.u32.slice(d.start, d.start + d.length);
+    if (!this.last || this.last.length !== words.length) this.last = new Uint32Array(words.length);
+    this.last.set(words);
     const texts = [];
     for (let id = this.sentTexts; id < count; ++id) texts.push(bridge.text(id));
     this.worker.postMessage({ type: 'frame', words: words.buffer, texts, first: this.sentTexts }, [words.buffer]);
     this.sentTexts = count;
     this.busy = true;
+  }
+  sameAsLast(d) {
+    const last = this.last;
+    if (!last || last.length !== d.length) return false;
+    const u32 = d.u32;
+    for (let i = 0; i < last.length; ++i) if (last[i] !== u32[d.start + i]) return false;
+    return true;
   }
 }
 

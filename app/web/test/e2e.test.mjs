@@ -219,6 +219,49 @@ test('Play starts the sing-along and Stop ends it', async () => {
   await shot('06-stopped');
 });
 
+// A toddler's double tap: two touches 150 ms apart on one spot never undo the first.
+async function doubleTap(o) {
+  await page.touchscreen.tap(o.x, o.y);
+  await page.waitForTimeout(150);
+  await page.touchscreen.tap(o.x, o.y);
+}
+const anyTappable = (type) => page.evaluate((t) => window.__littleLessons.objects(t).some((o) => o.tappable), type);
+
+test('a double tap on Play leaves the sing-along running; one on the zoom-out button leaves the overview', async () => {
+  const play = await tappable('PlayButtonScript');
+  await doubleTap(play);
+  await page.waitForTimeout(600);
+  assert.ok(await anyTappable('StopButtonScript'), 'the sing-along runs: Stop takes taps');
+  assert.ok(!(await anyTappable('PlayButtonScript')), 'and Play is not back');
+  await page.waitForTimeout(500);
+  await shot('05b-double-tap-play');
+  const plays = (await hook('trace')).filter((l) => l.includes('"ev":"tap"') && l.includes('"ok":true'));
+  assert.ok(plays.at(-1).includes('PlayButtonScript') || plays.at(-1).includes('/Play"'), plays.at(-1));
+  await tapRole('StopButtonScript');
+  await tappable('PlayButtonScript');
+
+  await tapRole('AlphabetButton');
+  const zoomOut = await tappable('ZoomOut5050Script');
+  await doubleTap(zoomOut);
+  await waitFor('the overview', () => {
+    const ll = window.__littleLessons;
+    return !ll.objects('ZoomOut5050Script').some((o) => o.tappable) && ll.objects('PlayButtonScript').some((o) => o.tappable);
+  });
+  await page.waitForTimeout(1500);
+  assert.ok(await anyTappable('PlayButtonScript'), 'the overview stays');
+  assert.ok(!(await anyTappable('ZoomOut5050Script')), 'no close-up came back');
+  await shot('05c-double-tap-zoom-out');
+});
+
+test('a mouse over a control that takes taps shows a hand', async () => {
+  const play = await tappable('PlayButtonScript');
+  await page.mouse.move(play.x, play.y);
+  await waitFor('a hand over Play', () => document.getElementById('stage').style.cursor === 'pointer');
+  const view = page.viewportSize();
+  await page.mouse.move(view.width / 2, view.height - 4);
+  await waitFor('no hand over the backdrop', () => document.getElementById('stage').style.cursor === '');
+});
+
 test('a hidden page pauses the simulation and the sound, and goes on without catching up', async () => {
   const setHidden = (hidden) => page.evaluate((h) => {
     Object.defineProperty(document, 'hidden', { value: h, configurable: true });
@@ -332,6 +375,48 @@ test('where a canvas cannot move to a worker the page paints it itself, the same
   await waitForScene('ABC Level');
   await page.waitForTimeout(300);
   await shot('10-main-thread-paint');
+});
+
+test('a phone: upright it asks to be turned, on its side every target is at least 48 px', async () => {
+  const phone = await browser.newContext({ viewport: { width: 360, height: 740 }, deviceScaleFactor: 3, hasTouch: true,
+    isMobile: true });
+  await phone.route('**/*', (route) => (new URL(route.request().url()).origin === origin ? route.continue() : route.abort()));
+  const p = await phone.newPage();
+  try {
+    await p.goto(`${origin}/`);
+    const until = Date.now() + 10000;
+    while (!(await p.evaluate(() => window.__littleLessons && window.__littleLessons.ready))) {
+      if (Date.now() > until) throw new Error('timed out waiting for the first frame on the phone');
+      await new Promise((r) => setTimeout(r, 25));
+    }
+    assert.ok(await p.evaluate(() => document.getElementById('splash').hidden ||
+      document.getElementById('splash').classList.contains('gone')), 'the start picture gives way to the first frame');
+    assert.equal(await p.evaluate(() => document.getElementById('turn').hidden), false, 'upright: the turn picture');
+    await p.waitForTimeout(400);
+    await p.screenshot({ path: path.join(shots, 'phone-portrait.png') });
+    await p.setViewportSize({ width: 740, height: 360 });
+    await p.waitForTimeout(300);
+    assert.equal(await p.evaluate(() => document.getElementById('turn').hidden), true, 'on its side: the stage');
+    const target = await p.evaluate(() => {
+      const c = document.getElementById('stage');
+      return Math.min(c.clientWidth / 1280, c.clientHeight / 720) * 96;
+    });
+    assert.ok(target >= 48, `a 96-unit target is ${target} px`);
+    await p.screenshot({ path: path.join(shots, 'phone-landscape.png') });
+    // Into a lesson on the phone: its controls take taps where they are drawn.
+    const abc = await p.evaluate(() => window.__littleLessons.objects('ABClevel').find((o) => o.tappable));
+    await p.touchscreen.tap(abc.x, abc.y);
+    const inLesson = Date.now() + 10000;
+    while (!(await p.evaluate(() => window.__littleLessons.sceneName() === 'ABC Level' &&
+      window.__littleLessons.objects('PlayButtonScript').some((o) => o.tappable)))) {
+      if (Date.now() > inLesson) throw new Error('timed out waiting for the lesson on the phone');
+      await new Promise((r) => setTimeout(r, 25));
+    }
+    await p.waitForTimeout(300);
+    await p.screenshot({ path: path.join(shots, 'phone-landscape-lesson.png') });
+  } finally {
+    await phone.close();
+  }
 });
 
 test('no request left the origin and nothing went wrong on the way', () => {

@@ -1,6 +1,7 @@
 // Measures the web app as served from a local server, in headless Chromium: the time to the first
 // interactive frame (first visit and repeat visits), the main-thread time per frame in the menu
-// and during a sing-along, and what the code and a first visit weigh gzipped.
+// and during a sing-along (also with the CPU slowed four times, as on a cheap phone), and what the
+// code and a first visit weigh gzipped.
 //
 //   node measure.mjs            (LL_WEB_DIR overrides build/web)
 
@@ -52,9 +53,11 @@ async function perFrame(page, ms) {
 }
 
 const results = {};
-for (const [name, query] of [['worker painter', ''], ['main-thread painter', '?main-thread-paint']]) {
+for (const [name, query, slowdown] of [['worker painter', '', 1], ['main-thread painter', '?main-thread-paint', 1],
+  ['worker painter, CPU slowed 4x', '', 4]]) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 2 });
   const page = await context.newPage();
+  if (slowdown > 1) await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate: slowdown });
   const visits = [];
   for (let i = 0; i < 4; ++i) {
     await page.goto(url + query);
