@@ -111,6 +111,14 @@ TEST_F(BadFiles, AScriptOrAnIndexThatIsNoRegularFileIsRefused) {
     EXPECT_EQ(r.out, "audio/index.json: (file): is not a regular file\n");
 }
 
+// The bundler refuses a sound that leads out of the folder; check does too when the index names it.
+TEST_F(BadFiles, AnIndexedSoundThatLeadsOutOfTheFolderIsAFaultOfCheck) {
+    fs::create_symlink(outside, content / "audio/out.wav");
+    write(content / kAudioIndexFile, R"({"audio/out.wav": {"frames": 1, "sampleRate": 8000, "channels": 1}})");
+    const CliRun r = check();
+    EXPECT_EQ(r.out, "audio/index.json: audio/out.wav: leads outside the content folder\n");
+}
+
 TEST(ContentFile, ReadsARegularFileUpToItsLimit) {
     const fs::path file = fs::temp_directory_path() / ("ll-contentfile-" + std::to_string(getpid()));
     std::ofstream(file, std::ios::binary) << "twelve bytes";

@@ -139,6 +139,10 @@ std::vector<std::string> staleAudioIndexEntries(const fs::path& contentDir) {
     const std::string where = std::string(kAudioIndexFile) + ": ";
     for (const auto& [file, entry] : index) {
         std::string why;
+        if (std::error_code ec; fs::exists(contentDir / file, ec) && !isInsideContentFolder(contentDir, contentDir / file)) {
+            faults.push_back(where + oneLine(file) + ": leads outside the content folder");
+            continue;
+        }
         auto real = readAudioFileInfo(contentDir / file, why);
         if (!real) {
             if (std::error_code ec; !fs::exists(contentDir / file, ec))

@@ -100,6 +100,13 @@ std::optional<std::string> readRegularFile(const fs::path& path, std::size_t max
     return text;
 }
 
+bool isInsideContentFolder(const fs::path& contentDir, const fs::path& path) {
+    std::error_code ec, ec2;
+    const fs::path base = fs::canonical(contentDir, ec);
+    const fs::path real = fs::canonical(path, ec2);
+    return !ec && !ec2 && std::mismatch(base.begin(), base.end(), real.begin(), real.end()).first == base.end();
+}
+
 std::optional<std::string> readContentFile(const fs::path& contentDir, const fs::path& path, std::size_t maxBytes,
                                            std::string& why) {
     std::error_code ec;

@@ -21,6 +21,9 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path, st
 // The first `count` bytes of a regular file (fewer if it is shorter), read the same careful way.
 std::optional<std::string> readFileStart(const std::filesystem::path& path, std::size_t count, std::string& why);
 
+// Whether a file's real path (through any link) is inside the content folder.
+bool isInsideContentFolder(const std::filesystem::path& contentDir, const std::filesystem::path& path);
+
 // The same for a file of a content folder: its real path (through any link) must also be inside the
 // folder, so that a link cannot make the app read, and quote, a file elsewhere.
 std::optional<std::string> readContentFile(const std::filesystem::path& contentDir, const std::filesystem::path& path,
