@@ -147,6 +147,31 @@ TEST(Animator, AnInactiveAncestorHoldsItsTimeAndItsTransitions) {
                                         R"({"t":0.983,"frame":59,"ev":"enter","obj":"P/M","state":"B"})"}));
 }
 
+// Moments that fall in one frame are traced as a frame that moves every animator, then every
+// source, on in tree order would trace them, however they were queued.
+TEST(Animator, MomentsOfOneFrameAreTracedAnimatorsFirstEachInTreeOrder) {
+    TestWorld t;
+    t.addScene("S", R"({"scene": "S",
+      "controllers": {"c": {"states": [{"name": "A", "length": 1}, {"name": "B", "length": 1}],
+                            "transitions": [{"from": "A", "to": "B", "exitTime": 0.5, "duration": 0.1}]}},
+      "clips": {"half": {"length": 0.5}},
+      "objects": [{"name": "Snd", "components": [{"type": "AudioSource", "clip": "half", "enabled": true}]},
+                  {"name": "P", "children": [{"name": "Late", "components": [{"type": "Animator", "controller": "c"}]}]},
+                  {"name": "Early", "components": [{"type": "Animator", "controller": "c"}]}]})");
+    t.start("S");
+    t.frames(5);
+    // Played again before frame 6: its moments are queued after those of the objects around it.
+    t.component<Animator>("Early").Play("B");
+    t.component<Animator>("Early").Play("A");
+    t.frames(30);
+    EXPECT_EQ(t.traceWith({"\"frame\":29,"}),
+              (std::vector<std::string>{R"({"t":0.483,"frame":29,"ev":"transition","obj":"P/Late","name":"A -> B"})",
+                                        R"({"t":0.483,"frame":29,"ev":"audio","obj":"Snd","clip":"half","playing":false,"why":"ended"})"}));
+    EXPECT_EQ(t.traceWith({"\"frame\":35,"}),
+              (std::vector<std::string>{R"({"t":0.583,"frame":35,"ev":"enter","obj":"P/Late","state":"B"})",
+                                        R"({"t":0.583,"frame":35,"ev":"transition","obj":"Early","name":"A -> B"})"}));
+}
+
 TEST(Animator, PlayingTheCurrentStateGoesOn) {
     TestWorld t;
     ProbeHub hub;

@@ -36,6 +36,8 @@ struct WasmApp {
               contentDir) {}
     ll::WebApp app;
     std::vector<VoiceRecord> voices;
+    // The text number of each voice's file by voice id (a source keeps its clip): looked up once.
+    std::vector<std::uint32_t> fileIds;
     std::string text;
 };
 
@@ -77,10 +79,13 @@ EMSCRIPTEN_KEEPALIVE void ll_start(WasmApp* w, const char* scene) { w->app.start
 EMSCRIPTEN_KEEPALIVE int ll_frame(WasmApp* w, double seconds) {
     const int steps = w->app.frame(seconds);
     w->voices.clear();
-    for (const ll::AudioVoice& v : w->app.voices())
-        w->voices.push_back({v.id, w->app.textId(*v.file), (v.playing ? 1u : 0u) | (v.loop ? 2u : 0u) | (v.music ? 4u : 0u),
-                             v.starts,
+    for (const ll::AudioVoice& v : w->app.voices()) {
+        if (v.id >= w->fileIds.size()) w->fileIds.resize(v.id + 64, UINT32_MAX);
+        std::uint32_t& file = w->fileIds[v.id];
+        if (file == UINT32_MAX) file = w->app.textId(*v.file);
+        w->voices.push_back({v.id, file, (v.playing ? 1u : 0u) | (v.loop ? 2u : 0u) | (v.music ? 4u : 0u), v.starts,
                              v.volume, v.length, v.position});
+    }
     return steps;
 }
 

@@ -5,7 +5,6 @@ without dither so that repeated runs give identical bytes.
 """
 
 import array
-import json
 import math
 import os
 import re
@@ -15,15 +14,17 @@ import zlib
 RATE = 22050
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 TRUE_PEAK_LIMIT = -1.0  # dBTP
-OGG_QUALITY = "2"
+# Vorbis quality 3 (about 35 kbit/s mono at 22050 Hz): at quality 2 the recognizer lost "egg" and
+# "pig" of the alphabet's examples (24 of 26 found against 26 of 26), for 9 % less size.
+OGG_QUALITY = "3"
 
 
 class ToolError(Exception):
     pass
 
 
-def run(cmd, what):
-    proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+def run(cmd, what, cwd=None):
+    proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=cwd)
     if proc.returncode != 0:
         raise ToolError(f"{what}: {' '.join(cmd)} failed ({proc.returncode}):\n{proc.stderr.strip()}")
     return proc
@@ -69,14 +70,17 @@ def write_float(path, data):
 
 
 def loudness(path):
-    """(integrated loudness LUFS, true peak dBTP) by ffmpeg's EBU R128 loudnorm analysis."""
-    proc = run(["ffmpeg", "-hide_banner", "-nostats", "-i", path, "-af",
-                "loudnorm=I=-18:TP=-1:LRA=11:print_format=json", "-f", "null", "-"], f"loudness of {path}")
-    match = re.search(r"\{[^{}]*\"input_i\"[^{}]*\}", proc.stderr)
-    if not match:
-        raise ToolError(f"loudness of {path}: no loudnorm report")
-    report = json.loads(match.group(0))
-    return float(report["input_i"]), float(report["input_tp"])
+    """(integrated loudness LUFS, true peak dBTP) of the whole file: BS.1770 with gating, by ffmpeg's
+    ebur128 filter. (The loudnorm filter's analysis switches to a windowed mode on clips of 3 s or
+    more and misreads their end, so it is not used for measuring.)"""
+    proc = run(["ffmpeg", "-hide_banner", "-nostats", "-i", path, "-af", "ebur128=peak=true", "-f", "null", "-"],
+               f"loudness of {path}")
+    summary = proc.stderr[proc.stderr.rfind("Summary:"):]
+    lufs = re.search(r"I:\s+(-?[\d.]+|-inf) LUFS", summary)
+    peak = re.search(r"True peak:\s+Peak:\s+(-?[\d.]+|-inf) dBFS", summary)
+    if not lufs or not peak:
+        raise ToolError(f"loudness of {path}: no ebur128 summary")
+    return float(lufs.group(1)), float(peak.group(1))
 
 
 def gain_to(path, output, target_lufs, what):
@@ -122,18 +126,29 @@ def finish(path, target_lufs, out_ogg, serial_name, what):
             else:
                 break
     _to_pcm(path, pcm, gain, limit, what)
-    final_lufs, final_tp = loudness(pcm)
     if samples(pcm) != samples(path):
         raise ToolError(f"{what}: length changed in normalization")
-    if abs(final_lufs - target_lufs) > 0.5:
-        warnings.append(f"{what}: {final_lufs:.1f} LUFS instead of {target_lufs}")
-    if final_tp > TRUE_PEAK_LIMIT + 0.05:
-        warnings.append(f"{what}: true peak {final_tp:.1f} dBTP")
     os.makedirs(os.path.dirname(out_ogg), exist_ok=True)
     serial = zlib.crc32(serial_name.encode()) & 0x7FFFFFFF
     run(["oggenc", "-Q", "-q", OGG_QUALITY, "-s", str(serial), "-o", out_ogg, pcm], what)
+    # The encoder moves loudness by up to a few tenths of a LU and true peaks a little: measured on
+    # the encoded file, they are corrected (a few times at most).
+    encoded, encoded_tp = loudness(out_ogg)
+    for _ in range(4):
+        if abs(encoded - target_lufs) <= 0.1 and encoded_tp <= TRUE_PEAK_LIMIT - 0.05:
+            break
+        if encoded_tp + (target_lufs - encoded) > TRUE_PEAK_LIMIT - 0.05:
+            limit = (limit if limit is not None else TRUE_PEAK_LIMIT - 0.8) - 0.3
+        gain += target_lufs - encoded
+        _to_pcm(path, pcm, gain, limit, what)
+        run(["oggenc", "-Q", "-q", OGG_QUALITY, "-s", str(serial), "-o", out_ogg, pcm], what)
+        encoded, encoded_tp = loudness(out_ogg)
     os.remove(pcm)
-    return final_lufs, final_tp, warnings
+    if abs(encoded - target_lufs) > 0.5:
+        warnings.append(f"{what}: {encoded:.1f} LUFS instead of {target_lufs}")
+    if encoded_tp > TRUE_PEAK_LIMIT:
+        warnings.append(f"{what}: true peak {encoded_tp:.1f} dBTP")
+    return encoded, encoded_tp, warnings
 
 
 def render_midi(midi_path, wav_path, what, render_rate=RATE):
@@ -147,33 +162,3 @@ def render_midi(midi_path, wav_path, what, render_rate=RATE):
          "-F", stereo, SOUNDFONT, midi_path], what)
     sox([stereo], wav_path, ["remix", "1,2"], what)
     os.remove(stereo)
-
-
-def median_f0(path):
-    """Median fundamental frequency (Hz) of the voiced frames, by autocorrelation at 8 kHz."""
-    proc = subprocess.run(["sox", "-R", "-D", "-V1", path, "-t", "s16", "-e", "signed-integer", "-b", "16",
-                           "-c", "1", "-r", "8000", "-", "lowpass", "1000"], stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE)
-    if proc.returncode != 0:
-        raise ToolError(f"pitch of {path}: {proc.stderr.decode().strip()}")
-    x = array.array("h")
-    x.frombytes(proc.stdout)
-    sr, frame, hop = 8000, 320, 160
-    loudest = max((abs(v) for v in x), default=0)
-    f0s = []
-    for start in range(0, len(x) - frame, hop):
-        seg = x[start:start + frame]
-        energy = sum(v * v for v in seg) / frame
-        if energy < (loudest * 0.1) ** 2:
-            continue
-        best, best_lag = 0.0, 0
-        for lag in range(sr // 400, sr // 90):
-            c = sum(seg[i] * seg[i + lag] for i in range(0, frame - lag, 2))
-            if c > best:
-                best, best_lag = c, lag
-        if best_lag and best > 0.3 * energy * (frame - best_lag) / 2:
-            f0s.append(sr / best_lag)
-    if not f0s:
-        raise ToolError(f"pitch of {path}: no voiced frames")
-    f0s.sort()
-    return f0s[len(f0s) // 2]

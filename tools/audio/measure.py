@@ -1,35 +1,27 @@
 """Measurements of a finished clip: loudness, true peak, the fade at its end, the silence at its start.
 
-Loudness is ITU-R BS.1770 integrated loudness with gating over the whole clip, by ffmpeg's `ebur128`
-filter (the `loudnorm` filter's analysis switches to a windowed mode on clips of 3 s or more and
-misreads their end, so it is not used for measuring).
+Loudness is ITU-R BS.1770 integrated loudness with gating over the whole clip (dsp.loudness).
 """
 
 import math
-import re
-import subprocess
 
 from . import dsp
 
-# The fade at a clip's end: seconds from the last moment its envelope stands within FADE_TOP dB of
-# the clip's peak to the last moment it stands above FADE_BOTTOM dB below it. A hard cut into
-# silence gives (close to) zero; a fade or a note's release gives its length.
-FADE_TOP_DB, FADE_BOTTOM_DB = -30.0, -60.0
+# The fade at a clip's end: seconds from the last moment its envelope stands within FADE_TOP_DB of
+# the clip's peak to the last moment it stands above FADE_BOTTOM_DB below it; and the last step, from
+# that last window down to FADE_BOTTOM_DB. A hard cut into silence is one large last step; a fade or
+# a note's release ends in a small one.
+FADE_TOP_DB, FADE_BOTTOM_DB = -20.0, -60.0
 # Leading silence: seconds before the envelope first rises to LEAD_DB below the clip's peak.
 LEAD_DB = -40.0
-WINDOW = dsp.RATE // 1000  # 1 ms envelope windows
+# 5 ms envelope windows: long enough that the peak of a low note (a bass at 40 Hz) hardly varies
+# between windows, short enough to show a cut.
+WINDOW = dsp.RATE // 200
 
 
 def ebur128(path):
     """(integrated loudness LUFS, true peak dBTP) of a file by ffmpeg's ebur128 filter."""
-    proc = dsp.run(["ffmpeg", "-hide_banner", "-nostats", "-i", path, "-af", "ebur128=peak=true", "-f", "null",
-                    "-"], f"loudness of {path}")
-    summary = proc.stderr[proc.stderr.rfind("Summary:"):]
-    lufs = re.search(r"I:\s+(-?[\d.]+|-inf) LUFS", summary)
-    peak = re.search(r"True peak:\s+Peak:\s+(-?[\d.]+|-inf) dBFS", summary)
-    if not lufs or not peak:
-        raise dsp.ToolError(f"loudness of {path}: no ebur128 summary")
-    return float(lufs.group(1)), float(peak.group(1))
+    return dsp.loudness(path)
 
 
 def envelope_db(samples):
@@ -42,11 +34,12 @@ def envelope_db(samples):
 
 
 def end_fade(env):
-    """Seconds the clip takes at its end to fall from FADE_TOP_DB to FADE_BOTTOM_DB below its peak."""
+    """(seconds the clip takes at its end to fall from FADE_TOP_DB to FADE_BOTTOM_DB below its peak,
+    the last step in dB down to FADE_BOTTOM_DB)."""
     top = max(env)
     last_top = max(k for k, v in enumerate(env) if v >= top + FADE_TOP_DB)
     last_bottom = max(k for k, v in enumerate(env) if v >= top + FADE_BOTTOM_DB)
-    return (last_bottom - last_top) * WINDOW / dsp.RATE
+    return (last_bottom - last_top) * WINDOW / dsp.RATE, env[last_bottom] - (top + FADE_BOTTOM_DB)
 
 
 def lead_silence(env):
@@ -70,6 +63,7 @@ def clip(path):
     x = dsp.read_float(path)
     env = envelope_db(x)
     lufs, tp = ebur128(path)
-    return {"seconds": len(x) / dsp.RATE, "lufs": lufs, "true_peak": tp, "fade": end_fade(env),
+    fade, step = end_fade(env)
+    return {"seconds": len(x) / dsp.RATE, "lufs": lufs, "true_peak": tp, "fade": fade, "end_step": step,
             "lead": lead_silence(env), "tail": trailing_quiet(x), "samples": x,
             "clipped": sum(1 for v in x if abs(v) >= 0.999)}

@@ -202,3 +202,67 @@ def compose_background(iterations):
             notes.append(Note(n.channel, n.pitch, n.start + it * loop_beats, n.length, n.velocity))
     programs = {0: (VIBRAPHONE, 100), 1: (ACOUSTIC_BASS, 90), 2: (NYLON_GUITAR, 90), 3: (SLOW_STRINGS, 70)}
     return programs, notes, iterations * loop_beats + 8, loop_beats
+
+
+# Sung songs: the voice sings one note per syllable, the tone of the scale nearest to the syllable's
+# own pitch (a chord tone on strong beats), ending on the tonic; a mallet plays the same tune an
+# octave or two higher, under a bass and a soft chord.
+VOICE_CENTRE = 52  # MIDI note near the voice's median pitch as the songs use it (about 165 Hz)
+
+
+def voice_tonic(style):
+    """The tonic of the voice's octave: the one that puts the tune's middle nearest the voice."""
+    return min((style.tonic - 12 * k for k in range(1, 4)), key=lambda t: abs(t + 5 - VOICE_CENTRE))
+
+
+def _nearest_tone(f0, tonic, pitch_classes):
+    """The MIDI note nearest f0 whose offset from tonic (mod 12) is in pitch_classes."""
+    best = None
+    for pitch in range(tonic - 24, tonic + 36):
+        if (pitch - tonic) % 12 in pitch_classes and (best is None or abs(pitch - f0) < abs(best - f0)):
+            best = pitch
+    return best
+
+
+def compose_sung(style, syllables, words_end_eighths):
+    """Gives each syllable its pitch (s.pitch) and returns (programs, notes, end_beats) of the tune.
+
+    Onsets and lengths are in eighths from the song's start; the tune begins one beat before the
+    words with the tonic, and its last chord rings after them."""
+    bars = max(1, math.ceil(words_end_eighths / 8))
+    tonic_v = voice_tonic(style)
+    scale = {t % 12 for t in PENTATONIC}
+    for k, s in enumerate(syllables):
+        beat = s.onset / 2.0
+        chord = style.chord_of_bar(min(bars - 1, int(beat // 4)), bars)
+        if k == len(syllables) - 1:
+            tones = {0}  # the song lands on the tonic
+        elif beat % 2 == 0 or s.phrase_end:
+            tones = set(CHORDS[chord])  # strong beats and phrase ends take a chord tone
+        else:
+            tones = scale
+        s.pitch = _nearest_tone(s.f0, tonic_v, tones)
+    notes = []
+    end_beat = words_end_eighths / 2.0
+    mallet_shift = style.tonic - tonic_v
+    notes.append(Note(0, style.tonic, 0.0, 0.9, 70))  # the pick-up before the words
+    for s in syllables:
+        notes.append(Note(0, s.pitch + mallet_shift, s.onset / 2.0, s.eighths / 2.0 * 0.9,
+                          84 if (s.onset / 2.0) % 2 == 0 else 70))
+    for bar in range(bars + 1):
+        final = bar == bars
+        chord = "I" if final else style.chord_of_bar(bar, bars)
+        start = bar * 4.0 if not final else end_beat
+        if start > end_beat:
+            break
+        length = min(4.0, end_beat - start) if not final else 1.0
+        if length <= 0:
+            continue
+        root = style.tonic - 24 + CHORDS[chord][0]
+        if root > style.tonic - 17:
+            root -= 12
+        notes.append(Note(1, root, start, max(0.25, length * 0.95), 72))
+        for tone in CHORDS[chord]:
+            notes.append(Note(2, style.tonic - 12 + tone, start, max(0.25, length * 0.97), 38))
+    programs = {0: (style.program, 110), 1: (ACOUSTIC_BASS, 90), 2: (STRINGS, 60)}
+    return programs, notes, end_beat + 3

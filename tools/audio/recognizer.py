@@ -16,6 +16,9 @@ from . import dsp
 
 MODEL = "/usr/share/pocketsphinx/model/en-us"
 DICTIONARY = os.path.join(MODEL, "cmudict-en-us.dict")
+# Each word the recognizer adds costs this much: a long word is not heard as two short ones
+# ("pig" as "p egg", at the default of 0.65); at 1e-4 it heard nothing in some short clips.
+WORD_INSERTION_PENALTY = "1e-2"
 
 
 def available():
@@ -77,7 +80,7 @@ def hear(path, grammar, work):
     dsp.run(["sox", "-R", "-D", "-V1", path, "-b", "16", "-c", "1", "-r", "16000", wav, "pad", "0.3", "0.3"],
             f"recognizing {path}")
     proc = subprocess.run(["pocketsphinx_continuous", "-hmm", os.path.join(MODEL, "en-us"), "-dict", DICTIONARY,
-                           "-jsgf", grammar.path, "-infile", wav, "-logfn", "/dev/null"],
+                           "-jsgf", grammar.path, "-wip", WORD_INSERTION_PENALTY, "-infile", wav, "-logfn", "/dev/null"],
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     os.remove(wav)
     return " ".join(line.strip() for line in proc.stdout.splitlines() if line.strip())

@@ -13,7 +13,10 @@ COLUMNS = {
     "numbers": ["value", "word", "thing", "things", "voice", "song"],
     "shapes": ["id", "name", "kind", "sides", "aspect", "rotation", "example", "song"],
     "colors": ["id", "name", "hex", "outline", "example", "song"],
+    "phrases": ["file", "kind", "lesson", "item", "text"],
 }
+LESSONS = ("abc", "numbers", "shapes", "colors")
+FILE_RE = re.compile(r"^(abc|numbers|shapes|colors|game)/[a-z0-9]+(-[a-z0-9]+)*\.ogg$")
 
 SHAPE_KINDS = {"circle", "ellipse", "rectangle", "polygon", "star", "heart"}
 ID_RE = re.compile(r"^[a-z0-9]+(-[a-z0-9]+)*$")
@@ -70,8 +73,9 @@ def load_all(tables_dir=TABLES_DIR):
         expected = chr(ord("A") + i)
         if row["letter"] != expected:
             _fail(row, f"letter must be {expected} (rows in alphabetical order, A to Z)")
-        if not row["word"].lower().startswith(expected.lower()):
-            _fail(row, f"example word '{row['word']}' does not start with {expected}")
+        # X's own sound (/ks/) ends words rather than starting them ("fox"), so the word need only hold it.
+        if expected.lower() not in row["word"].lower():
+            _fail(row, f"example word '{row['word']}' does not hold the letter {expected}")
         row["id"] = expected.lower()
     if len(letters) != 26:
         raise TableError(f"{letters[-1]['_path']}: expected 26 letters, found {len(letters)}")
@@ -120,3 +124,22 @@ def load_all(tables_dir=TABLES_DIR):
             seen.add(row["id"])
             song_lines(row)
     return lessons
+
+
+def load_phrases(lessons, tables_dir=TABLES_DIR):
+    """The extra spoken clips of phrases.tsv, checked against the lessons' items."""
+    rows = read_table("phrases", tables_dir)
+    files = set()
+    for row in rows:
+        if not FILE_RE.match(row["file"]):
+            _fail(row, f"file '{row['file']}' must be LESSON/NAME.ogg (lower-case letters, digits, dashes)")
+        if row["file"] in files:
+            _fail(row, f"duplicate file '{row['file']}'")
+        files.add(row["file"])
+        if row["lesson"] not in LESSONS:
+            _fail(row, f"lesson '{row['lesson']}' must be one of {', '.join(LESSONS)}")
+        if row["item"] not in {r["id"] for r in lessons[row["lesson"]]}:
+            _fail(row, f"item '{row['item']}' is not an item of {row['lesson']}")
+        if not ID_RE.match(row["kind"]) or row["kind"] in ("song", "music"):
+            _fail(row, f"kind '{row['kind']}' must be a lower-case name other than song and music")
+    return rows

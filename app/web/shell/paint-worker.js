@@ -38,9 +38,10 @@ self.onmessage = async (event) => {
   } else if (m.type === 'size') {
     painter.setSize(m.width, m.height);
     paint();
-  } else if (m.type === 'frame') {
+  } else if (m.type === 'texts') {
     for (let k = 0; k < m.texts.length; ++k) texts[m.first + k] = m.texts[k];
-    words = new Uint32Array(m.words);
+  } else if (m instanceof ArrayBuffer) {
+    words = new Uint32Array(m);
     if (fontReady) await fontReady;
     paint();
     self.postMessage({ type: 'painted', at: performance.timeOrigin + performance.now() });

@@ -84,10 +84,14 @@ class WorkerScreen {
     const words = d.u32.slice(d.start, d.start + d.length);
     if (!this.last || this.last.length !== words.length) this.last = new Uint32Array(words.length);
     this.last.set(words);
-    const texts = [];
-    for (let id = this.sentTexts; id < count; ++id) texts.push(bridge.text(id));
-    this.worker.postMessage({ type: 'frame', words: words.buffer, texts, first: this.sentTexts }, [words.buffer]);
-    this.sentTexts = count;
+    if (count > this.sentTexts) {
+      const texts = [];
+      for (let id = this.sentTexts; id < count; ++id) texts.push(bridge.text(id));
+      this.worker.postMessage({ type: 'texts', texts, first: this.sentTexts });
+      this.sentTexts = count;
+    }
+    // A frame is its words alone, handed over rather than copied.
+    this.worker.postMessage(words.buffer, [words.buffer]);
     this.busy = true;
   }
   sameAsLast(d) {
