@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs the web app's end-to-end tests against build/web (make web first): the Chromium tests
 # (playwright-core) and the tests of its server and its bundler, the page's own Vorbis decoder
-# against the audio index (node), then the scenarios in every engine: Chromium, Firefox ESR and WebKit (engines.test.mjs; WebKit needs a
-# display, so they run under xvfb-run when there is none). Installs the tests' npm packages
-# (pinned by package-lock.json) when missing. LL_ENGINES=chromium,firefox,webkit chooses engines.
+# against the audio index (node), then the scenarios in every engine: Chromium, Firefox ESR and
+# WebKit (engines.test.mjs; WebKit needs a display, so they run under xvfb-run when there is none).
+# Installs the tests' npm packages (pinned by package-lock.json) when missing.
+# LL_ENGINES=chromium,firefox,webkit chooses engines.
 set -eu
 cd "$(dirname "$0")/../app/web/test"
 [ -d node_modules/playwright-core ] && [ -d node_modules/puppeteer-core ] && [ -d node_modules/selenium-webdriver ] ||

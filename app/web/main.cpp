@@ -86,8 +86,8 @@ EMSCRIPTEN_KEEPALIVE int ll_frame(WasmApp* w, double seconds) {
         if (v.id >= w->fileIds.size()) w->fileIds.resize(v.id + 64, UINT32_MAX);
         std::uint32_t& file = w->fileIds[v.id];
         if (file == UINT32_MAX) file = w->app.textId(*v.file);
-        w->voices.push_back({v.id, file, (v.playing ? 1u : 0u) | (v.loop ? 2u : 0u) | (v.music ? 4u : 0u),
-                             v.starts, v.volume, v.length, v.position});
+        w->voices.push_back({v.id, file, (v.playing ? 1u : 0u) | (v.loop ? 2u : 0u) | (v.music ? 4u : 0u), v.starts,
+                             v.volume, v.length, v.position});
     }
     return steps;
 }

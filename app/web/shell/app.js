@@ -264,6 +264,10 @@ async function boot() {
     }, standalone ? 300 : 0);
   };
 
+  window.addEventListener('pagehide', () => {
+    saveSettings();
+    sound.close();
+  });
   document.addEventListener('visibilitychange', () => {
     if (!running) return;
     if (document.hidden) {

@@ -214,6 +214,19 @@ export class Sound {
     for (const [id, n] of this.nodes) this.stopNode(id, n);
   }
 
+  // The page going away: every sound stops and the audio device is let go at once. Should the
+  // page come back (the back-forward cache), the next tap makes a new context, as the first did.
+  close() {
+    this.stopAll();
+    if (this.worker) this.worker.terminate();
+    this.worker = null;
+    for (const w of this.waiting.values()) w.reject(new Error('the page went away'));
+    this.waiting.clear();
+    if (this.ctx && this.ctx.state !== 'closed') this.ctx.close().catch(() => {});
+    this.ctx = null;
+    this.buses = null;
+  }
+
   // The page hidden: sound pauses with the simulation, and goes on from the same place.
   pause() {
     this.paused = true;
