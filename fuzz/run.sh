@@ -16,6 +16,7 @@ cmake --build build/fuzz -j"${JOBS:-4}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0}"
 
 failed=()
 for source in fuzz/*_fuzz.cpp; do

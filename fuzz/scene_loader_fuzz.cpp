@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the scene loader. Every input must either come back as faults, each a
-// line "FILE: PLACE: message", or as a blueprint that builds, passes or fails its components' checks,
+// Feeds arbitrary bytes to the scene loader. Every input must either come back as faults, each one
+// line "FILE: PLACE: message" of UTF-8, or as a blueprint that builds, passes or fails its components' checks,
 // and runs a few frames with every button tapped and the back key pressed, tracing as it goes.
 
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/Button.h"
+#include "host/Diagnostics.h"
 #include "host/World.h"
 
 namespace {
@@ -26,6 +27,9 @@ void check(bool ok, const char* what) {
     std::fprintf(stderr, "invariant broken: %s\n", what);
     std::abort();
 }
+
+// No line break or other control character, and valid UTF-8: what oneLine leaves as it is.
+bool isOneLine(const std::string& line) { return line.find_first_of("\r\n") == std::string::npos && ll::oneLine(line) == line; }
 
 void writeWav(const fs::path& path, std::uint32_t frames) {
     std::ofstream out(path, std::ios::binary);
@@ -102,8 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ll::SceneLoad load = ll::parseScene(text, "fuzz.json", content.dir, content.registry);
     if (!load.blueprint) {
         check(!load.errors.empty(), "a refused file has faults");
-        for (const std::string& e : load.errors)
+        for (const std::string& e : load.errors) {
             check(e.starts_with("fuzz.json: ") && e.size() > 13, "a fault names its file");
+            check(isOneLine(e), "a fault is one line of UTF-8");
+        }
         return 0;
     }
     check(load.errors.empty(), "an accepted file has no faults");
@@ -113,13 +119,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ll::World world(provider);
     ll::Diagnostics faults("fuzz.json");
     world.build(*load.blueprint, faults);
+    for (const std::string& e : faults.lines()) check(isOneLine(e), "a fault of the scene's checks is one line of UTF-8");
     if (!faults.empty()) return 0;
 
     std::size_t lines = 0;
     world.trace().setSink([&](std::string_view line) {
         if (++lines <= 200) checkTraceLine(line);
     });
-    world.onError = [](const std::string& e) { check(!e.empty(), "an error says something"); };
+    world.onError = [](const std::string& e) {
+        check(!e.empty(), "an error says something");
+        check(isOneLine(e), "an error is one line of UTF-8");
+    };
     world.loadSceneNow(sceneName);
     world.step();
     check(world.sceneName() == sceneName, "the scene became current");

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "Script.h"
+#include "host/Diagnostics.h"
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(i > 9 && e.compare(i, 2, ": ") == 0 && e.size() > i + 2,
                   "a fault names its line, then what is wrong");
             check(std::atol(e.c_str() + 9) >= 1, "line numbers start at 1");
-            check(e.find('\n') == std::string::npos, "a fault is one line");
+            check(e.find_first_of("\r\n") == std::string::npos && ll::oneLine(e) == e, "a fault is one line of UTF-8");
         }
         return 0;
     }

@@ -118,7 +118,7 @@ TEST(Cli, ExitCodesNameTheFault) {
         {{"simulate", "--pretty", "--trace", "-"}, 2, "--pretty and --trace - would both write to standard output"},
         {{"check", "--start", "Main Menu"}, 2, "littlelessons check: unknown option '--start'"},
         {{"objects", "--pretty"}, 2, "littlelessons objects: unknown option '--pretty'"},
-        {simulate({"--script", kGood + "/scripts/none.txt"}), 2, kGood + "/scripts/none.txt: cannot read the script"},
+        {simulate({"--script", kGood + "/scripts/none.txt"}), 2, kGood + "/scripts/none.txt: the script cannot be read"},
         {simulate({"--trace", kGood + "/no/such/dir/trace.jsonl"}), 2, "cannot write the trace"},
         {simulate({"--start", "Nowhere"}), 1,
          "scenes: Nowhere: no scene of that name in " + kGood +

@@ -398,6 +398,22 @@ TEST(Loading, ASceneThatFailsLeavesTheRunningOneAndReportsTheFault) {
     }
 }
 
+// A flood of requests in one frame (a script of thousands of taps on one button) holds at most a
+// bounded number of built scenes; the rest are reported and dropped, and the app goes on.
+TEST(Loading, TheQueueOfBackgroundLoadsIsBounded) {
+    TestWorld t;
+    ProbeHub hub;
+    hub.install(t.registry);
+    t.addScene("Menu", kMenu);
+    t.start("Menu");
+    for (int i = 0; i < 1000; ++i) t.world.loadSceneInBackground("Menu");
+    ASSERT_EQ(t.errors.size(), 1000 - World::kMaxBackgroundLoads);
+    EXPECT_EQ(t.errors.front(), "scenes: Menu: 64 scenes are loading already; this load is dropped");
+    t.frames(int(World::kMaxBackgroundLoads) + 1);
+    EXPECT_FALSE(t.world.loadPending());
+    EXPECT_EQ(t.world.sceneName(), "Menu");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Timed routines
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "content/AudioIndex.h"
+#include "content/ContentFile.h"
 #include "content/SceneLoader.h"
 #include "host/Diagnostics.h"
 
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
     int faults = 0;
     for (const std::string& rel : ll::listAudioFiles(content)) {
         std::string why;
+        if (!ll::isInsideContentFolder(content, content / rel)) {
+            // As the web bundler does: a link may lead elsewhere in the folder, not out of it.
+            std::cerr << ll::oneLine(rel) << ": a link that leads outside the content folder\n";
+            ++faults;
+            continue;
+        }
         const std::optional<ll::AudioIndexEntry> entry = ll::readAudioIndexEntry(content / rel, why);
         if (!entry) {
             std::cerr << ll::oneLine(rel) << ": cannot read audio: " << why << "\n";

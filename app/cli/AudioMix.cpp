@@ -33,6 +33,12 @@ const AudioMix::Decoded* AudioMix::decode(const AudioClip& clip) {
         problems_.push_back(clip.file + ": " + (path ? std::string(sf_strerror(nullptr)) : why));
         return nullptr;
     }
+    if (info.frames == SF_COUNT_MAX || info.frames < 0 || info.channels <= 0) {
+        // A file cut short: taken at its word it would be millions of years of sound.
+        sf_close(file);
+        problems_.push_back(clip.file + ": its length is unknown (the file is cut short or damaged)");
+        return nullptr;
+    }
     d.rate = info.samplerate;
     d.channels = info.channels;
     d.frames.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));

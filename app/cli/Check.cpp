@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 
 #include "Commands.h"
+#include "Media.h"
 #include "content/AudioIndex.h"
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
@@ -17,6 +20,7 @@
 #include "navigation/maincanvasscript.h"
 #include "render/DrawList.h"
 #include "render/PictureBounds.h"
+#include "render/PictureFile.h"
 #include "scene/Level.h"
 
 namespace ll::cli {
@@ -27,6 +31,13 @@ std::string joined(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
     return out;
+}
+
+bool isPngName(std::string_view file) {
+    if (file.size() < 4) return false;
+    std::string ext(file.substr(file.size() - 4));
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png";
 }
 
 // A menu (a scene with the menu's canvas) must have a lesson button for every lesson of the content.
@@ -61,14 +72,28 @@ int runCheck(const Flags& flags, std::ostream& out, std::ostream& err) {
 
     // Building the objects runs every component's own checks of its scene.
     World world(scenes);
+    std::set<std::string> pictures;
     for (const std::string& name : names) {
         SceneLoad load = scenes.loadNow(name);
         faults.insert(faults.end(), load.errors.begin(), load.errors.end());
         if (!load.blueprint) continue;
+        for (const std::string& asset : load.blueprint->assets)
+            if (isPngName(asset)) pictures.insert(asset);
         Diagnostics diagnostics(load.blueprint->file);
         const auto roots = world.build(*load.blueprint, diagnostics);
         checkMenuReachesEveryLesson(roots, names, diagnostics);
         faults.insert(faults.end(), diagnostics.lines().begin(), diagnostics.lines().end());
+    }
+
+    // Every picture a scene names must decode, within the size limits: the app would draw a grey
+    // box instead without a word. The header is read here; decoding takes the media library.
+    std::string noMedia;
+    const MediaCommands* media = pictures.empty() ? nullptr : mediaCommands(noMedia);
+    if (!pictures.empty() && !media) faults.push_back("pictures: (files): cannot be decoded to check them: " + noMedia);
+    for (const std::string& picture : pictures) {
+        std::string fault = pngHeaderFault(dir / picture);
+        if (fault.empty() && media) fault = media->pictureFault(dir / picture);
+        if (!fault.empty()) faults.push_back(picture + ": (file): " + fault);
     }
 
     for (const std::string& f : faults) out << oneLine(f) << '\n';

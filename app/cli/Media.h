@@ -37,6 +37,8 @@ struct MediaCommands {
     // The outputs the options ask for; null after writing a usage error.
     std::unique_ptr<StepOutputs> (*outputs)(const Flags& flags, const std::filesystem::path& content,
                                             std::ostream& err);
+    // What is wrong with a picture file, decoded whole (see render/PictureFile.h); empty when sound.
+    std::string (*pictureFault)(const std::filesystem::path& file);
 };
 
 // Whether the options of `simulate` ask for pictures or sound.

@@ -2,6 +2,7 @@
 
 #include "Media.h"
 #include "RunOutputs.h"
+#include "render/PictureFile.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ std::unique_ptr<ll::cli::StepOutputs> outputs(const ll::cli::Flags& flags, const
     return std::make_unique<ll::cli::RunOutputs>(std::move(*made));
 }
 
-constexpr ll::cli::MediaCommands kCommands{&ll::cli::runRender, &outputs};
+constexpr ll::cli::MediaCommands kCommands{&ll::cli::runRender, &outputs, &ll::pictureFault};
 
 }  // namespace
 

@@ -8,7 +8,9 @@
 #include "RunOutputs.h"
 #include "Script.h"
 #include "content/ComponentRegistry.h"
+#include "content/ContentFile.h"
 #include "content/SceneLoader.h"
+#include "host/Diagnostics.h"
 #include "host/Trace.h"
 #include "host/World.h"
 #include "render/HitTest.h"
@@ -37,9 +39,10 @@ int runRender(const Flags& flags, std::ostream& out, std::ostream& err) {
 
     Script script;
     if (auto path = flags.get("--script")) {
-        auto text = readTextFile(*path);
+        std::string why;
+        auto text = readRegularFile(*path, kMaxScriptFileBytes, why);
         if (!text) {
-            err << *path << ": cannot read the script\n";
+            err << oneLine(*path) << ": the script " << why << '\n';
             return kExitUsage;
         }
         script = parseScript(*text, *path);

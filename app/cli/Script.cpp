@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "host/Diagnostics.h"
 #include "host/Trace.h"
 
 namespace ll {
@@ -50,7 +51,7 @@ public:
 
 private:
     void fail(int number, const std::string& message) {
-        script_.errors.push_back(std::string(file_) + ":" + std::to_string(number) + ": " + message);
+        script_.errors.push_back(oneLine(std::string(file_) + ":" + std::to_string(number) + ": " + message));
     }
 
     std::string_view file_;

@@ -10,7 +10,9 @@
 #include "Media.h"
 #include "Script.h"
 #include "content/ComponentRegistry.h"
+#include "content/ContentFile.h"
 #include "content/SceneLoader.h"
+#include "host/Diagnostics.h"
 #include "host/World.h"
 #include "lesson/CueWindows.h"
 #include "render/HitTest.h"
@@ -179,9 +181,10 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
 
     Script script;
     if (s->script) {
-        auto text = readTextFile(*s->script);
+        std::string why;
+        auto text = readRegularFile(*s->script, kMaxScriptFileBytes, why);
         if (!text) {
-            err << *s->script << ": cannot read the script\n";
+            err << oneLine(*s->script) << ": the script " << why << '\n';
             return kExitUsage;
         }
         script = parseScript(*text, *s->script);
@@ -222,11 +225,13 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
         // A record that is missing or unusable is read as the defaults: it never stops the run.
         std::error_code ec;
         const bool exists = std::filesystem::exists(*s->settingsFile, ec);
-        const std::optional<std::string> text = exists ? readTextFile(*s->settingsFile) : std::optional<std::string>("");
+        // A regular file of a bounded size only: a FIFO or a device would hang or never end.
         std::string problem;
-        world.settings() = parseSettings(text ? *text : std::string_view{}, &problem);
+        const std::optional<std::string> text =
+            exists ? readRegularFile(*s->settingsFile, kMaxSettingsFileBytes, problem) : std::optional<std::string>("");
+        world.settings() = parseSettings(text ? *text : std::string_view{}, text ? &problem : nullptr);
         if (exists && !problem.empty())
-            err << s->settingsFile->string() << ": settings partly or wholly unused (" << problem << ")\n";
+            err << oneLine(s->settingsFile->string()) << ": settings partly or wholly unused (" << problem << ")\n";
     }
     if (outputs) outputs->applySettings(world.settings());
     installHitTest(world);

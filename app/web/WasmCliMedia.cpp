@@ -4,6 +4,7 @@
 
 #include "AudioMix.h"
 #include "render/CairoRenderer.h"
+#include "render/PictureFile.h"
 
 namespace ll {
 
@@ -29,6 +30,9 @@ bool CairoRenderer::writePng(const DrawList&, int, int, const fs::path&, std::st
 }
 
 const std::vector<std::string>& CairoRenderer::problems() const { return impl_->problems; }
+
+// Without a decoder, a picture is judged by its header alone.
+std::string pictureFault(const fs::path& file) { return pngHeaderFault(file); }
 
 RenderedImage readPng(const fs::path&, std::string& error) {
     error = kNoPictures;

@@ -32,15 +32,71 @@ function fail(message) {
   process.exit(1);
 }
 
-function walk(dir, base = dir) {
+// Every file under `dir`, relative to `base` with '/' separators, sorted. A link is followed where
+// its real path stays inside `within` (as `check` and the loader follow it) and refused where it
+// leads out.
+function walk(dir, base = dir, within = null, seen = new Set()) {
   if (!fs.existsSync(dir)) return [];
   const out = [];
   for (const e of fs.readdirSync(dir, { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : 1))) {
     const full = path.join(dir, e.name);
-    if (e.isDirectory()) out.push(...walk(full, base));
-    else if (e.isFile()) out.push(path.relative(base, full).split(path.sep).join('/'));
+    const rel = path.relative(base, full).split(path.sep).join('/');
+    let isDir = e.isDirectory();
+    let isFile = e.isFile();
+    if (e.isSymbolicLink()) {
+      let real;
+      try {
+        real = fs.realpathSync(full);
+      } catch {
+        fail(`${rel}: a link that leads nowhere`);
+      }
+      if (!within || !(real + path.sep).startsWith(within + path.sep)) fail(`${rel}: a link that leads outside the content folder`);
+      const stat = fs.statSync(real);
+      isDir = stat.isDirectory();
+      isFile = stat.isFile();
+    }
+    if (isDir) {
+      const real = fs.realpathSync(full);
+      if (seen.has(real)) continue;  // a link back up: each folder once
+      out.push(...walk(full, base, within, new Set([...seen, real])));
+    } else if (isFile) {
+      out.push(rel);
+    }
   }
   return out;
+}
+
+// Parses a JSON file of the content as the core does: no comments (JSON.parse has none) and no key
+// given twice in one object, which JSON.parse would take silently, the last one winning.
+function strictJson(file, text) {
+  const value = JSON.parse(text);
+  const stack = [];  // of { keys: Set } for objects, null for arrays
+  let expectKey = false;
+  for (let i = 0; i < text.length; ++i) {
+    const c = text[i];
+    if (c === '"') {
+      let j = i + 1;
+      while (text[j] !== '"') j += text[j] === '\\' ? 2 : 1;
+      const top = stack[stack.length - 1];
+      if (top && expectKey) {
+        const key = JSON.parse(text.slice(i, j + 1));
+        if (top.keys.has(key)) throw new Error(`the key ${JSON.stringify(key)} is given twice`);
+        top.keys.add(key);
+        expectKey = false;
+      }
+      i = j;
+    } else if (c === '{') {
+      stack.push({ keys: new Set() });
+      expectKey = true;
+    } else if (c === '[') {
+      stack.push(null);
+    } else if (c === '}' || c === ']') {
+      stack.pop();
+    } else if (c === ',') {
+      expectKey = !!stack[stack.length - 1];
+    }
+  }
+  return value;
 }
 
 function copy(from, to) {
@@ -66,7 +122,7 @@ for (const f of walk(path.join(here, 'icons'))) copy(path.join(here, 'icons', f)
 // The content.
 // The licences travel with the files they cover.
 const LICENCE = /^(LICENSES?|LICENCES?|OFL|COPYING)(\.[a-z]+)?$/i;
-const contentFiles = walk(content).filter((f) => RUNTIME.has(path.extname(f).toLowerCase()) ||
+const contentFiles = walk(content, content, fs.realpathSync(content)).filter((f) => RUNTIME.has(path.extname(f).toLowerCase()) ||
   LICENCE.test(path.basename(f)));
 // Fonts: a web font made for the page (fonts/web/, by tools/make-web-font.sh) stands in for the
 // full fonts, which then stay out of the bundle.
@@ -80,7 +136,7 @@ const scenes = {};
 for (const f of contentFiles.filter((f) => f.startsWith('scenes/') && f.endsWith('.json'))) {
   let name;
   try {
-    name = JSON.parse(fs.readFileSync(path.join(content, f), 'utf8')).scene;
+    name = strictJson(f, fs.readFileSync(path.join(content, f), 'utf8')).scene;
   } catch (e) {
     fail(`${f}: not a JSON file: ${e.message}`);
   }
@@ -91,7 +147,11 @@ for (const f of contentFiles.filter((f) => f.startsWith('scenes/') && f.endsWith
 if (!scenes[START_SCENE]) fail(`${content}: no scene named '${START_SCENE}' in scenes/`);
 let audioIndex = {};
 if (contentFiles.includes('audio/index.json')) {
-  audioIndex = JSON.parse(fs.readFileSync(path.join(content, 'audio/index.json'), 'utf8'));
+  try {
+    audioIndex = strictJson('audio/index.json', fs.readFileSync(path.join(content, 'audio/index.json'), 'utf8'));
+  } catch (e) {
+    fail(`audio/index.json: not a JSON file: ${e.message}`);
+  }
 } else if (contentFiles.some((f) => f.startsWith('audio/'))) {
   fail(`${content}/audio/index.json: missing (run audio-index)`);
 } else {
@@ -120,13 +180,15 @@ const bundle = {
 };
 fs.writeFileSync(path.join(tmp, 'bundle.json'), `${JSON.stringify(bundle, null, 1)}\n`);
 
-// The service worker's list: every file with its hash, and the version made from them all.
+// The service worker's list: every file with its hash, and the version made from them all and from
+// the worker's own code (an update of the worker alone is a new version too).
 const files = walk(tmp).filter((f) => f !== 'sw.js');
 const digest = (data) => createHash('sha256').update(data).digest();
 const assets = files.map((f) => [f, `sha256-${digest(fs.readFileSync(path.join(tmp, f))).toString('base64')}`]);
 assets.unshift(['./', assets.find(([f]) => f === 'index.html')[1]]);
-const version = digest(JSON.stringify(assets)).toString('hex').slice(0, 16);
-const sw = fs.readFileSync(path.join(tmp, 'sw.js'), 'utf8')
+const worker = fs.readFileSync(path.join(tmp, 'sw.js'), 'utf8');
+const version = digest(JSON.stringify(assets) + worker).toString('hex').slice(0, 16);
+const sw = worker
   .replace('@VERSION@', version)
   .replace('@ASSETS@', JSON.stringify(assets, null, 1));
 fs.writeFileSync(path.join(tmp, 'sw.js'), sw);

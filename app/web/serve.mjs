@@ -1,10 +1,11 @@
 // A small static server for the web app: serves build/web (or DIR) on 127.0.0.1 with the right
 // types (application/wasm among them), the Content-Security-Policy, ETags for revalidation, and
-// gzip for text. Prints the address.
+// gzip for text. Only files whose real path is inside the folder, only to requests that name it by
+// a loopback name or its address; any failure answers one request, never ends the server. Prints
+// the address.
 //
 //   node serve.mjs [--dir DIR] [--port N]      (port 0 picks a free one)
 
-import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -18,7 +19,7 @@ const option = (name, fallback) => {
   return i >= 0 && argv[i + 1] !== undefined ? argv[i + 1] : fallback;
 };
 const root = path.resolve(option('dir', path.join(here, '../../build/web')));
-const port = Number(option('port', process.env.PORT || 8080));
+const portText = option('port', process.env.PORT || '8080');
 
 export const CSP = [
   "default-src 'self'",
@@ -58,22 +59,16 @@ const TYPES = {
 };
 const COMPRESS = /^(text\/|application\/(json|wasm|manifest\+json)|image\/svg)/;
 
-// Files by path, read once: body, ETag and gzipped body (the build swaps the folder whole, so a
-// changed modification time means a new file).
-const files = new Map();
-function load(file) {
-  const stat = fs.statSync(file);
-  const known = files.get(file);
-  if (known && known.mtime === stat.mtimeMs && known.size === stat.size) return known;
-  const body = fs.readFileSync(file);
-  const type = TYPES[path.extname(file).toLowerCase()] || 'application/octet-stream';
-  const entry = {
-    mtime: stat.mtimeMs, size: stat.size, body, type,
-    etag: `"${createHash('sha1').update(body).digest('base64url')}"`,
-    gzip: COMPRESS.test(type) ? zlib.gzipSync(body, { level: 9 }) : null,
-  };
-  files.set(file, entry);
-  return entry;
+// Small text files are kept gzipped, by real path; a file whose size or modification time changed
+// is a new file. Anything else is streamed from the disk as it is, whatever its size.
+const GZIP_LIMIT = 8 << 20;
+const gzipped = new Map();
+async function gzipOf(file, stat) {
+  const known = gzipped.get(file);
+  if (known && known.mtime === stat.mtimeMs && known.size === stat.size) return known.body;
+  const body = zlib.gzipSync(await fs.promises.readFile(file), { level: 9 });
+  gzipped.set(file, { mtime: stat.mtimeMs, size: stat.size, body });
+  return body;
 }
 
 function headers(extra) {
@@ -87,43 +82,110 @@ function headers(extra) {
   };
 }
 
+// The names a request may give the server by: the loopback names and the address it listens on.
+// A page of another site that points its own name at 127.0.0.1 (DNS rebinding) sends its own name,
+// and is refused.
+function hostAllowed(host, listening) {
+  if (!host) return false;
+  let name;
+  try {
+    name = new URL(`http://${host}`).hostname.toLowerCase();
+  } catch {
+    return false;
+  }
+  const allowed = new Set(['localhost', '127.0.0.1', '[::1]']);
+  if (listening) allowed.add(listening.includes(':') ? `[${listening}]` : listening);
+  return allowed.has(name);
+}
+
+function plain(res, status, text, extra = {}) {
+  res.writeHead(status, headers({ 'Content-Type': 'text/plain; charset=utf-8', ...extra })).end(`${text}\n`);
+}
+
+// One request: every file-system call may fail (the folder rebuilt meanwhile, a file replaced,
+// removed or unreadable), and each failure answers this request alone.
+async function answer(req, res, dir, server) {
+  if (!hostAllowed(req.headers.host, server.address()?.address)) {
+    plain(res, 421, 'unknown host');
+    return;
+  }
+  if (req.method !== 'GET' && req.method !== 'HEAD') {
+    res.writeHead(405, headers({ Allow: 'GET, HEAD' })).end();
+    return;
+  }
+  let rel;
+  try {
+    rel = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+  } catch {
+    plain(res, 400, 'bad request');
+    return;
+  }
+  if (rel.endsWith('/')) rel += 'index.html';
+  // The real paths, links resolved, before the containment test: a link inside the folder may lead
+  // anywhere.
+  let file, stat;
+  try {
+    const base = await fs.promises.realpath(dir);
+    file = await fs.promises.realpath(path.join(base, path.normalize(rel)));
+    if (!file.startsWith(base + path.sep)) throw new Error('outside');
+    stat = await fs.promises.stat(file);
+    if (!stat.isFile()) throw new Error('not a file');
+  } catch {
+    plain(res, 404, 'not found');
+    return;
+  }
+  const type = TYPES[path.extname(file).toLowerCase()] || 'application/octet-stream';
+  const etag = `"${stat.size.toString(36)}-${Math.floor(stat.mtimeMs).toString(36)}-${stat.ino.toString(36)}"`;
+  const base = {
+    'Content-Type': type,
+    ETag: etag,
+    // Always revalidated: the service worker holds the offline copy, versioned.
+    'Cache-Control': 'no-cache',
+    Vary: 'Accept-Encoding',
+  };
+  if (req.headers['if-none-match'] === etag) {
+    res.writeHead(304, headers(base)).end();
+    return;
+  }
+  if (COMPRESS.test(type) && stat.size <= GZIP_LIMIT && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+    const body = await gzipOf(file, stat);
+    res.writeHead(200, headers({ ...base, 'Content-Length': body.length, 'Content-Encoding': 'gzip' }));
+    res.end(req.method === 'HEAD' ? undefined : body);
+    return;
+  }
+  if (req.method === 'HEAD') {
+    res.writeHead(200, headers({ ...base, 'Content-Length': stat.size })).end();
+    return;
+  }
+  // Opened before the answer starts, so that a file gone meanwhile is still a plain error.
+  const handle = await fs.promises.open(file, 'r');
+  const stream = handle.createReadStream({ start: 0, end: Math.max(0, stat.size - 1) });
+  res.writeHead(200, headers({ ...base, 'Content-Length': stat.size }));
+  if (stat.size === 0) {
+    stream.destroy();
+    res.end();
+    return;
+  }
+  stream.on('error', () => res.destroy());
+  res.on('close', () => stream.destroy());
+  stream.pipe(res);
+}
+
 export function createServer(dir = root) {
   dir = path.resolve(dir);
-  return http.createServer((req, res) => {
-    if (req.method !== 'GET' && req.method !== 'HEAD') {
-      res.writeHead(405, headers({ Allow: 'GET, HEAD' })).end();
-      return;
-    }
-    let rel;
-    try {
-      rel = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-    } catch {
-      res.writeHead(400, headers({})).end();
-      return;
-    }
-    if (rel.endsWith('/')) rel += 'index.html';
-    const file = path.join(dir, path.normalize(rel));
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404, headers({ 'Content-Type': 'text/plain; charset=utf-8' })).end('not found\n');
-      return;
-    }
-    const f = load(file);
-    const base = {
-      'Content-Type': f.type,
-      ETag: f.etag,
-      // Always revalidated: the service worker holds the offline copy, versioned.
-      'Cache-Control': 'no-cache',
-      Vary: 'Accept-Encoding',
-    };
-    if (req.headers['if-none-match'] === f.etag) {
-      res.writeHead(304, headers(base)).end();
-      return;
-    }
-    const gzip = f.gzip && /\bgzip\b/.test(req.headers['accept-encoding'] || '');
-    const body = gzip ? f.gzip : f.body;
-    res.writeHead(200, headers({ ...base, 'Content-Length': body.length, ...(gzip ? { 'Content-Encoding': 'gzip' } : {}) }));
-    res.end(req.method === 'HEAD' ? undefined : body);
+  const server = http.createServer((req, res) => {
+    answer(req, res, dir, server).catch(() => {
+      if (!res.headersSent) plain(res, 500, 'cannot read the file');
+      else res.destroy();
+    });
   });
+  return server;
+}
+
+// The port: a whole number from 0 (any free port) to 65535.
+function portFrom(text) {
+  const n = /^\d{1,5}$/.test(String(text)) ? Number(text) : NaN;
+  return n >= 0 && n <= 65535 ? n : null;
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
@@ -131,7 +193,16 @@ if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.me
     console.error(`serve: ${root} holds no web app; build it first (make web)`);
     process.exit(1);
   }
+  const port = portFrom(portText);
+  if (port === null) {
+    console.error(`serve: --port ${JSON.stringify(portText)} is not a port (a whole number from 0 to 65535)`);
+    process.exit(2);
+  }
   const server = createServer(root);
+  server.on('error', (e) => {
+    console.error(`serve: cannot listen on 127.0.0.1:${port}: ${e.code === 'EADDRINUSE' ? 'the port is in use' : e.message}`);
+    process.exit(1);
+  });
   server.listen(port, '127.0.0.1', () => {
     console.log(`Little Lessons: http://127.0.0.1:${server.address().port}/  (serving ${root}; Ctrl-C stops)`);
   });

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/ContentFile.h"
 #include "content/SoundFileLibrary.h"
 #include "content/StrictJson.h"
 #include "host/Diagnostics.h"
@@ -99,6 +100,14 @@ AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::
     return index;
 }
 
+std::optional<std::string> readAudioIndexFile(const fs::path& contentDir, std::string& why) {
+    why.clear();
+    const fs::path path = contentDir / kAudioIndexFile;
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return std::nullopt;
+    return readContentFile(contentDir, path, kMaxIndexFileBytes, why);
+}
+
 AudioFileCache audioCacheFromIndex(const AudioIndex& index) {
     AudioFileCache cache;
     for (const auto& [file, e] : index) cache.emplace(file, e.info());
@@ -121,14 +130,19 @@ std::vector<std::string> listAudioFiles(const fs::path& contentDir) {
 
 std::vector<std::string> staleAudioIndexEntries(const fs::path& contentDir) {
     std::vector<std::string> faults;
-    auto text = readTextFile(contentDir / kAudioIndexFile);
-    if (!text) return faults;
+    std::string why;
+    auto text = readAudioIndexFile(contentDir, why);
+    if (!text) return faults;  // ContentScenes reports an index it cannot read
     // The index's own faults are the content folder's (ContentScenes reports them).
     std::vector<std::string> indexFaults;
     const AudioIndex index = parseAudioIndex(*text, std::string(kAudioIndexFile), indexFaults);
     const std::string where = std::string(kAudioIndexFile) + ": ";
     for (const auto& [file, entry] : index) {
         std::string why;
+        if (std::error_code ec; fs::exists(contentDir / file, ec) && !isInsideContentFolder(contentDir, contentDir / file)) {
+            faults.push_back(where + oneLine(file) + ": leads outside the content folder");
+            continue;
+        }
         auto real = readAudioFileInfo(contentDir / file, why);
         if (!real) {
             if (std::error_code ec; !fs::exists(contentDir / file, ec))

@@ -42,6 +42,10 @@ std::string audioIndexText(const AudioIndex& index);
 // Reads an index text; faults are "FILE: PLACE: message" lines in `errors`.
 AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::vector<std::string>& errors);
 
+// The text of a content folder's index. Nothing, with `why` empty, when there is no index; nothing,
+// with `why` saying why, when it cannot be read (not a regular file, too large, a link leading out).
+std::optional<std::string> readAudioIndexFile(const std::filesystem::path& contentDir, std::string& why);
+
 // The index as the loader's cache of audio file lengths.
 AudioFileCache audioCacheFromIndex(const AudioIndex& index);
 

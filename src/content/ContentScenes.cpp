@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/AudioIndex.h"
+#include "content/ContentFile.h"
 #include "content/SceneLoader.h"
 #include "content/TextFile.h"
 #include "host/Diagnostics.h"
@@ -90,9 +91,10 @@ ContentScenes::ContentScenes(fs::path contentDir, const ComponentRegistry& regis
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
         const std::string label = displayName(f);
-        auto text = readTextFile(f);
+        std::string why;
+        auto text = readContentFile(contentDir_, f, kMaxSceneFileBytes, why);
         if (!text) {
-            errors_.push_back(oneLine(label) + ": (file): cannot be read");
+            errors_.push_back(oneLine(label) + ": (file): " + why);
             continue;
         }
         // Only the name is needed here; the whole file is checked when it is loaded.
@@ -111,17 +113,20 @@ ContentScenes::ContentScenes(fs::path contentDir, const ComponentRegistry& regis
     // themselves and `check` compares with them: reading every file's header at each load would
     // cost half a millisecond a file, and a build without an audio library (WebAssembly) cannot.
     // A file the index lacks is read directly.
-    if (auto index = readTextFile(contentDir_ / kAudioIndexFile)) {
+    std::string why;
+    if (auto index = readAudioIndexFile(contentDir_, why)) {
         std::vector<std::string> faults;
         audioCache_ = audioCacheFromIndex(parseAudioIndex(*index, std::string(kAudioIndexFile), faults));
         errors_.insert(errors_.end(), faults.begin(), faults.end());
+    } else if (!why.empty()) {
+        errors_.push_back(std::string(kAudioIndexFile) + ": (file): " + why);
     }
 }
 
 std::string ContentScenes::displayName(const fs::path& file) const {
-    std::error_code ec;
-    fs::path rel = fs::relative(file, contentDir_, ec);
-    return ec || rel.empty() ? file.string() : rel.generic_string();
+    // Lexically: a link is named by where it is, not by where it leads.
+    const fs::path rel = file.lexically_relative(contentDir_);
+    return rel.empty() ? file.string() : rel.generic_string();
 }
 
 std::vector<std::string> ContentScenes::sceneNames() const {
@@ -143,9 +148,10 @@ SceneLoad ContentScenes::loadNow(std::string_view name) {
         return load;
     }
     const std::string label = displayName(it->second);
-    auto text = readTextFile(it->second);
+    std::string why;
+    auto text = readContentFile(contentDir_, it->second, kMaxSceneFileBytes, why);
     if (!text) {
-        load.errors.push_back(oneLine(label) + ": (file): cannot be read");
+        load.errors.push_back(oneLine(label) + ": (file): " + why);
         return load;
     }
     return parseScene(*text, label, contentDir_, registry_, &audioCache_);

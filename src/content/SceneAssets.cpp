@@ -17,11 +17,11 @@ std::optional<AudioFileInfo> readAudioFileInfo(const fs::path& path, std::string
 
 namespace {
 
-// resolveAssetPath with the content folder's canonical form given (null when it has none).
-std::optional<fs::path> resolveAssetPathIn(const fs::path& contentDir, const fs::path* base, std::string_view relative,
-                                           std::string& why) {
+// The lexical half of an asset path's checks: a plain relative path that does not climb out. Gives
+// the path in normal form.
+std::optional<fs::path> plainRelativePath(std::string_view relative, std::string& why) {
     if (std::any_of(relative.begin(), relative.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-        why = "asset path " + json(std::string(relative)).dump() + " has a control character in it";
+        why = "asset path " + quoteForMessage(relative) + " has a control character in it";
         return std::nullopt;
     }
     const fs::path rel(relative);
@@ -29,52 +29,118 @@ std::optional<fs::path> resolveAssetPathIn(const fs::path& contentDir, const fs:
         why = "asset path '" + std::string(relative) + "' must be relative to the content folder";
         return std::nullopt;
     }
-    for (const auto& part : rel.lexically_normal())
+    fs::path normal = rel.lexically_normal();
+    for (const auto& part : normal)
         if (part == "..") {
             why = "asset path '" + std::string(relative) + "' leaves the content folder";
             return std::nullopt;
         }
-    std::error_code ec;
-    const fs::path full = base ? fs::weakly_canonical(contentDir / rel, ec) : fs::path();
-    if (!base || ec) {
+    return normal;
+}
+
+bool isInside(const fs::path& base, const fs::path& full) {
+    return std::mismatch(base.begin(), base.end(), full.begin(), full.end()).first == base.end();
+}
+
+std::string outside(std::string_view relative) {
+    return "asset path '" + std::string(relative) + "' leads outside the content folder";
+}
+
+std::string missing(std::string_view relative) { return "asset '" + std::string(relative) + "' does not exist"; }
+
+}  // namespace
+
+std::optional<fs::path> resolveAssetPath(const fs::path& contentDir, std::string_view relative, std::string& why) {
+    const std::optional<fs::path> rel = plainRelativePath(relative, why);
+    if (!rel) return std::nullopt;
+    std::error_code ec, ec2;
+    const fs::path base = fs::weakly_canonical(contentDir, ec);
+    const fs::path full = fs::weakly_canonical(contentDir / *rel, ec2);
+    if (ec || ec2) {
         why = "asset '" + std::string(relative) + "' cannot be resolved";
         return std::nullopt;
     }
-    auto [b, f] = std::mismatch(base->begin(), base->end(), full.begin(), full.end());
-    if (b != base->end()) {
-        why = "asset path '" + std::string(relative) + "' leads outside the content folder";
+    if (!isInside(base, full)) {
+        why = outside(relative);
         return std::nullopt;
     }
     if (!fs::is_regular_file(full, ec)) {
-        why = "asset '" + std::string(relative) + "' does not exist";
+        why = missing(relative);
         return std::nullopt;
     }
     return full;
 }
 
-}  // namespace
-
-std::optional<fs::path> resolveAssetPath(const fs::path& contentDir, std::string_view relative, std::string& why) {
+const SceneFileReader::Folder& SceneFileReader::folder(const fs::path& relative) {
+    auto it = folders_.find(relative.generic_string());
+    if (it != folders_.end()) return it->second;
+    Folder f;
     std::error_code ec;
-    const fs::path base = fs::weakly_canonical(contentDir, ec);
-    return resolveAssetPathIn(contentDir, ec ? nullptr : &base, relative, why);
-}
-
-std::optional<fs::path> SceneFileReader::asset(std::string_view relative, std::string& why) {
     if (!canonicalContentDir_) {
-        std::error_code ec;
         canonicalContentDir_ = fs::weakly_canonical(contentDir, ec);
         if (ec) canonicalContentDir_ = fs::path();
     }
+    f.real = fs::weakly_canonical(contentDir / relative, ec);
+    f.inside = !ec && !canonicalContentDir_->empty() && isInside(*canonicalContentDir_, f.real);
+    if (f.inside) {
+        // The entries' types come with the listing itself: no call per file.
+        for (fs::directory_iterator d(f.real, ec), end; !ec && d != end; d.increment(ec)) {
+            std::error_code typeError;
+            f.entries.emplace(d->path().filename().string(), d->symlink_status(typeError).type());
+        }
+    }
+    return folders_.emplace(relative.generic_string(), std::move(f)).first->second;
+}
+
+std::optional<fs::path> SceneFileReader::asset(std::string_view relative, std::string& why) {
     auto it = assets_.find(relative);
     if (it == assets_.end()) {
         ResolvedAsset resolved;
-        const fs::path* base = canonicalContentDir_->empty() ? nullptr : &*canonicalContentDir_;
-        resolved.path = resolveAssetPathIn(contentDir, base, relative, resolved.why);
+        resolved.path = resolveInFolder(relative, resolved.why);
         it = assets_.emplace(std::string(relative), std::move(resolved)).first;
     }
     if (!it->second.path) why = it->second.why;
     return it->second.path;
+}
+
+std::vector<std::string> SceneFileReader::resolvedAssets() const {
+    std::vector<std::string> out;
+    for (const auto& [relative, resolved] : assets_)
+        if (resolved.path) out.push_back(relative);
+    return out;
+}
+
+std::optional<fs::path> SceneFileReader::resolveInFolder(std::string_view relative, std::string& why) {
+    const std::optional<fs::path> rel = plainRelativePath(relative, why);
+    if (!rel) return std::nullopt;
+    const Folder& f = folder(rel->parent_path());
+    if (!f.inside) {
+        std::error_code ec;
+        why = fs::exists(contentDir / rel->parent_path(), ec) ? outside(relative) : missing(relative);
+        return std::nullopt;
+    }
+    auto entry = f.entries.find(rel->filename().string());
+    if (entry == f.entries.end()) {
+        why = missing(relative);
+        return std::nullopt;
+    }
+    if (entry->second == fs::file_type::regular) return f.real / entry->first;
+    if (entry->second != fs::file_type::symlink) {
+        why = missing(relative);
+        return std::nullopt;
+    }
+    // A link: where it really leads must be inside too, and a regular file.
+    std::error_code ec;
+    const fs::path real = fs::canonical(f.real / entry->first, ec);
+    if (ec || !fs::is_regular_file(real, ec)) {
+        why = missing(relative);
+        return std::nullopt;
+    }
+    if (!isInside(*canonicalContentDir_, real)) {
+        why = outside(relative);
+        return std::nullopt;
+    }
+    return real;
 }
 
 namespace {

@@ -47,16 +47,30 @@ public:
     // The object at a path, or a message saying why there is none (missing, or ambiguous).
     const ObjectInfo* object(std::string_view path, std::string& why) const;
 
-    // An asset path resolved as resolveAssetPath does it, each path once per file: a scene names the
-    // same picture many times, and resolving asks the file system.
+    // An asset path resolved as resolveAssetPath does it, each path once per file and each folder
+    // listed once per file: a scene names many files of a few folders, and asking the file system
+    // about each costs more than the rest of the load.
     std::optional<std::filesystem::path> asset(std::string_view relative, std::string& why);
+    // Every asset path asked for that resolved, in order of the paths.
+    std::vector<std::string> resolvedAssets() const;
 
 private:
     struct ResolvedAsset {
         std::optional<std::filesystem::path> path;
         std::string why;
     };
+    // A folder of the content: its real path, whether that is inside the content folder, and its
+    // entries with their types (a link as a link).
+    struct Folder {
+        bool inside = false;
+        std::filesystem::path real;
+        std::map<std::string, std::filesystem::file_type, std::less<>> entries;
+    };
+    const Folder& folder(const std::filesystem::path& relative);
+    std::optional<std::filesystem::path> resolveInFolder(std::string_view relative, std::string& why);
+
     std::map<std::string, ResolvedAsset, std::less<>> assets_;
+    std::map<std::string, Folder, std::less<>> folders_;
     std::optional<std::filesystem::path> canonicalContentDir_;
 };
 

@@ -56,6 +56,7 @@ std::shared_ptr<SceneBlueprint> readScene(SceneFileReader& r, std::string_view t
     if (!r.faults.empty()) return nullptr;
     buildObjects(r, *objects, "/objects", "", scene->roots);
     if (!r.faults.empty()) return nullptr;
+    scene->assets = r.resolvedAssets();
     return scene;
 }
 

@@ -48,6 +48,8 @@ struct SceneBlueprint {
     std::string name;
     std::string file;
     std::vector<ObjectBlueprint> roots;
+    // Every file of the content folder that the scene names (pictures, sounds), content-relative.
+    std::vector<std::string> assets;
 };
 
 // The result of loading a scene file: a blueprint, or the faults that refused it.

@@ -5,6 +5,7 @@
 #include "host/Animator.h"
 #include "host/AudioSource.h"
 #include "host/Button.h"
+#include "host/Diagnostics.h"
 
 namespace ll {
 
@@ -88,6 +89,13 @@ void World::loadSceneNow(std::string_view name) {
 }
 
 void World::loadSceneInBackground(std::string_view name) {
+    if (background_.size() >= kMaxBackgroundLoads) {
+        // Each pending load holds a whole built scene: a flood of requests in one frame must not
+        // hold thousands of them.
+        reportError(oneLine("scenes: " + std::string(name) + ": " + std::to_string(kMaxBackgroundLoads) +
+                            " scenes are loading already; this load is dropped"));
+        return;
+    }
     trace_.load(name, true);
     auto load = std::make_shared<BackgroundLoad>();
     load->name = std::string(name);

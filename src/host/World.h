@@ -84,7 +84,9 @@ public:
     // Scene loading. Both forms parse and check the scene at once and report faults through
     // onError, leaving the running scene as it is.
     void loadSceneNow(std::string_view name);
+    // At most kMaxBackgroundLoads wait at once; a request beyond them is reported and dropped.
     void loadSceneInBackground(std::string_view name);
+    static constexpr std::size_t kMaxBackgroundLoads = 64;
     const std::string& sceneName() const { return sceneName_; }
     bool loadPending() const;
 

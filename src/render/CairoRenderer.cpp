@@ -11,6 +11,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "content/SceneFileReader.h"
+#include "render/PictureFile.h"
 #include "render/ShapePath.h"
 #include "render/Stage.h"
 
@@ -102,11 +103,15 @@ struct CairoRenderer::Impl {
         std::string why;
         cairo_surface_t* surface = nullptr;
         if (auto path = resolveAssetPath(contentDir, file, why)) {
-            surface = cairo_image_surface_create_from_png(path->string().c_str());
-            if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-                why = "picture '" + std::string(file) + "' is not a readable PNG";
-                cairo_surface_destroy(surface);
-                surface = nullptr;
+            if (const std::string fault = pngHeaderFault(*path); !fault.empty()) {
+                why = "picture '" + std::string(file) + "' " + fault;
+            } else {
+                surface = cairo_image_surface_create_from_png(path->string().c_str());
+                if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+                    why = "picture '" + std::string(file) + "' is not a readable PNG";
+                    cairo_surface_destroy(surface);
+                    surface = nullptr;
+                }
             }
         }
         if (!surface) problems.push_back(why);
@@ -270,6 +275,15 @@ RenderedImage toImage(cairo_surface_t* surface) {
 }
 
 }  // namespace
+
+std::string pictureFault(const fs::path& file) {
+    std::string fault = pngHeaderFault(file);
+    if (!fault.empty()) return fault;
+    cairo_surface_t* png = cairo_image_surface_create_from_png(file.string().c_str());
+    if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) fault = "does not decode as a PNG file";
+    cairo_surface_destroy(png);
+    return fault;
+}
 
 RenderedImage readPng(const fs::path& file, std::string& error) {
     cairo_surface_t* png = cairo_image_surface_create_from_png(file.string().c_str());

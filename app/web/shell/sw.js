@@ -1,7 +1,9 @@
 // Keeps every file of one version of the app in a cache of its own, so the app runs offline after
 // its first visit. A new version is fetched whole (each file checked against its hash) into a new
 // cache; only when all of it has arrived does it take over, at the next start of the app, and the
-// old caches are deleted then. An update that fails half-way leaves the old version as it was.
+// old caches are deleted then. An update that fails half-way leaves the old version as it was: its
+// install deletes only a cache that it made itself, never one that was there before it (which an
+// active worker of the same version may serve from). The version covers this file too.
 
 const VERSION = '@VERSION@';
 const ASSETS = /* [url, sha256 integrity] */ @ASSETS@;
@@ -10,6 +12,7 @@ const CACHE = PREFIX + VERSION;
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
+    const existed = await caches.has(CACHE);
     const cache = await caches.open(CACHE);
     try {
       await Promise.all(ASSETS.map(async ([url, integrity]) => {
@@ -18,7 +21,7 @@ self.addEventListener('install', (event) => {
         await cache.put(url, response);
       }));
     } catch (e) {
-      await caches.delete(CACHE);
+      if (!existed) await caches.delete(CACHE);
       throw e;
     }
   })());

@@ -30,7 +30,7 @@ function findChromium() {
   throw new Error('no Chromium on PATH (apt-get install chromium)');
 }
 
-let server, origin, browser, context, page;
+let server, port, origin, browser, context, page;
 const requests = [];
 const foreign = [];
 const problems = [];
@@ -63,6 +63,46 @@ async function shot(name) {
 async function waitForScene(name) {
   await waitFor(`scene "${name}"`, (n) => window.__littleLessons.sceneName() === n, name);
 }
+// Offline for real: the server stops and drops every open connection (the browser's offline mode
+// does not stop the service worker's own fetches), and the page is offline too. The server comes
+// back on the same port afterwards.
+async function offline(body) {
+  await new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  await context.setOffline(true);
+  try {
+    const reported = problems.length;
+    const probe = await page.evaluate(() => fetch(`/not-cached-${Date.now()}`).then((r) => r.status, () => 'failed'));
+    assert.equal(probe, 'failed', 'the server is out of reach');
+    // The probe's own failure is the browser's report of it, not a fault of the app.
+    await page.waitForTimeout(100);
+    problems.splice(reported, problems.length - reported,
+      ...problems.slice(reported).filter((p) => !p.includes('Failed to load resource: net::ERR_FAILED')));
+    await body();
+  } finally {
+    await context.setOffline(false);
+    await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
+  }
+}
+
+// Waits for the update that `reg.update()` finds to end, installed or thrown away.
+async function updateOutcome() {
+  return page.evaluate(async () => {
+    const reg = await navigator.serviceWorker.getRegistration();
+    const found = new Promise((resolve) => reg.addEventListener('updatefound', () => resolve(reg.installing)));
+    await reg.update();
+    const worker = await found;
+    await new Promise((resolve) => {
+      const done = () => (worker.state === 'redundant' || worker.state === 'installed') && resolve();
+      worker.addEventListener('statechange', done);
+      done();
+    });
+    return worker.state;
+  });
+}
+
 async function load(url) {
   await page.goto(url);
   await waitFor('the first frame', () => window.__littleLessons && window.__littleLessons.ready);
@@ -75,7 +115,8 @@ before(async () => {
   fs.cpSync(webDir, site, { recursive: true });
   server = createServer(site);
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  origin = `http://127.0.0.1:${server.address().port}`;
+  port = server.address().port;
+  origin = `http://127.0.0.1:${port}`;
   const args = ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--no-first-run', '--autoplay-policy=user-gesture-required'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -258,8 +299,7 @@ test('the back key returns to the menu; the window may change shape at any time'
 test('an offline reload still runs a lesson, and the Android back gesture returns to the menu', async () => {
   await waitFor('the service worker in control', () => navigator.serviceWorker && navigator.serviceWorker.controller !== null &&
     navigator.serviceWorker.controller.state === 'activated');
-  await context.setOffline(true);
-  try {
+  await offline(async () => {
     await load(`${origin}/`);
     assert.equal(await sceneName(), 'Main Menu');
     await tapRole('ABClevel');
@@ -269,9 +309,7 @@ test('an offline reload still runs a lesson, and the Android back gesture return
     await shot('08-offline-close-up');
     await page.goBack();
     await waitForScene('Main Menu');
-  } finally {
-    await context.setOffline(false);
-  }
+  });
 });
 
 test('an update that fails half-way leaves the old version working offline', async () => {
@@ -284,18 +322,7 @@ test('an update that fails half-way leaves the old version working offline', asy
     .replace(/"sha256-[^"]*"/, '"sha256-AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="'));
   let outcome;
   try {
-    outcome = await page.evaluate(async () => {
-      const reg = await navigator.serviceWorker.getRegistration();
-      const found = new Promise((resolve) => reg.addEventListener('updatefound', () => resolve(reg.installing)));
-      await reg.update();
-      const worker = await found;
-      await new Promise((resolve) => {
-        const done = () => (worker.state === 'redundant' || worker.state === 'installed') && resolve();
-        worker.addEventListener('statechange', done);
-        done();
-      });
-      return worker.state;
-    });
+    outcome = await updateOutcome();
   } finally {
     fs.writeFileSync(swFile, original);
   }
@@ -304,13 +331,33 @@ test('an update that fails half-way leaves the old version working offline', asy
   // The failed install is the worker's own report; nothing else may have gone wrong meanwhile.
   problems.splice(reported, problems.length - reported,
     ...problems.slice(reported).filter((p) => !p.startsWith('sw: ')));
-  await context.setOffline(true);
-  try {
+  await offline(async () => {
     await load(`${origin}/`);
     assert.equal(await sceneName(), 'Main Menu');
+  });
+});
+
+test('an update of the worker\'s code alone that fails leaves the offline copy it serves from', async () => {
+  const cachesBefore = await page.evaluate(() => caches.keys());
+  const reported = problems.length;
+  // The same version (as when the version did not cover the worker), other code, a broken file.
+  const swFile = path.join(site, 'sw.js');
+  const original = fs.readFileSync(swFile, 'utf8');
+  fs.writeFileSync(swFile, `${original.replace(/"sha256-[^"]*"/, '"sha256-AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="')}\n// next\n`);
+  let outcome;
+  try {
+    outcome = await updateOutcome();
   } finally {
-    await context.setOffline(false);
+    fs.writeFileSync(swFile, original);
   }
+  assert.equal(outcome, 'redundant', 'the broken update is thrown away');
+  assert.deepEqual(await page.evaluate(() => caches.keys()), cachesBefore, 'the live cache is still there');
+  problems.splice(reported, problems.length - reported,
+    ...problems.slice(reported).filter((p) => !p.startsWith('sw: ')));
+  await offline(async () => {
+    await load(`${origin}/`);
+    assert.equal(await sceneName(), 'Main Menu');
+  });
 });
 
 test('the back key in the menu ends the app with a way to start again', async () => {
