@@ -77,6 +77,43 @@ TEST_F(CairoRendererTest, DrawsShapesTextAndPicturesWhereTheDrawListPutsThem) {
     EXPECT_TRUE(renderer.problems().empty());
 }
 
+// A ring shows the part its sweep says, clockwise from the top, and never fills its hole: a
+// quarter covers the top right only, a whole one every side, none shows nothing.
+struct RingCase {
+    const char* name;
+    float sweep;
+    bool right, bottom, left;  // whether the ring shows there (the top shows whenever it is above 0)
+};
+
+class CairoRing : public ::testing::TestWithParam<RingCase> {};
+
+TEST_P(CairoRing, ShowsItsSweepClockwiseFromTheTop) {
+    test::TestWorld t;
+    t.addScene("R", R"({"scene": "R", "objects": [{"name": "Ring", "transform": {"x": 640, "y": 360}, "components": [
+      {"type": "Shape", "shape": "ring", "size": 400, "innerRadius": 0.5, "fill": "#000000", "sweep": )" +
+                         std::to_string(GetParam().sweep) + "}]}]}");
+    t.start("R");
+    ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    DrawList list;
+    buildDrawList(t.world, list);
+    const RenderedImage image = CairoRenderer(LL_FIXTURES, kFont).render(list, 1280, 720);
+    const Rgba ink{0, 0, 0, 255};
+    auto at = [&](int x, int y, bool shown) { EXPECT_COLOUR(image, x, y, shown ? ink : kStageColour, 2); };
+    // 150 units from the centre lies on the ring (between 100 and 200); the top just right of 12.
+    at(650, 210, GetParam().sweep > 0.0f);
+    at(790, 360, GetParam().right);
+    at(640, 510, GetParam().bottom);
+    at(490, 360, GetParam().left);
+    at(640, 360, false);  // the hole
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweeps, CairoRing,
+                         ::testing::Values(RingCase{"None", 0.0f, false, false, false},
+                                           RingCase{"AQuarterAndABit", 0.3f, true, false, false},
+                                           RingCase{"ThreeQuartersAndABit", 0.8f, true, true, true},
+                                           RingCase{"Whole", 1.0f, true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CairoRendererTest, LetterboxesTheStageIntoAnyShapeOfTarget) {
     const RenderedImage tall = renderer.render(list, 320, 320);  // the stage at 320 x 180, 70 px bars
     EXPECT_COLOUR(tall, 160, 10, kLetterboxColour, 0);

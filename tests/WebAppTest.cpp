@@ -182,6 +182,43 @@ TEST_F(WebAppTest, TapsOutsideEveryButtonDoNothingAndTheBackKeyReachesTheCore) {
     EXPECT_NE(trace.find(R"("ev":"back")"), std::string::npos) << trace;
 }
 
+constexpr const char* kGateMenu = R"({"scene": "Main Menu", "objects": [
+  {"name": "Parents", "transform": {"x": 1000, "y": 100}, "components": [{"type": "ParentGate"}, {"type": "Button"},
+    {"type": "Shape", "shape": "circle", "size": 96}]}]})";
+
+// Runs real time through the app in frames of a sixtieth; whether the parents' page was asked for.
+bool runFor(WebApp& app, double seconds) {
+    bool asked = false;
+    for (double t = 0.0; t < seconds - 1e-9; t += 1.0 / 60.0) {
+        app.frame(1.0 / 60.0);
+        asked = app.takeParentsPageRequest() || asked;
+    }
+    return asked;
+}
+
+TEST_F(WebAppTest, AFingerHeldOnTheParentsButtonUntilItLiftsOpensTheirPageAfterThreeSeconds) {
+    app.addSceneText("scenes/menu.json", kGateMenu);
+    app.start("Main Menu");
+    app.frame(0.0);
+    app.tap(1000, 100);
+    EXPECT_FALSE(runFor(app, 2.5));
+    app.release();
+    EXPECT_FALSE(runFor(app, 2.0)) << "lifted early: nothing";
+    app.tap(1000, 100);
+    EXPECT_TRUE(runFor(app, 3.1));
+    EXPECT_FALSE(runFor(app, 3.0)) << "once a press";
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(WebAppTest, SettingsGoInAsStoredAndComeOutWhole) {
+    app.setSettings("{\"version\": 1, \"voiceVolume\": 0.5, \"stayInApp\": true}");
+    EXPECT_EQ(app.world().settings().voiceVolume, 0.5);
+    EXPECT_TRUE(app.world().settings().stayInApp);
+    EXPECT_EQ(parseSettings(app.settingsText()), app.world().settings());
+    app.setSettings("not a record");
+    EXPECT_EQ(app.settingsText(), writeSettings(Settings{})) << "what cannot be used is the defaults";
+}
+
 // --- The drawing the page reads ---------------------------------------------------------------
 
 // Reads the command stream back the way draw.js does, so a change of layout on one side shows.

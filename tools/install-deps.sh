@@ -3,7 +3,7 @@
 # installs the missing ones; otherwise it prints the command to run and fails.
 #   tools/install-deps.sh            the native build and its tests
 #   tools/install-deps.sh web        also the web app's build (emscripten, node)
-#   tools/install-deps.sh web-test   also its end-to-end tests (Chromium, npm)
+#   tools/install-deps.sh web-test   also its end-to-end tests (Chromium, Firefox ESR, WebKit, npm)
 set -euo pipefail
 
 packages=(
@@ -13,8 +13,9 @@ packages=(
     python3 python3-pil
 )
 case "${1:-}" in
-    web) packages+=(emscripten node-acorn nodejs) ;;
-    web-test) packages+=(emscripten node-acorn nodejs npm chromium) ;;
+    web) packages+=(emscripten node-acorn nodejs libstb-dev) ;;
+    web-test) packages+=(emscripten node-acorn nodejs libstb-dev npm chromium firefox-esr webkit2gtk-driver
+                         xvfb xauth) ;;
 esac
 
 missing=()

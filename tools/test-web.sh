@@ -1,8 +1,17 @@
 #!/bin/sh
-# Runs the web app's end-to-end tests in headless Chromium against build/web (make web first), and
-# the tests of its server and its bundler.
-# Installs the test's one npm package (playwright-core, pinned by package-lock.json) when missing.
+# Runs the web app's end-to-end tests against build/web (make web first): the Chromium tests
+# (playwright-core) and the tests of its server and its bundler, the page's own Vorbis decoder
+# against the audio index (node), then the scenarios in every engine: Chromium, Firefox ESR and
+# WebKit (engines.test.mjs; WebKit needs a display, so they run under xvfb-run when there is none).
+# Installs the tests' npm packages (pinned by package-lock.json) when missing.
+# LL_ENGINES=chromium,firefox,webkit chooses engines.
 set -eu
 cd "$(dirname "$0")/../app/web/test"
-[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
-exec node --test e2e.test.mjs serve.test.mjs bundle.test.mjs
+[ -d node_modules/playwright-core ] && [ -d node_modules/puppeteer-core ] && [ -d node_modules/selenium-webdriver ] ||
+    npm ci --no-audit --no-fund
+node --test e2e.test.mjs serve.test.mjs bundle.test.mjs
+node --test vorbis-lengths.mjs
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" node --test engines.test.mjs
+fi
+exec node --test engines.test.mjs

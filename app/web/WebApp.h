@@ -57,6 +57,13 @@ public:
     void release();  // the finger of the last tap lifted
     void back();
 
+    // The parents' settings record (JSON, as stored by the page): an unusable one reads as the
+    // defaults. settingsText() is the record as it now stands, to be stored when it differs.
+    void setSettings(std::string_view text) { world_.settings() = parseSettings(text); }
+    std::string settingsText() const { return writeSettings(world_.settings()); }
+    // True once after the parent gate opened: the page shows its parents' page.
+    bool takeParentsPageRequest() { return world_.takeParentsPageRequest(); }
+
     bool quitRequested() const { return world_.quitRequested(); }
     const std::string& sceneName() const { return world_.sceneName(); }
     const World& world() const { return world_; }

@@ -112,7 +112,7 @@ fs.mkdirSync(tmp, { recursive: true });
 
 // The page, the core and the icons.
 for (const f of walk(path.join(here, 'shell'))) copy(path.join(here, 'shell', f), path.join(tmp, f));
-for (const f of ['core.js', 'core.wasm']) {
+for (const f of ['core.js', 'core.wasm', 'vorbis.wasm']) {
   const from = path.join(args.core, f);
   if (!fs.existsSync(from)) fail(`${from}: missing (build the core first)`);
   copy(from, path.join(tmp, f));
@@ -200,10 +200,15 @@ fs.renameSync(tmp, out);
 const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(out, f)), { level: 9 }).length;
 const compressible = (f) => /\.(html|js|mjs|css|json|wasm|svg|webmanifest|txt|md)$/.test(f);
 const sent = (f) => (compressible(f) ? gz(f) : fs.statSync(path.join(out, f)).size);
-const code = ['core.wasm', 'core.js', ...walk(out).filter((f) => f.endsWith('.js') && f !== 'core.js')];
+// The Vorbis fallback (its module, worker and glue) runs only where a browser refuses Ogg Vorbis.
+const FALLBACK = ['vorbis.wasm', 'vorbis-worker.js', 'vorbis.js'];
+const code = ['core.wasm', 'core.js',
+  ...walk(out).filter((f) => f.endsWith('.js') && f !== 'core.js' && !FALLBACK.includes(f))];
 const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 const all = walk(out);
 console.log(`web app ${version} in ${out}: ${all.length} files`);
 console.log(`  code (wasm + JavaScript), gzipped: ${kb(code.reduce((s, f) => s + gz(f), 0))}` +
   ` (core.wasm ${kb(gz('core.wasm'))}, core.js ${kb(gz('core.js'))})`);
+console.log(`  the Ogg Vorbis fallback, gzipped, loaded only where a browser cannot decode Ogg: ${
+  kb(FALLBACK.reduce((s, f) => s + gz(f), 0))} (vorbis.wasm ${kb(gz('vorbis.wasm'))})`);
 console.log(`  first visit (everything, text gzipped): ${kb(all.reduce((s, f) => s + sent(f), 0))}`);

@@ -21,7 +21,7 @@ EM_JS(void, jsError, (const char* message), { Module["llError"](UTF8ToString(mes
 struct VoiceRecord {
     std::uint32_t id;
     std::uint32_t file;  // text number
-    std::uint32_t flags;  // 1 playing, 2 looping
+    std::uint32_t flags;  // 1 playing, 2 looping, 4 the music
     std::uint32_t starts;
     float volume;
     float length;
@@ -83,16 +83,23 @@ EMSCRIPTEN_KEEPALIVE int ll_frame(WasmApp* w, double seconds) {
         if (v.id >= w->fileIds.size()) w->fileIds.resize(v.id + 64, UINT32_MAX);
         std::uint32_t& file = w->fileIds[v.id];
         if (file == UINT32_MAX) file = w->app.textId(*v.file);
-        w->voices.push_back({v.id, file, (v.playing ? 1u : 0u) | (v.loop ? 2u : 0u), v.starts, v.volume, v.length,
-                             v.position});
+        w->voices.push_back({v.id, file, (v.playing ? 1u : 0u) | (v.loop ? 2u : 0u) | (v.music ? 4u : 0u), v.starts,
+                             v.volume, v.length, v.position});
     }
     return steps;
 }
 
 EMSCRIPTEN_KEEPALIVE void ll_resume(WasmApp* w) { w->app.resume(); }
 EMSCRIPTEN_KEEPALIVE void ll_tap(WasmApp* w, float x, float y) { w->app.tap(x, y); }
+EMSCRIPTEN_KEEPALIVE void ll_release(WasmApp* w) { w->app.release(); }
 EMSCRIPTEN_KEEPALIVE int ll_takes_tap_at(WasmApp* w, float x, float y) { return w->app.takesTapAt(x, y) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void ll_back(WasmApp* w) { w->app.back(); }
+EMSCRIPTEN_KEEPALIVE int ll_parents_requested(WasmApp* w) { return w->app.takeParentsPageRequest() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE void ll_set_settings(WasmApp* w, const char* text) { w->app.setSettings(text); }
+EMSCRIPTEN_KEEPALIVE const char* ll_settings(WasmApp* w) {
+    w->text = w->app.settingsText();
+    return w->text.c_str();
+}
 EMSCRIPTEN_KEEPALIVE int ll_quit_requested(WasmApp* w) { return w->app.quitRequested() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* ll_scene_name(WasmApp* w) { return w->app.sceneName().c_str(); }
 

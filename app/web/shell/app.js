@@ -8,9 +8,14 @@ import { View } from './draw.js';
 import { makeScreen } from './screen.js';
 import { Sound } from './audio.js';
 import { attachInput } from './input.js';
+import { ParentsPage } from './parents.js';
 
 const CONTENT = 'content/';
 const CORE_CONTENT_DIR = '/content';
+const SETTINGS_KEY = 'littleLessons.settings';
+// What the child has played changes as they play: the record is stored when it changed, at most
+// this often, and whenever the page is hidden.
+const SAVE_EVERY_MS = 5000;
 
 const stats = { frames: 0, busyMs: 0, coreMs: 0, paintMs: 0, soundMs: 0, steps: 0, firstFrameMs: 0, worstMs: 0 };
 const trace = [];
@@ -29,6 +34,8 @@ window.__littleLessons = {
   // tap would reach their button.
   objects: () => [],
   sound: () => ({ context: 'none', voices: 0 }),
+  settings: () => null,
+  parentsOpen: () => false,
 };
 const recording = new URLSearchParams(location.search).has('trace');
 
@@ -48,6 +55,22 @@ function showFault(message) {
   document.getElementById('fault-text').textContent = message;
   document.getElementById('fault').hidden = false;
   document.getElementById('retry').onclick = () => location.reload();
+}
+
+// The settings as stored on this device (null when there are none or storage is refused).
+function storedSettings() {
+  try {
+    return localStorage.getItem(SETTINGS_KEY);
+  } catch {
+    return null;
+  }
+}
+function storeSettings(text) {
+  try {
+    localStorage.setItem(SETTINGS_KEY, text);
+  } catch (e) {
+    console.warn(`settings cannot be stored: ${e.message || e}`);
+  }
 }
 
 function registerServiceWorker() {
@@ -116,7 +139,36 @@ async function boot() {
   });
   const sound = new Sound(CONTENT, bundle.sampleRate);
   sound.prefetch(bundle.audio);
-  window.__littleLessons.sound = () => ({ context: sound.ctx ? sound.ctx.state : 'none', voices: sound.nodes.size });
+  window.__littleLessons.sound = () => ({ context: sound.ctx ? sound.ctx.state : 'none', voices: sound.nodes.size,
+    gains: { ...sound.gains }, oggRefused: sound.oggRefused,
+    fallback: { clips: sound.fallback.clips, ms: sound.fallback.ms, frames: { ...sound.fallback.frames } },
+    started: [...sound.started] });
+
+  // The settings: whatever is stored goes to the core, which reads anything unusable as the
+  // defaults; what it holds then is stored back when it differs (a missing, old or broken record
+  // is so rewritten).
+  const stored = storedSettings();
+  bridge.setSettings(stored);
+  let saved = bridge.settings();
+  if (saved !== stored) storeSettings(saved);
+  let lastSave = performance.now();
+  const saveSettings = () => {
+    lastSave = performance.now();
+    const now = bridge.settings();
+    if (now !== saved) storeSettings(saved = now);
+  };
+  const settings = {
+    get: () => JSON.parse(bridge.settings()),
+    set: (record) => {
+      bridge.setSettings(JSON.stringify(record));
+      sound.setVolumes(settings.get());
+      saveSettings();
+    },
+  };
+  sound.setVolumes(settings.get());
+  window.__littleLessons.settings = () => settings.get();
+  const parents = new ParentsPage({ settings, onClose: () => {} });
+  window.__littleLessons.parentsOpen = () => parents.isOpen;
 
   attachInput({
     canvas,
@@ -124,8 +176,11 @@ async function boot() {
       const [sx, sy] = view.toStage(x, y);
       bridge.tap(sx, sy);
     },
-    onBack: () => bridge.back(),
+    onRelease: () => bridge.release(),
+    // The back key on the parents' page closes it, and never reaches the lessons.
+    onBack: () => (parents.isOpen ? parents.close() : bridge.back()),
     onGesture: () => sound.unlock(),
+    keepHistory: () => settings.get().stayInApp,
     onHover: (x, y) => { hover = x === null ? null : view.toStage(x, y); },
   });
   // The pointer over a control: a hand where a tap would be taken, looked up once a frame.
@@ -173,6 +228,11 @@ async function boot() {
     const painted = performance.now();
     sound.update(bridge.voices());
     if (recording) drainTrace();
+    if (bridge.parentsRequested()) {
+      bridge.release();  // the page takes the finger that opened it
+      parents.open();
+    }
+    if (begin - lastSave > SAVE_EVERY_MS) saveSettings();
     const spent = performance.now() - begin;
     stats.coreMs += cored - begin;
     stats.paintMs += painted - cored;
@@ -190,6 +250,7 @@ async function boot() {
 
   const end = () => {
     running = false;
+    saveSettings();
     sound.stopAll();
     const standalone = matchMedia('(display-mode: standalone)').matches || navigator.standalone === true;
     if (standalone) window.close();
@@ -202,9 +263,14 @@ async function boot() {
     }, standalone ? 300 : 0);
   };
 
+  window.addEventListener('pagehide', () => {
+    saveSettings();
+    sound.close();
+  });
   document.addEventListener('visibilitychange', () => {
     if (!running) return;
     if (document.hidden) {
+      saveSettings();
       sound.pause();
       if (frameHandle) cancelAnimationFrame(frameHandle);
       frameHandle = 0;

@@ -7,6 +7,13 @@
 // whatever the core is playing by then (the music) starts at its current position. Decoded sound
 // is large, so only the clips of the current scene's sources are kept decoded (the playing ones
 // first), at the content's own sample rate.
+//
+// Where a browser's decodeAudioData refuses Ogg Vorbis (Safari), the clips are decoded by the
+// page's own decoder in a worker (vorbis-worker.js), started only then. `?refuse-ogg` makes this
+// browser refuse Ogg as Safari does, to test that path anywhere.
+//
+// The parents' volumes are two gains of this mixer, one over the music and one over every other
+// sound, on top of the volumes the core gives its sources (which stay as the core has them).
 
 export class Sound {
   constructor(base, sampleRate) {
@@ -20,6 +27,23 @@ export class Sound {
     this.nodes = new Map();    // source id -> {src, gain, starts, volume}
     this.wanted = new Set();
     this.paused = false;
+    this.gains = { music: 1, voice: 1 };
+    this.refuseOgg = new URLSearchParams(location.search).has('refuse-ogg');
+    this.oggRefused = false;   // the browser refused an Ogg file: the rest go straight to the worker
+    this.worker = null;
+    this.waiting = new Map();  // request id -> {resolve, reject}
+    this.requests = 0;
+    this.fallback = { clips: 0, ms: 0, frames: {} };  // what the worker decoded, for tests
+    this.started = new Set();  // every file that has sounded, for tests
+    this.buses = null;         // {music, voice}: GainNodes to the speakers, made with the context
+  }
+
+  // The parents' settings: {music, musicVolume, voiceVolume}.
+  setVolumes(settings) {
+    this.gains = { music: settings.music ? settings.musicVolume : 0, voice: settings.voiceVolume };
+    if (!this.buses) return;
+    this.buses.music.gain.setValueAtTime(this.gains.music, this.ctx.currentTime);
+    this.buses.voice.gain.setValueAtTime(this.gains.voice, this.ctx.currentTime);
   }
 
   prefetch(files) {
@@ -32,6 +56,9 @@ export class Sound {
         if (!r.ok) throw new Error(`${r.status} ${r.statusText}`);
         return r.arrayBuffer();
       });
+      // A prefetch that fails (the page going away, a lost connection) is no fault of its own: the
+      // clip's decode reports it when the clip is wanted.
+      p.catch(() => {});
       this.raw.set(file, p);
     }
     return p;
@@ -48,6 +75,13 @@ export class Sound {
         this.ctx = new Context({ latencyHint: 'interactive' });
       }
     }
+    if (!this.buses) {
+      this.buses = { music: this.ctx.createGain(), voice: this.ctx.createGain() };
+      for (const k of ['music', 'voice']) {
+        this.buses[k].gain.value = this.gains[k];
+        this.buses[k].connect(this.ctx.destination);
+      }
+    }
     if (this.ctx.state === 'suspended' && !this.paused) this.ctx.resume();
   }
 
@@ -59,13 +93,58 @@ export class Sound {
     if (!file) return;
     this.decoding = file;
     this.fetch(file)
-      .then((data) => this.ctx.decodeAudioData(data.slice(0)))
+      .then((data) => this.decode(file, data))
       .then((buf) => { if (this.wanted.has(file)) this.decoded.set(file, buf); })
       .catch((e) => console.error(`audio: ${file}: cannot be played: ${e.message || e}`))
       .finally(() => {
         this.decoding = null;
         this.pump();
       });
+  }
+
+  // The browser's decoder, or for an Ogg file it refuses, the page's own.
+  decode(file, data) {
+    const ogg = isOgg(data);
+    if (ogg && this.oggRefused) return this.decodeInWorker(file, data);
+    const native = ogg && this.refuseOgg
+      ? Promise.reject(new Error('Ogg Vorbis refused (?refuse-ogg)'))
+      : new Promise((resolve, reject) => {
+        // The callbacks too: older Safari has no promise form.
+        const p = this.ctx.decodeAudioData(data.slice(0), resolve, (e) => reject(e || new Error('cannot decode')));
+        if (p && p.catch) p.catch(() => {});
+      });
+    return native.catch((e) => {
+      if (!ogg) throw e;
+      this.oggRefused = true;
+      console.info(`audio: this browser cannot decode Ogg Vorbis (${e.message || e}); decoding it in a worker`);
+      return this.decodeInWorker(file, data);
+    });
+  }
+
+  decodeInWorker(file, data) {
+    if (!this.worker) {
+      this.worker = new Worker(new URL('./vorbis-worker.js', import.meta.url), { type: 'module' });
+      this.worker.onmessage = ({ data: d }) => {
+        const w = this.waiting.get(d.id);
+        this.waiting.delete(d.id);
+        if (!w) return;
+        if (d.error) w.reject(new Error(d.error));
+        else w.resolve(d);
+      };
+    }
+    const id = ++this.requests;
+    const bytes = data.slice(0);
+    return new Promise((resolve, reject) => {
+      this.waiting.set(id, { resolve, reject });
+      this.worker.postMessage({ id, bytes }, [bytes]);
+    }).then((d) => {
+      const buf = this.ctx.createBuffer(d.channels, d.frames, d.sampleRate);
+      d.planes.forEach((plane, c) => buf.copyToChannel(plane, c));
+      this.fallback.clips += 1;
+      this.fallback.ms += d.ms;
+      this.fallback.frames[file] = d.frames;
+      return buf;
+    });
   }
 
   update(voices) {
@@ -110,12 +189,13 @@ export class Sound {
     if (offset < buf.duration) {
       n.gain = this.ctx.createGain();
       n.gain.gain.value = v.volume;
-      n.gain.connect(this.ctx.destination);
+      n.gain.connect(v.music ? this.buses.music : this.buses.voice);
       n.src = this.ctx.createBufferSource();
       n.src.buffer = buf;
       n.src.loop = v.loop;
       n.src.connect(n.gain);
       n.src.start(0, offset);
+      this.started.add(v.file);
     }
     this.nodes.set(v.id, n);  // a clip already over by now is remembered as started, not played
     return n;
@@ -134,6 +214,19 @@ export class Sound {
     for (const [id, n] of this.nodes) this.stopNode(id, n);
   }
 
+  // The page going away: every sound stops and the audio device is let go at once. Should the
+  // page come back (the back-forward cache), the next tap makes a new context, as the first did.
+  close() {
+    this.stopAll();
+    if (this.worker) this.worker.terminate();
+    this.worker = null;
+    for (const w of this.waiting.values()) w.reject(new Error('the page went away'));
+    this.waiting.clear();
+    if (this.ctx && this.ctx.state !== 'closed') this.ctx.close().catch(() => {});
+    this.ctx = null;
+    this.buses = null;
+  }
+
   // The page hidden: sound pauses with the simulation, and goes on from the same place.
   pause() {
     this.paused = true;
@@ -143,4 +236,10 @@ export class Sound {
     this.paused = false;
     if (this.ctx && this.ctx.state === 'suspended') this.ctx.resume();
   }
+}
+
+// An Ogg file starts with its capture pattern "OggS".
+function isOgg(data) {
+  const b = new Uint8Array(data, 0, Math.min(4, data.byteLength));
+  return b.length === 4 && b[0] === 0x4f && b[1] === 0x67 && b[2] === 0x67 && b[3] === 0x53;
 }

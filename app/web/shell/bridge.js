@@ -51,8 +51,13 @@ export class Bridge {
   frame(seconds) { return this.m._ll_frame(this.app, seconds); }
   resume() { this.m._ll_resume(this.app); }
   tap(x, y) { this.m._ll_tap(this.app, x, y); }
+  release() { this.m._ll_release(this.app); }
   takesTapAt(x, y) { return this.m._ll_takes_tap_at(this.app, x, y) === 1; }
   back() { this.m._ll_back(this.app); }
+  parentsRequested() { return this.m._ll_parents_requested(this.app) === 1; }
+  // The settings record: given as stored (anything unusable reads as the defaults), read back whole.
+  setSettings(text) { this.withTexts([text || ''], (t) => this.m._ll_set_settings(this.app, t)); }
+  settings() { return this.m.UTF8ToString(this.m._ll_settings(this.app)); }
   quitRequested() { return this.m._ll_quit_requested(this.app) === 1; }
   sceneName() { return this.m.UTF8ToString(this.m._ll_scene_name(this.app)); }
 
@@ -84,6 +89,7 @@ export class Bridge {
       v.file = this.text(u32[w + 1]);
       v.playing = (u32[w + 2] & 1) !== 0;
       v.loop = (u32[w + 2] & 2) !== 0;
+      v.music = (u32[w + 2] & 4) !== 0;
       v.starts = u32[w + 3];
       v.volume = f32[w + 4];
       v.length = f32[w + 5];

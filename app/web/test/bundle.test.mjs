@@ -26,6 +26,7 @@ const core = path.join(tmp, 'core');
 fs.mkdirSync(core);
 fs.writeFileSync(path.join(core, 'core.js'), '// core\n');
 fs.writeFileSync(path.join(core, 'core.wasm'), '\0asm');
+fs.writeFileSync(path.join(core, 'vorbis.wasm'), '\0asm');
 
 let count = 0;
 // A content folder: a menu scene and one sound, then whatever `change` makes of it.

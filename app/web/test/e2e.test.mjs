@@ -377,6 +377,28 @@ test('where a canvas cannot move to a worker the page paints it itself, the same
   await shot('10-main-thread-paint');
 });
 
+test('with Ogg Vorbis refused, a whole sing-along plays every clip through the page\'s own decoder', async () => {
+  const index = JSON.parse(fs.readFileSync(path.join(site, 'content/audio/index.json'), 'utf8'));
+  const songs = Object.keys(index).filter((f) => f.startsWith('audio/shapes/') && f.endsWith('-song.ogg'));
+  await load(`${origin}/?refuse-ogg&trace`);
+  await page.waitForTimeout(3100);
+  await tapRole('Shapes');
+  await waitForScene('Shapes level');
+  await tapRole('PlayButtonScript');
+  await tappable('StopButtonScript');
+  const started = Date.now();
+  const seconds = songs.reduce((s, f) => s + index[f].length, 0);
+  await waitFor('the sing-along over', () => window.__littleLessons.objects('PlayButtonScript').some((o) => o.tappable),
+    undefined, (seconds + 30) * 1000);
+  const sound = await hook('sound');
+  assert.equal(sound.oggRefused, true);
+  assert.deepEqual(songs.filter((f) => !sound.started.includes(f)), [], 'every song sounded');
+  assert.deepEqual(sound.started.filter((f) => sound.fallback.frames[f] !== index[f].frames), [],
+    'every clip that sounded was decoded by the page, to the sample');
+  metrics.refusedOggSingAlong = { songs: songs.length, seconds: Math.round((Date.now() - started) / 1000),
+    clipsDecoded: sound.fallback.clips, workerMs: Math.round(sound.fallback.ms) };
+});
+
 test('a phone: upright it asks to be turned, on its side every target is at least 48 px', async () => {
   const phone = await browser.newContext({ viewport: { width: 360, height: 740 }, deviceScaleFactor: 3, hasTouch: true,
     isMobile: true });

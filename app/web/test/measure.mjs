@@ -24,7 +24,9 @@ function files(dir, base = dir) {
 const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(webDir, f)), { level: 9 }).length;
 const text = /\.(html|js|css|json|wasm|svg|webmanifest|txt|md)$/;
 const all = files(webDir);
-const code = all.filter((f) => f.endsWith('.js') || f.endsWith('.wasm'));
+// What a first visit runs; the Ogg Vorbis fallback runs only where a browser cannot decode Ogg.
+const fallback = ['vorbis.wasm', 'vorbis-worker.js', 'vorbis.js'];
+const code = all.filter((f) => (f.endsWith('.js') || f.endsWith('.wasm')) && !fallback.includes(f));
 const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 
 const server = createServer(webDir);
@@ -84,6 +86,7 @@ server.close();
 const ms = (v) => `${v.toFixed(3)} ms`;
 console.log(`code (wasm + JavaScript), gzipped: ${kb(code.reduce((s, f) => s + gz(f), 0))}` +
   ` (core.wasm ${kb(gz('core.wasm'))}, core.js ${kb(gz('core.js'))}, the page's own ${kb(code.filter((f) => !f.startsWith('core.')).reduce((s, f) => s + gz(f), 0))})`);
+console.log(`the Ogg Vorbis fallback, gzipped (only where Ogg is refused): ${kb(fallback.reduce((s, f) => s + gz(f), 0))}`);
 console.log(`a first visit downloads (text gzipped): ${kb(all.reduce((s, f) => s + (text.test(f) ? gz(f) : fs.statSync(path.join(webDir, f)).size), 0))}`);
 for (const [name, r] of Object.entries(results)) {
   console.log(`${name}: first interactive frame ${r.firstFrameMs.firstVisit} ms (first visit), ${r.firstFrameMs.repeatVisits.join(', ')} ms (repeat visits)`);

@@ -1,0 +1,118 @@
+// The parents' page: real HTML over the canvas, for adults. Native form controls with labels
+// (keyboard and screen reader work as everywhere), large high-contrast text in the app's font.
+// It changes the settings record that the core holds (read back whole, so what is shown is what
+// the core uses) and stores it; the sound's volumes follow at once.
+
+const STARS = 3;
+
+export class ParentsPage {
+  // settings: {get() -> record object, set(record)}; onClose() after the page has gone.
+  constructor({ settings, onClose }) {
+    this.settings = settings;
+    this.onClose = onClose;
+    this.root = document.getElementById('parents');
+    this.music = document.getElementById('p-music');
+    this.musicVolume = document.getElementById('p-music-volume');
+    this.voiceVolume = document.getElementById('p-voice-volume');
+    this.stay = document.getElementById('p-stay');
+    this.played = document.getElementById('p-played');
+    this.back = document.getElementById('p-back');
+    this.returnFocus = null;
+
+    const changed = () => {
+      const s = this.settings.get();
+      s.music = this.music.checked;
+      s.musicVolume = Number(this.musicVolume.value) / 100;
+      s.voiceVolume = Number(this.voiceVolume.value) / 100;
+      s.stayInApp = this.stay.checked;
+      this.settings.set(s);
+      this.show(this.settings.get());
+    };
+    for (const control of [this.music, this.musicVolume, this.voiceVolume, this.stay]) {
+      control.addEventListener('input', changed);
+      control.addEventListener('change', changed);
+    }
+    this.back.addEventListener('click', () => this.close());
+    // Keys stay on this page: Escape closes it, and no key reaches the lessons underneath.
+    this.root.addEventListener('keydown', (e) => {
+      e.stopPropagation();
+      if (e.key === 'Escape') {
+        e.preventDefault();
+        this.close();
+      }
+    });
+    for (const type of ['pointerdown', 'pointerup', 'touchstart', 'touchend', 'contextmenu'])
+      this.root.addEventListener(type, (e) => e.stopPropagation());
+  }
+
+  get isOpen() { return !this.root.hidden; }
+
+  open() {
+    if (this.isOpen) return;
+    this.show(this.settings.get());
+    this.returnFocus = document.activeElement;
+    this.root.hidden = false;
+    document.getElementById('stage').setAttribute('aria-hidden', 'true');
+    this.root.scrollTop = 0;
+    this.back.focus();
+  }
+
+  close() {
+    if (!this.isOpen) return;
+    this.root.hidden = true;
+    document.getElementById('stage').removeAttribute('aria-hidden');
+    if (this.returnFocus && this.returnFocus.focus) this.returnFocus.focus();
+    this.onClose();
+  }
+
+  show(s) {
+    this.music.checked = s.music;
+    this.musicVolume.value = String(Math.round(s.musicVolume * 100));
+    this.voiceVolume.value = String(Math.round(s.voiceVolume * 100));
+    this.musicVolume.disabled = !s.music;
+    for (const [input, id] of [[this.musicVolume, 'p-music-volume-value'], [this.voiceVolume, 'p-voice-volume-value']]) {
+      const text = `${input.value}%`;
+      document.getElementById(id).textContent = text;
+      input.setAttribute('aria-valuetext', text);
+    }
+    this.stay.checked = s.stayInApp;
+    this.showPlayed(s.played || {});
+  }
+
+  // Each lesson the child has played: the rounds finished and every item with its stars (its box).
+  showPlayed(played) {
+    const lessons = Object.keys(played).sort();
+    this.played.replaceChildren();
+    if (!lessons.length) {
+      const p = document.createElement('p');
+      p.className = 'p-empty';
+      p.textContent = 'Nothing played yet. The games of the lessons will show here.';
+      this.played.append(p);
+      return;
+    }
+    for (const name of lessons) {
+      const lesson = played[name];
+      const section = document.createElement('section');
+      const h = document.createElement('h3');
+      const rounds = lesson.rounds || 0;
+      h.textContent = `${name}: ${rounds} ${rounds === 1 ? 'game' : 'games'} played`;
+      const list = document.createElement('ul');
+      list.className = 'p-items';
+      for (const item of Object.keys(lesson.boxes || {}).sort()) {
+        const box = Math.max(0, Math.min(STARS, lesson.boxes[item]));
+        const li = document.createElement('li');
+        const label = document.createElement('span');
+        label.textContent = item;
+        const stars = document.createElement('span');
+        stars.className = 'p-stars';
+        stars.textContent = '\u2605'.repeat(box) + '\u2606'.repeat(STARS - box);
+        stars.setAttribute('aria-label', `${box} of ${STARS} stars`);
+        stars.setAttribute('role', 'img');
+        li.append(label, stars);
+        list.append(li);
+      }
+      section.append(h, list);
+      this.played.append(section);
+    }
+  }
+}

@@ -1,0 +1,233 @@
+// The web app's scenarios in every browser engine of Debian: Chromium, Firefox ESR and WebKit
+// (see engines.mjs). Each engine gets a fresh browser and the same steps: the menu, a lesson, the
+// back key, the parent gate and page, the settings kept across a reload, "stay in the app" and the
+// history, and sound where Ogg Vorbis is refused. Screenshots go to build/web-test/ENGINE/.
+//
+//   xvfb-run -a node --test engines.test.mjs      LL_ENGINES=firefox,webkit to choose
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { createServer } from '../serve.mjs';
+import { engineProgram, openEngine } from './engines.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '../../..');
+const webDir = path.resolve(process.env.LL_WEB_DIR || path.join(repo, 'build/web'));
+const engines = (process.env.LL_ENGINES || 'chromium,firefox,webkit').split(',').filter(Boolean);
+const index = JSON.parse(fs.readFileSync(path.join(webDir, 'content/audio/index.json'), 'utf8'));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+let server, origin;
+before(async () => {
+  server = createServer(webDir);
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  origin = `http://127.0.0.1:${server.address().port}`;
+});
+after(() => server && server.close());
+
+for (const name of engines) {
+  const program = engineProgram(name);
+  const skip = typeof program === 'string' ? false : `needs ${program.missing}`;
+  describe(name, { skip }, () => {
+    const shots = path.join(repo, 'build/web-test', name);
+    let b;
+
+    async function waitFor(what, fn, arg, timeout = 15000) {
+      const until = Date.now() + timeout;
+      for (;;) {
+        // A page being replaced (a reload) has no context for a moment: that is "not yet".
+        const value = await b.run(fn, arg).catch((e) => {
+          if (Date.now() > until) throw e;
+          return null;
+        });
+        if (value) return value;
+        if (Date.now() > until) throw new Error(`${name}: timed out waiting for ${what}`);
+        // WebKit's driver is slow to answer; polling it often only takes time from the page.
+        await sleep(name === 'webkit' ? 200 : 40);
+      }
+    }
+    const ll = (fn, arg) => b.run(fn, arg);
+    const scene = () => ll(() => window.__littleLessons.sceneName());
+    const waitForScene = (s) => waitFor(`scene "${s}"`, (n) => window.__littleLessons.sceneName() === n, s);
+    const tappable = (type) => waitFor(`a tappable ${type}`,
+      (t) => window.__littleLessons.objects(t).find((o) => o.tappable) || null, type);
+    async function tapRole(type) {
+      const o = await tappable(type);
+      await b.click(o.x, o.y);
+      return o;
+    }
+    let visits = 0;
+    async function load(url) {
+      // Each visit has an address of its own: WebKit's driver hangs on a load of the address it shows.
+      await b.goto(`${url}${url.includes('?') ? '&' : '?'}visit=${++visits}`);
+      await waitFor('the first frame', () => window.__littleLessons && window.__littleLessons.ready);
+      // The menu's loading overlay stays up for three seconds; the gate is under it until then.
+      await sleep(3100);
+    }
+    const element = (id) => waitFor(`#${id} shown`, (i) => {
+      const e = document.getElementById(i);
+      if (!e || e.closest('[hidden]')) return null;
+      const r = e.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    }, id);
+    const clickElement = async (id) => {
+      const at = await element(id);
+      await b.click(at.x, at.y);
+    };
+    const parentsOpen = () => ll(() => window.__littleLessons.parentsOpen());
+    async function openParents(shot) {
+      const gate = await tappable('ParentGate');
+      // (WebKit's driver can hang taking a screenshot while its pointer is down: no ring shot there.)
+      await b.hold(gate.x, gate.y, 3400, shot && name !== 'webkit' && (async () => {
+        await sleep(1500);
+        await b.screenshot(path.join(shots, shot));
+      }));
+      await waitFor('the parents\' page', () => window.__littleLessons.parentsOpen());
+    }
+    const shot = (file) => b.screenshot(path.join(shots, file));
+
+    before(async () => {
+      fs.mkdirSync(shots, { recursive: true });
+      b = await openEngine(name, { width: 960, height: 600 });
+    });
+    after(async () => b && b.close());
+
+    test('the page loads into the menu, silent until the first tap', async () => {
+      await load(`${origin}/?trace`);
+      assert.equal(await scene(), 'Main Menu');
+      assert.equal((await ll(() => window.__littleLessons.sound())).context, 'none');
+      await shot('01-menu.png');
+    });
+
+    test('a lesson: a close-up, the sing-along started and stopped, the back key to the menu', async () => {
+      await tapRole('ABClevel');
+      await waitForScene('ABC Level');
+      await waitFor('the sound unlocked', () => window.__littleLessons.sound().context !== 'none');
+      await tapRole('AlphabetButton');
+      await tapRole('ZoomOut5050Script');
+      await waitFor('the overview', () => window.__littleLessons.objects('PlayButtonScript').some((o) => o.tappable));
+      await tapRole('PlayButtonScript');
+      await tapRole('StopButtonScript');
+      await waitFor('the sing-along over', () => window.__littleLessons.objects('PlayButtonScript').some((o) => o.tappable));
+      const trace = await ll(() => window.__littleLessons.trace());
+      assert.ok(trace.some((l) => l.includes('"ev":"play"')), 'the close-up played its states');
+      await b.key('Escape');
+      await waitForScene('Main Menu');
+    });
+
+    test('the parent gate opens only after a press held three seconds', async () => {
+      // What a child has played, as the lessons' game keeps it: shown on the parents' page.
+      await ll(() => localStorage.setItem('littleLessons.settings', JSON.stringify({ version: 1, played: {
+        'ABC Level': { rounds: 2, boxes: { A: 3, B: 1, C: 0, D: 2 } }, 'Shapes level': { rounds: 1, boxes: { Circle: 1 } } } })));
+      await load(`${origin}/?trace`);
+      const gate = await tappable('ParentGate');
+      await b.hold(gate.x, gate.y, 1200);
+      await sleep(300);
+      assert.equal(await parentsOpen(), false, 'letting go early does nothing');
+      await openParents('02-gate-ring.png');
+      const trace = await ll(() => window.__littleLessons.trace());
+      assert.equal(trace.filter((l) => l.includes('"ev":"parents"')).length, 1);
+      const played = await ll(() => document.getElementById('p-played').innerText);
+      assert.match(played, /ABC Level: 2 games played/);
+      assert.equal(await ll(() => document.querySelector('#p-played [aria-label]').getAttribute('aria-label')), '3 of 3 stars');
+      await shot('03-parents-desktop.png');
+      await b.resize(390, 760);
+      await sleep(300);
+      await shot('04-parents-phone.png');
+      await b.resize(960, 600);
+    });
+
+    test('the parents\' page: labelled native controls by keyboard, applied to the sound and kept', async () => {
+      const labels = await ll(() => [...document.querySelectorAll('#parents input')].map((i) =>
+        (i.labels && i.labels[0] ? i.labels[0].textContent : '')));
+      assert.deepEqual(labels, ['Music', 'Music volume', 'Voice volume', 'Stay in the app']);
+      assert.equal(await ll(() => document.activeElement.id), 'p-back', 'the page takes the focus');
+      // The voice volume down by keyboard, the music off by a click on its label.
+      await ll(() => document.getElementById('p-voice-volume').focus());
+      for (let i = 0; i < 4; ++i) await b.key('ArrowLeft');
+      await ll(() => document.querySelector('label[for=p-music]').click());
+      const s = await waitFor('the settings changed', () => {
+        const v = window.__littleLessons.settings();
+        return v.voiceVolume < 1 && !v.music ? v : null;
+      });
+      assert.equal(s.voiceVolume, 0.8);
+      const sound = await ll(() => window.__littleLessons.sound());
+      assert.deepEqual(sound.gains, { music: 0, voice: 0.8 }, 'the mixer\'s gains follow');
+      assert.equal(JSON.parse(await ll(() => localStorage.getItem('littleLessons.settings'))).voiceVolume, 0.8);
+      await clickElement('p-back');
+      await waitFor('the lessons again', () => !window.__littleLessons.parentsOpen());
+      await load(`${origin}/?trace`);
+      const kept = await ll(() => window.__littleLessons.settings());
+      assert.equal(kept.music, false);
+      assert.equal(kept.voiceVolume, 0.8);
+    });
+
+    test('stay in the app: the back key and the browser\'s back stay in the menu', async () => {
+      await openParents();
+      await ll(() => document.getElementById('p-stay').click());
+      await ll(() => document.getElementById('p-music').click());
+      await b.key('Escape');  // on the parents' page the back key closes it, and only that
+      await waitFor('the lessons again', () => !window.__littleLessons.parentsOpen());
+      assert.equal((await ll(() => window.__littleLessons.settings())).stayInApp, true);
+      await tapRole('ABClevel');
+      await waitForScene('ABC Level');
+      await b.back();
+      await waitForScene('Main Menu');
+      for (let i = 0; i < 3; ++i) {
+        await b.back();
+        await b.key('Escape');
+      }
+      await sleep(500);
+      assert.equal(await ll(() => location.origin), origin, 'still on the page');
+      assert.equal(await scene(), 'Main Menu');
+      assert.equal(await ll(() => document.getElementById('end').hidden), true, 'the app did not end');
+    });
+
+    test('without it, a second back from a lesson shows the app\'s own end screen', async () => {
+      await openParents();
+      await ll(() => document.getElementById('p-stay').click());
+      await clickElement('p-back');
+      await waitFor('the lessons again', () => !window.__littleLessons.parentsOpen());
+      await tapRole('ABClevel');
+      await waitForScene('ABC Level');
+      await b.back();
+      await waitForScene('Main Menu');
+      await b.back();
+      await waitFor('the end screen', () => !document.getElementById('end').hidden);
+      assert.equal(await ll(() => location.origin), origin, 'the browser stayed on the page');
+      await shot('05-end.png');
+      if (name === 'webkit') {
+        // WebKit's driver hangs on a reload that its own input started: the press is the page's.
+        await ll(() => setTimeout(() => document.getElementById('again').click(), 50));
+      } else {
+        await clickElement('again');
+      }
+      await sleep(500);
+      await waitFor('the first frame', () => window.__littleLessons && window.__littleLessons.ready);
+      assert.equal(await scene(), 'Main Menu');
+    });
+
+    test('where Ogg Vorbis is refused, the page decodes every clip itself, to the sample', async () => {
+      await load(`${origin}/?refuse-ogg&trace`);
+      await tapRole('Shapes');
+      await waitForScene('Shapes level');
+      const files = await waitFor('the scene\'s clips decoded', () => {
+        const s = window.__littleLessons.sound();
+        return s.oggRefused && s.fallback.clips >= 21 ? s.fallback : null;
+      }, undefined, 30000);
+      const wrong = Object.entries(files.frames).filter(([f, n]) => !index[f] || index[f].frames !== n);
+      assert.deepEqual(wrong, [], 'decoded lengths are those of the audio index');
+      assert.ok(Object.keys(files.frames).some((f) => f.startsWith('audio/shapes/')));
+      await tapRole('AlphabetButton');
+      await waitFor('a voice over the music', () => window.__littleLessons.sound().voices >= 2);
+      console.log(`${name}: ${files.clips} clips decoded by the page in ${files.ms.toFixed(0)} ms of worker time`);
+    });
+
+    test('nothing went wrong on the way', () => {
+      assert.deepEqual(b.problems.filter((p) => !/ServiceWorker|service worker/i.test(p)), []);
+    });
+  });
+}
