@@ -236,7 +236,8 @@ TYPED_TEST(BundledLesson, TheSceneContractResolvesAndEveryItemHasItsPicturesAndS
 TYPED_TEST(BundledLesson, EveryButtonCanBeTappedWhereItIsDrawnAndIsBigEnoughForASmallFinger) {
     TypeParam& c = this->controller();
     const std::size_t items = c.models().size();
-    EXPECT_EQ(expectEveryButtonTappable(this->b.world, "at rest"), items + 2) << "the items, Back and Play";
+    EXPECT_EQ(expectEveryButtonTappable(this->b.world, "at rest"), items + 3)
+        << "the items, Back, Play and the game button";
     this->b.tap(kCanvas + "/Play");
     EXPECT_EQ(expectEveryButtonTappable(this->b.world, "in the sing-along"), 1u) << "Stop";
     this->b.tap(kCanvas + "/Stop");

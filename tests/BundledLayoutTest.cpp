@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/FindIt.h"
 #include "Cli.h"
 #include "host/AudioSource.h"
 #include "host/Button.h"
@@ -163,9 +164,10 @@ struct LessonName {
 };
 TYPED_TEST_SUITE(LessonControls, Controllers, LessonName);
 
-// Each control where it shows: at rest (Back, Play), in the sing-along (Stop), in a close-up (the
-// zoom-out button). No two share a spot, none stands on an item's resting place (which a finger
-// may have just tapped), each is a finger wide.
+// Each control where it shows: at rest (Back, Play, the game button), in the sing-along (Stop), in a
+// close-up (the zoom-out button), in a round of the game (the speaker). No two share a spot, but the
+// speaker, which takes the game button's place during a round; none stands on an item's resting
+// place (which a finger may have just tapped), each is a finger wide.
 TYPED_TEST(LessonControls, EachControlHasAPlaceOfItsOwnWhereverItShows) {
     std::map<std::string, StageBox> places;
     auto take = [&](const std::string& name) {
@@ -182,6 +184,11 @@ TYPED_TEST(LessonControls, EachControlHasAPlaceOfItsOwnWhereverItShows) {
         items.push_back(*this->box(item->object().path()));
     take("Back");
     take("Play");
+    take("Play/Find");
+    this->b.tap(kCanvas + "/Play/Find");
+    ASSERT_TRUE(this->b.runUntil([&] { return this->button("Speaker").acceptsTaps(); }, 10.0));
+    take("Speaker");
+    this->b.tap(kCanvas + "/Stop");
     this->b.tap(kCanvas + "/Play");
     this->frames(60);
     take("Stop");
@@ -189,10 +196,11 @@ TYPED_TEST(LessonControls, EachControlHasAPlaceOfItsOwnWhereverItShows) {
     this->b.tap(this->firstItem());
     ASSERT_TRUE(this->waitForZoomOut());
     take("ZoomOut");
-    ASSERT_EQ(places.size(), 4u);
+    ASSERT_EQ(places.size(), 6u);
+    EXPECT_TRUE(places["Speaker"].overlaps(places["Play/Find"])) << "the speaker stands at the game button's place";
     for (const auto& [name, place] : places) {
         for (const auto& [other, otherPlace] : places)
-            if (other < name) {
+            if (other < name && !(name == "Speaker" && other == "Play/Find")) {
                 EXPECT_FALSE(place.overlaps(otherPlace)) << name << " and " << other;
             }
         for (const StageBox& item : items) EXPECT_FALSE(place.overlaps(item)) << name << " over an item at " << describe(item);
@@ -252,6 +260,34 @@ TYPED_TEST(LessonControls, ADoubleTapOnAnyControlNeverUndoesItsFirstTap) {
         this->frames(60);
         EXPECT_FALSE(c.runUpdateExampleFlag()) << "and stays";
         EXPECT_FALSE(c.runUpdateSongFlag());
+        EXPECT_TRUE(this->button("Play").acceptsTaps());
+    }
+    {
+        SCOPED_TRACE("the game button, an item in a round, Stop in a round");
+        const FindIt& game = this->b.template component<FindIt>(kCanvas + "/Game");
+        const auto doubleTap = [&](const std::string& path) {
+            const std::optional<StageBox> at = this->box(path);
+            ASSERT_TRUE(at) << path << " draws nothing";
+            const float x = (at->left + at->right) / 2, y = (at->top + at->bottom) / 2;
+            this->b.world.queueInput({InputEvent::Kind::TapAt, {}, x, y, "test"});
+            this->frames(kApart);
+            this->b.world.queueInput({InputEvent::Kind::TapAt, {}, x, y, "test"});
+            this->frames(1);
+        };
+        doubleTap(kCanvas + "/Play/Find");
+        EXPECT_TRUE(game.inRound());
+        EXPECT_EQ(game.asked(), 1) << "one round, its first question, not asked again";
+        ASSERT_TRUE(this->b.runUntil([&] { return game.phase() == FindIt::Phase::Waiting; }, 10.0));
+        doubleTap(game.askedItem()->path());
+        EXPECT_EQ(game.score(), 1) << "found once";
+        // The second tap is not kept to answer the next question (never the same item) as a miss.
+        ASSERT_TRUE(this->b.runUntil([&] { return game.phase() == FindIt::Phase::Waiting; }, 10.0));
+        this->frames(2);
+        EXPECT_EQ(game.asked(), 2);
+        EXPECT_EQ(game.misses(), 0) << "the second tap made no miss";
+        doubleTap(kCanvas + "/Stop");
+        EXPECT_FALSE(game.inRound());
+        EXPECT_FALSE(c.runUpdateSongFlag()) << "no sing-along starts";
         EXPECT_TRUE(this->button("Play").acceptsTaps());
     }
     {

@@ -71,7 +71,11 @@ struct Symbol {
     std::vector<Colour> colours;  // its fill, and its outline if it has one
 };
 
+bool isControl(const json& object);
+
+// The pictures of a control's subtree, but not those of a control inside it (checked on its own face).
 void collectSymbols(const json& object, const std::string& path, std::vector<Symbol>& out) {
+    if (isControl(object)) return;
     for (const json& c : object.value("components", json::array())) {
         const std::string type = c.value("type", "");
         if (type != "Shape" && type != "Text") continue;
@@ -83,10 +87,14 @@ void collectSymbols(const json& object, const std::string& path, std::vector<Sym
         collectSymbols(child, path + "/" + child.value("name", ""), out);
 }
 
+bool isControl(const json& object) {
+    return componentOf(object, "Button") && componentOf(object, "Image") && componentOf(object, "Shape");
+}
+
 // Every control of a scene's object tree: its path, its face colour, its symbols.
 void checkControls(const json& object, const std::string& path, int& controls) {
     const json* face = componentOf(object, "Shape");
-    if (componentOf(object, "Button") && componentOf(object, "Image") && face) {
+    if (isControl(object)) {
         ++controls;
         const Colour under = parseColour(face->value("fill", "#FFFFFF"));
         std::vector<Symbol> symbols;

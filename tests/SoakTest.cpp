@@ -116,7 +116,8 @@ TEST(Soak, FindsAStuckCloseUpAndWritesAScriptThatReplaysIt) {
 }
 
 // The bundled content with the alphabet's Stop moved onto Play's spot, as the lessons once had it:
-// a double tap on Play starts the sing-along and stops it again.
+// a double tap on Play starts the sing-along and stops it again (or one on Stop stops it and starts
+// it again, whichever the random taps come to first).
 TEST(Soak, FindsAControlThatShowsWhereAFingerHasJustTappedAnother) {
     const fs::path dir = fs::temp_directory_path() / ("llsoak-double-" + std::to_string(getpid()));
     fs::remove_all(dir);
@@ -137,10 +138,11 @@ TEST(Soak, FindsAControlThatShowsWhereAFingerHasJustTappedAnother) {
                              "--out", (dir / "failing.txt").string()});
     fs::remove_all(dir);
     ASSERT_EQ(soak.code, 1) << soak.out;
-    EXPECT_NE(soak.err.find("D1: the second tap of a double tap on 'Lesson/Level/Canvas/Play' reached "
-                            "'Lesson/Level/Canvas/Stop'"),
-              std::string::npos)
-        << soak.err;
+    const bool playThenStop = soak.err.find("D1: the second tap of a double tap on 'Lesson/Level/Canvas/Play' reached "
+                                            "'Lesson/Level/Canvas/Stop'") != std::string::npos;
+    const bool stopThenPlay = soak.err.find("D1: the second tap of a double tap on 'Lesson/Level/Canvas/Stop' reached "
+                                            "'Lesson/Level/Canvas/Play'") != std::string::npos;
+    EXPECT_TRUE(playThenStop || stopThenPlay) << soak.err;
 }
 
 TEST(Soak, RefusesABadCommandLine) {

@@ -21,7 +21,7 @@ constexpr std::string_view kUsage =
   littlelessons simulate [--content DIR] [--start SCENE] [--fps N] [--until SECONDS]
                          [--script FILE] [--trace FILE] [--load-delay SECONDS] [--pretty]
                          [--frames DIR [--frame-every SECONDS] [--size WxH]] [--audio FILE.wav]
-                         [--settings FILE | --user-settings] [--save-settings]
+                         [--settings FILE | --user-settings] [--save-settings] [--seed N]
   littlelessons check [--content DIR]
   littlelessons objects [--content DIR] [--scene NAME] [--bounds]
   littlelessons render [--content DIR] [--scene NAME] [--script FILE] [--at SECONDS]
@@ -78,7 +78,8 @@ Options:
   --at SECONDS           (render) the time of the frame (default: 1 second after the script's
                          last input, or 0)
   --out FILE.png         (render) where to write the frame (default frame.png)
-  --seed N               (soak) the first seed (default 1)
+  --seed N               (simulate) seeds the game's draw of questions (default 1);
+                         (soak) the first seed (default 1)
   --runs K               (soak) how many seeds, N to N+K-1 (default 1)
   --events M             (soak) random events per seed (default 2000)
   --out FILE             (soak) where a failing run's script goes (default soak-seed-N.txt)
@@ -108,6 +109,7 @@ const std::map<std::string_view, std::vector<OptionRule>>& commands() {
           {"--audio", true},
           {"--settings", true},
           {"--user-settings", false},
+          {"--seed", true},
           {"--save-settings", false}}},
         {"check", {{"--content", true}}},
         {"objects", {{"--content", true}, {"--scene", true}, {"--bounds", false}}},

@@ -42,6 +42,8 @@ std::string details(const Json& j, const std::string& ev) {
         return obj + "  " + v + "]";
     }
     if (ev == "destroy") return obj;
+    if (ev == "ask") return text(j, "item");
+    if (ev == "answer") return text(j, "item") + "  " + (flag(j, "right") ? "right" : "wrong");
     // An event this timeline does not know yet: its fields as they stand.
     std::string out;
     for (const auto& [key, value] : j.items()) {

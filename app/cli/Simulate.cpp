@@ -42,6 +42,7 @@ struct RunOptions {
     std::optional<std::string> script;
     std::optional<std::string> trace;
     bool pretty = false;
+    std::uint64_t seed = 1;
     std::optional<std::filesystem::path> settingsFile;
     bool saveSettings = false;
 };
@@ -128,6 +129,13 @@ std::optional<RunOptions> optionsFrom(const Flags& flags, std::ostream& err) {
     if (s.pretty && s.trace == "-") {
         usageError(flags, "--pretty and --trace - would both write to standard output", err);
         return std::nullopt;
+    }
+    if (auto v = flags.get("--seed")) {
+        auto [ptr, ec] = std::from_chars(v->data(), v->data() + v->size(), s.seed);
+        if (v->empty() || ec != std::errc() || ptr != v->data() + v->size()) {
+            usageError(flags, "--seed: '" + *v + "' is not a whole number from 0 to 2^64 - 1", err);
+            return std::nullopt;
+        }
     }
     return s;
 }
@@ -220,7 +228,7 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
         contentFault = true;
     }
 
-    World world(scenes, WorldOptions{1.0 / s->fps, s->loadDelay});
+    World world(scenes, WorldOptions{1.0 / s->fps, s->loadDelay, s->seed});
     if (s->settingsFile) {
         // A record that is missing or unusable is read as the defaults: it never stops the run.
         std::error_code ec;

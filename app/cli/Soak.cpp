@@ -79,6 +79,8 @@ struct Totals {
         checks.acceptedTaps += s.acceptedTaps;
         checks.refusedTaps += s.refusedTaps;
         checks.zoomOutProbes += s.zoomOutProbes;
+        checks.rounds += s.rounds;
+        checks.roundsFinished += s.roundsFinished;
         checks.doubleTaps += s.doubleTaps;
     }
 };
@@ -291,10 +293,35 @@ private:
         steps(static_cast<int>(12.0 / kStep));
     }
 
+    // A round that has waited through a long quiet is ended with Stop.
+    void probeStop() {
+        queue(input(InputEvent::Kind::Tap, checker_->stopButton()->path()));
+        checker_->expectOverviewWithin(10.0);
+        steps(static_cast<int>(12.0 / kStep));
+    }
+
     void playEvent() {
         if (checker_->inLesson() && checker_->quietSeconds() >= soak::SoakChecker::kQuietSeconds &&
             checker_->closeUpWaiting()) {
             probeZoomOut();
+            return;
+        }
+        // (Not when a scene replacement is pending: the item would be gone when the tap arrives.)
+        if (const Object* asked = world_->loadPending() ? nullptr : checker_->roundWaitingFor()) {
+            if (checker_->quietSeconds() >= soak::SoakChecker::kQuietSeconds) {
+                probeStop();
+                return;
+            }
+            // A child who mostly knows the answer, so that rounds also reach their end.
+            if (random_.chance(0.85)) {
+                ++totals.taps;
+                queue(input(InputEvent::Kind::Tap, asked->path()));
+                steps(random_.between(1, 20));
+                return;
+            }
+        } else if (checker_->inRound() && random_.chance(0.8)) {
+            // ... and mostly listens to the question and the cheer.
+            steps(random_.between(5, 40));
             return;
         }
         const std::uint64_t r = random_.below(100);
@@ -412,7 +439,8 @@ int runSoak(const Flags& flags, std::ostream& out, std::ostream& err) {
         << "  " << c.frames << " frames = " << seconds3(all.simulatedSeconds / 3600.0) << " simulated hours, "
         << all.restarts << " restarts after quitting, " << c.scenes << " scenes, " << c.acceptedTaps
         << " taps accepted, " << c.refusedTaps << " ignored\n"
-        << "  " << c.closeUps << " close-ups and " << c.singAlongs << " whole sing-alongs ended\n"
+        << "  " << c.closeUps << " close-ups and " << c.singAlongs << " whole sing-alongs ended, " << c.rounds
+        << " rounds of the game begun and " << c.roundsFinished << " played to their end\n"
         << "  wall time " << seconds3(wall) << " s; every invariant held\n";
     return kExitOk;
 }

@@ -30,12 +30,24 @@
 //       cue and not yet zooming out (a frame's margin around the cue).
 //   L8  Only the current item's sounds play, and only while a flow runs: its song in the sing-along,
 //       its other sounds in a close-up; at the overview nothing but the music plays.
+// The game (in a lesson that has it; a round counts from the game button's tap to its end)
+//   G1  During a round Play and the game button ignore taps; Stop and Back accept them, the speaker
+//       exactly while the question waits for an answer; every selection button answers the round;
+//       the music is at 0.1.
+//   G2  At most one sound of the round plays at a time, only during a round, and no other sound of
+//       the scene but the music plays then.
+//   G3  The score never exceeds the questions asked, nor these the round's questions (at most five,
+//       at most the items).
+//   G4  Stop tapped in a round ends it in that frame; at the overview the speaker and the stars are
+//       hidden, the game button accepts taps and no selection button answers a round (L2).
 // No stuck state
 //   S1  A flow that does not wait for the child changes its progress (flags, iterators, current item,
 //       its state, its playing sounds) at least every 40 s.
 //   S2  After 40 s without input a lesson is at its overview, in a close-up whose zoom-out button
-//       accepts taps, or singing; after the longest sing-along of the scene it no longer sings.
-//   S3  The soak then taps a waiting close-up's zoom-out button: the overview is back within 10 s.
+//       accepts taps, in a round waiting for an answer, or singing; after the longest sing-along of
+//       the scene it no longer sings.
+//   S3  The soak then taps a waiting close-up's zoom-out button, or a waiting round's Stop: the
+//       overview is back within 10 s.
 // A small child's double tap (two taps at one point within 300 ms, nothing else between)
 //   D1  In a lesson, when a button took the first tap, no button takes the second (no control
 //       shows where a finger has just tapped another); in the menu the second asks for no scene
@@ -54,6 +66,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "game/FindItButton.h"
+#include "game/FindItSpeaker.h"
+#include "game/FindItStars.h"
 #include "lesson/ColorsModels.h"
 #include "lesson/EnglishAlphaModels.h"
 #include "lesson/NumberModels.h"
@@ -150,6 +165,9 @@ std::string describe(const LessonNow& now) {
     s += ", sing-along item " + std::to_string(now.songIterator);
     if (now.exampleCount)
         s += ", example " + std::to_string(now.exampleIterator) + "/" + std::to_string(now.exampleCount);
+    if (now.round)
+        s += ", round question " + std::to_string(now.asked) + "/" + std::to_string(now.questions) + " score " +
+             std::to_string(now.score) + " phase " + std::to_string(static_cast<int>(now.phase));
     s += ", current item " + (now.current ? "'" + now.current->object().path() + "'" : std::string("none"));
     if (now.current)
         if (const Animator* a = now.current->object().get<Animator>())
@@ -194,6 +212,10 @@ void SoakChecker::traceLine(std::string_view line) {
     } else {
         const bool ok = j["ok"].get<bool>();
         ++(ok ? stats_.acceptedTaps : stats_.refusedTaps);
+        // (The scene's objects as last scanned, unless a new scene has come since.)
+        if (ok && scannedGeneration_ == sceneGeneration_ && lesson_.game && lesson_.game->inRound() && lesson_.stop &&
+            j["obj"].get<std::string>() == lesson_.stop->path())
+            frameStopInRound_ = true;
         if (double_.phase == DoubleTap::Phase::First && ok) {
             double_.firstAccepted = true;
             double_.firstObject = j["obj"].get<std::string>();
@@ -247,6 +269,9 @@ void SoakChecker::rescan() {
     lesson_.play = object(findInScene<PlayButtonScript>(world_));
     lesson_.stop = object(findInScene<StopButtonScript>(world_));
     lesson_.zoomOut = object(findInScene<ZoomOut5050Script>(world_));
+    lesson_.game = findInScene<FindIt>(world_);
+    lesson_.gameButton = object(findInScene<FindItButton>(world_));
+    lesson_.speaker = object(findInScene<FindItSpeaker>(world_));
     for (const auto& root : world_.sceneRoots())
         forEachInTree(*root, [&](Object& o) {
             if (!lesson_.back && hasLauncher(o)) lesson_.back = &o;
@@ -267,19 +292,36 @@ void SoakChecker::rescan() {
 }
 
 LessonNow SoakChecker::readLesson() const {
+    LessonNow now;
     switch (lesson_.kind) {
         case Kind::English:
-            return readController(*componentCast<EnglishAlphaModels>(lesson_.controller));
+            now = readController(*componentCast<EnglishAlphaModels>(lesson_.controller));
+            break;
         case Kind::Numbers:
-            return readController(*componentCast<NumberModels>(lesson_.controller));
+            now = readController(*componentCast<NumberModels>(lesson_.controller));
+            break;
         case Kind::Shapes:
-            return readController(*componentCast<ShapesModels>(lesson_.controller));
+            now = readController(*componentCast<ShapesModels>(lesson_.controller));
+            break;
         case Kind::Colors:
-            return readController(*componentCast<ColorsModels>(lesson_.controller));
+            now = readController(*componentCast<ColorsModels>(lesson_.controller));
+            break;
         case Kind::None:
             break;
     }
-    return {};
+    if (const FindIt* game = lesson_.game) {
+        now.round = game->inRound();
+        now.phase = game->phase();
+        now.questions = game->questions();
+        now.asked = game->asked();
+        now.score = game->score();
+    }
+    return now;
+}
+
+const Object* SoakChecker::roundWaitingFor() const {
+    const FindIt* game = inLesson() ? lesson_.game : nullptr;
+    return game && game->phase() == FindIt::Phase::Waiting ? game->askedItem() : nullptr;
 }
 
 bool SoakChecker::closeUpWaiting() const {
@@ -331,10 +373,14 @@ std::optional<std::string> SoakChecker::checkDoubleTap() {
     const LessonNow now = readLesson();
     const auto where = [&] { return " (" + apart + "; " + describe(now) + ")"; };
     if (firstObject == lesson_.play && !now.song) return "D2: a double tap on Play stopped its sing-along" + where();
-    if (firstObject == lesson_.stop && now.song) return "D2: a double tap on Stop left a sing-along running" + where();
+    if (firstObject == lesson_.stop && (now.song || now.round))
+        return "D2: a double tap on Stop left a sing-along or a round running" + where();
+    if (firstObject && firstObject == lesson_.gameButton && !now.round)
+        return "D2: a double tap on the game button left no round running" + where();
     if (firstObject == lesson_.zoomOut && (now.song || accepts(lesson_.zoomOut)))
         return "D2: a double tap on the zoom-out button left a close-up waiting for it" + where();
-    if (firstObject && firstObject->get<Letterscript>() &&
+    // In a round an item answers; D1 holds that the second tap reaches no button.
+    if (firstObject && firstObject->get<Letterscript>() && !now.round &&
         (!now.closeUp || !now.current || &now.current->object() != firstObject))
         return "D2: a double tap on the item " + first + " did not keep its close-up" + where();
     return std::nullopt;
@@ -367,7 +413,7 @@ std::optional<std::string> SoakChecker::afterStep() {
         if (!fault) fault = checkLiveness(now);
         countFlows(now);
     }
-    frameBack_ = frameQuit_ = frameMenuLoadNow_ = false;
+    frameBack_ = frameQuit_ = frameMenuLoadNow_ = frameStopInRound_ = false;
     frameScenes_.clear();
     return fault;
 }
@@ -455,6 +501,18 @@ std::optional<std::string> SoakChecker::checkLesson(const LessonNow& now) {
             return "L2: at the overview " + std::to_string(selectionCount - enabledSelection) + " of " +
                    std::to_string(selectionCount) + " selection buttons are disabled" + where();
         if (!enabledButton(s.back)) return "L2: at the overview the Back button is disabled" + where();
+        if (s.game) {
+            if (shown(s.speaker) || accepts(s.speaker)) return "G4: at the overview the speaker is shown" + where();
+            if (const Object* stars = s.game->stars(); stars && !scaleIsZero(*stars))
+                return "G4: at the overview the stars are shown" + where();
+            if (s.gameButton && !accepts(s.gameButton))
+                return "G4: at the overview the game button ignores taps" + where();
+            for (const Ref<Button>& b : *now.selection)
+                if (const Button* button = b.get(); button && button->binding().target.get() == s.game)
+                    return "G4: at the overview '" + button->object().path() + "' answers a round" + where();
+        }
+    } else if (now.round) {
+        if (auto fault = checkRound(now)) return fault;
     } else {
         if (enabledSelection)
             return "L3: " + std::to_string(enabledSelection) + " selection buttons are enabled while a flow runs" +
@@ -462,9 +520,12 @@ std::optional<std::string> SoakChecker::checkLesson(const LessonNow& now) {
         if (enabledButton(s.back)) return "L3: the Back button is enabled while a flow runs" + where();
         if (accepts(s.play)) return "L3: Play accepts taps while a flow runs" + where();
     }
-    if (now.song != accepts(s.stop))
+    if (frameStopInRound_ && now.round) return "G4: Stop was tapped in a round and the round goes on" + where();
+    if ((now.song || now.round) != accepts(s.stop))
         return std::string("L4: Stop ") +
-               (now.song ? "ignores taps while the sing-along runs" : "accepts taps with no sing-along") + where();
+               (now.song || now.round ? "ignores taps while the sing-along or a round runs"
+                                      : "accepts taps with no sing-along and no round") +
+               where();
 
     const Animator* item = now.current ? now.current->object().get<Animator>() : nullptr;
     const bool inZoomIn = item && item->IsCurrentState(now.zoomInState) && !item->currentTransition();
@@ -485,18 +546,24 @@ std::optional<std::string> SoakChecker::checkLesson(const LessonNow& now) {
 
     const AudioSource* music = BGAudio::Instance() ? BGAudio::Instance()->object().get<AudioSource>() : nullptr;
     const bool low = music && music->volume() == kLow;
-    if (now.song) {
-        if (!low) return "L7: the music is at full volume during the sing-along" + where();
+    if (now.song || now.round) {
+        if (!low) return "L7: the music is at full volume during the sing-along or a round" + where();
     } else if (now.closeUp && inZoomIn && n - perStep >= 0.8 + 1e-4) {
         if (!low) return "L7: the music is at full volume in a close-up past its zoom-in" + where();
     } else if (low && !(now.closeUp && pastZoomInCue)) {
         return "L7: the music is at 0.1 with no sing-along and no close-up past its zoom-in" + where();
     }
 
+    const AudioSource* roundSound = s.game ? s.game->soundPlaying() : nullptr;
     for (const Ref<AudioSource>& ref : sounds_) {
         const AudioSource* sound = ref.get();
         if (!sound || !sound->isPlaying()) continue;
         const std::string what = "'" + sound->object().path() + "' plays";
+        if (now.round) {
+            if (sound != roundSound) return "G2: " + what + " in a round, besides the round's one sound" + where();
+            continue;
+        }
+        if (sound == roundSound) return "G2: " + what + ", a sound of the round, with no round" + where();
         if (now.idle()) return "L8: " + what + " at the overview" + where();
         if (!now.current || !isWithin(sound->object(), now.current->object()))
             return "L8: " + what + ", not a sound of the current item" + where();
@@ -506,11 +573,36 @@ std::optional<std::string> SoakChecker::checkLesson(const LessonNow& now) {
     return std::nullopt;
 }
 
+std::optional<std::string> SoakChecker::checkRound(const LessonNow& now) {
+    const LessonScene& s = lesson_;
+    const auto where = [&] { return " (" + describe(now) + ")"; };
+    if (now.flow()) return "G1: a flow runs during a round" + where();
+    if (accepts(s.play) || accepts(s.gameButton)) return "G1: Play or the game button accepts taps in a round" + where();
+    if (!accepts(s.stop) || !accepts(s.back)) return "G1: Stop or Back ignores taps in a round" + where();
+    if (accepts(s.speaker) != (now.phase == FindIt::Phase::Waiting))
+        return std::string("G1: the speaker ") +
+               (accepts(s.speaker) ? "takes taps while a sound of the round plays" : "ignores taps while the question waits") +
+               where();
+    for (const Ref<Button>& b : *now.selection)
+        if (const Button* button = b.get(); button && button->binding().target.get() != s.game)
+            return "G1: '" + button->object().path() + "' does not answer the round" + where();
+    if (now.score < 0 || now.score > now.asked || now.asked > now.questions ||
+        now.questions > std::min<int>(FindIt::kMaxQuestions, static_cast<int>(now.items->size())))
+        return "G3: score, questions asked and the round's questions are out of order" + where();
+    int playing = 0;
+    for (const AudioSource* sound : s.game->sounds()) playing += sound->isPlaying() ? 1 : 0;
+    if (playing > 1) return "G2: " + std::to_string(playing) + " sounds of the round play at once" + where();
+    return std::nullopt;
+}
+
 std::optional<std::string> SoakChecker::checkLiveness(const LessonNow& now) {
     // Built only for a report: it formats the whole state.
     const auto where = [&] { return " (" + describe(now) + ")"; };
-    const bool waiting = now.idle() || closeUpWaiting();
+    const bool waiting = now.idle() || closeUpWaiting() || (now.round && now.phase == FindIt::Phase::Waiting);
     Progress p{now.song, now.closeUp, now.dots, now.songIterator, now.exampleIterator, now.current};
+    p.phase = now.phase;
+    p.asked = now.asked;
+    p.score = now.score;
     if (now.current)
         if (const Animator* a = now.current->object().get<Animator>()) {
             p.state = a->currentStateIndex();
@@ -535,7 +627,7 @@ std::optional<std::string> SoakChecker::checkLiveness(const LessonNow& now) {
         if (now.idle()) {
             overviewBy_.reset();
         } else if (world_.time() > *overviewBy_ + kTimeEpsilon) {
-            return "S3: the zoom-out button did not bring back the overview" + where();
+            return "S3: the zoom-out button or Stop did not bring back the overview" + where();
         }
     }
     return std::nullopt;
@@ -543,6 +635,10 @@ std::optional<std::string> SoakChecker::checkLiveness(const LessonNow& now) {
 
 void SoakChecker::countFlows(const LessonNow& now) {
     if (previousValid_) {
+        if (!previous_.round && now.round) ++stats_.rounds;
+        if (previous_.round && !now.round && previous_.phase == FindIt::Phase::Fanfare &&
+            previous_.score == previous_.questions && !frameStopInRound_)
+            ++stats_.roundsFinished;
         if (previous_.closeUp && !now.closeUp && !now.song && !previous_.song) ++stats_.closeUps;
         if (previous_.song && !now.song && now.songIterator == static_cast<int>(now.items->size())) ++stats_.singAlongs;
     }

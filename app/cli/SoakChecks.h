@@ -10,6 +10,7 @@
 #include "host/AudioSource.h"
 #include "host/Button.h"
 #include "host/Object.h"
+#include "game/FindIt.h"
 #include "host/World.h"
 #include "scene/Letterscript.h"
 
@@ -29,7 +30,12 @@ struct LessonNow {
     const std::vector<Ref<Button>>* selection = nullptr;
     std::string_view zoomInState;
     std::string_view zoomOutState;
-    bool idle() const { return !song && !closeUp && !dots; }
+    // The game's round, when the scene has the game.
+    bool round = false;
+    FindIt::Phase phase = FindIt::Phase::Idle;
+    int questions = 0, asked = 0, score = 0;
+    bool flow() const { return song || closeUp || dots; }
+    bool idle() const { return !flow() && !round; }
 };
 
 // Counts of what the soak reached, for its summary.
@@ -41,6 +47,8 @@ struct SoakStats {
     std::uint64_t acceptedTaps = 0;
     std::uint64_t refusedTaps = 0;
     std::uint64_t zoomOutProbes = 0;  // waiting close-ups that the soak ended with the zoom-out button
+    std::uint64_t rounds = 0;         // rounds of the game begun
+    std::uint64_t roundsFinished = 0;  // rounds that asked their last question and played the fanfare
     std::uint64_t doubleTaps = 0;     // double taps whose first tap a button took
 };
 
@@ -64,6 +72,10 @@ public:
     bool closeUpWaiting() const;
     const Object* zoomOutButton() const { return lesson_.zoomOut; }
     bool idleOverview() const;
+    // A round of the game waiting for an answer: the asked item, else null; the Stop button.
+    const Object* roundWaitingFor() const;
+    bool inRound() const { return inLesson() && lesson_.game && lesson_.game->inRound(); }
+    const Object* stopButton() const { return lesson_.stop; }
     double quietSeconds() const { return world_.time() - lastInputTime_; }
     // Whether the app has been quiet long enough to be checked for a stuck state.
     static constexpr double kQuietSeconds = 40.0;
@@ -88,6 +100,9 @@ private:
         Object* stop = nullptr;
         Object* zoomOut = nullptr;
         Object* back = nullptr;
+        const FindIt* game = nullptr;
+        Object* gameButton = nullptr;
+        Object* speaker = nullptr;
         double singAlongBound = 0.0;  // the longest a sing-along can take without input
     };
     struct MenuScene {
@@ -108,6 +123,8 @@ private:
         int state = -1;
         bool transition = false;
         int playing = 0;
+        FindIt::Phase phase = FindIt::Phase::Idle;
+        int asked = 0, score = 0;
         bool operator==(const Progress&) const = default;
     };
 
@@ -117,6 +134,7 @@ private:
     std::optional<std::string> checkNavigation();
     std::optional<std::string> checkMenu();
     std::optional<std::string> checkLesson(const LessonNow& now);
+    std::optional<std::string> checkRound(const LessonNow& now);
     std::optional<std::string> checkLiveness(const LessonNow& now);
     void countFlows(const LessonNow& now);
     std::optional<std::string> checkDoubleTap();
@@ -137,6 +155,7 @@ private:
     bool frameBack_ = false;
     bool frameQuit_ = false;
     bool frameMenuLoadNow_ = false;
+    bool frameStopInRound_ = false;
     std::vector<std::string> frameScenes_;
     std::vector<Deadline> deadlines_;
 

@@ -11,14 +11,24 @@
 
 namespace ll {
 
-WebApp::WebApp(WebHost host, std::filesystem::path contentDir)
+namespace {
+
+WorldOptions gameSeeded(std::uint64_t seed) {
+    WorldOptions options;
+    options.seed = seed;
+    return options;
+}
+
+}  // namespace
+
+WebApp::WebApp(WebHost host, std::filesystem::path contentDir, std::uint64_t seed)
     : host_(std::move(host)),
       registry_(makeStandardRegistry()),
       scenes_(registry_, std::move(contentDir),
               [this](int request, const std::string& file) {
                   if (host_.fetchScene) host_.fetchScene(request, file);
               }),
-      world_(scenes_),
+      world_(scenes_, gameSeeded(seed)),
       clock_(world_.options().step) {
     world_.onError = [this](const std::string& e) {
         if (host_.error) host_.error(e);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,7 +32,8 @@ struct WebHost {
 // C++: the wasm entry is a thin layer of exports over it, and native tests drive it directly.
 class WebApp {
 public:
-    WebApp(WebHost host, std::filesystem::path contentDir);
+    // `seed` seeds the game's draw: the page takes the clock, so each visit asks in its own order.
+    WebApp(WebHost host, std::filesystem::path contentDir, std::uint64_t seed = 1);
     ~WebApp();
 
     // The bundle's scene table (JSON {name: file}) and the audio index text. False, with the

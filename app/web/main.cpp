@@ -30,10 +30,10 @@ struct VoiceRecord {
 static_assert(sizeof(VoiceRecord) == 32);
 
 struct WasmApp {
-    explicit WasmApp(const char* contentDir)
+    WasmApp(const char* contentDir, std::uint64_t seed)
         : app({[](int request, const std::string& file) { jsFetchScene(request, file.c_str()); },
                [](const std::string& message) { jsError(message.c_str()); }},
-              contentDir) {}
+              contentDir, seed) {}
     ll::WebApp app;
     std::vector<VoiceRecord> voices;
     // The text number of each voice's file by voice id (a source keeps its clip): looked up once.
@@ -59,7 +59,10 @@ EMSCRIPTEN_KEEPALIVE void ll_make_placeholders(const char* dir, const char* list
     }
 }
 
-EMSCRIPTEN_KEEPALIVE WasmApp* ll_create(const char* contentDir) { return new WasmApp(contentDir); }
+// `seed`: a whole number below 2^53 (a JavaScript number), for the game's draw.
+EMSCRIPTEN_KEEPALIVE WasmApp* ll_create(const char* contentDir, double seed) {
+    return new WasmApp(contentDir, static_cast<std::uint64_t>(seed));
+}
 
 EMSCRIPTEN_KEEPALIVE int ll_configure(WasmApp* w, const char* sceneTable, const char* audioIndex) {
     return w->app.configure(sceneTable, audioIndex) ? 1 : 0;

@@ -1,4 +1,5 @@
 #include "content/ComponentRegistry.h"
+#include "game/GameComponents.h"
 #include "lesson/LessonComponents.h"
 #include "navigation/NavigationComponents.h"
 #include "render/Visual.h"
@@ -12,6 +13,7 @@ ComponentRegistry makeStandardRegistry() {
     registerSceneComponents(registry);
     registerNavigationComponents(registry);
     registerLessonComponents(registry);
+    registerGameComponents(registry);
     registerRenderComponents(registry);
     return registry;
 }

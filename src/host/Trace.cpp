@@ -176,4 +176,19 @@ void Trace::scaleEvent(const Object& o, Vec3 v) {
     finish();
 }
 
+void Trace::askEvent(const Object& item) {
+    head("ask");
+    key("item");
+    path(item);
+    finish();
+}
+
+void Trace::answerEvent(const Object& item, bool right) {
+    head("answer");
+    key("item");
+    path(item);
+    line_ += right ? ",\"right\":true" : ",\"right\":false";
+    finish();
+}
+
 }  // namespace ll

@@ -45,6 +45,9 @@ public:
     void flag(std::string_view ev, const Object& o, bool enabled) { if (on()) flagEvent(ev, o, enabled); }
     void scale(const Object& o, Vec3 value) { if (on()) scaleEvent(o, value); }
     void destroy(const Object& o) { if (on()) objectEvent("destroy", o, {}, {}); }
+    // The game: a question asked for an item, and a tap that answered it.
+    void ask(const Object& item) { if (on()) askEvent(item); }
+    void answer(const Object& item, bool right) { if (on()) answerEvent(item, right); }
 
     // The shortest decimal text that reads back as the same float.
     static std::string number(float value);
@@ -66,6 +69,8 @@ private:
     void volumeEvent(const Object& o, float value);
     void flagEvent(std::string_view ev, const Object& o, bool enabled);
     void scaleEvent(const Object& o, Vec3 value);
+    void askEvent(const Object& item);
+    void answerEvent(const Object& item, bool right);
     // Starts the line: the frame's time and number and the event, then `"obj":PATH` when given.
     void head(std::string_view ev, const Object* o = nullptr);
     void key(std::string_view name);

@@ -39,6 +39,7 @@ inline bool frameTimeReaches(double frameTime, double due) {
 struct WorldOptions {
     double step = 1.0 / 60.0;          // seconds per frame
     double backgroundLoadDelay = 0.0;  // simulated seconds a background load takes at the least
+    std::uint64_t seed = 1;            // seeds the game's draw (a live platform takes the clock)
 };
 
 // One input of a frame: a tap on an object (path or unique name), a tap at a design-space point,

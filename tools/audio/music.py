@@ -266,3 +266,21 @@ def compose_sung(style, syllables, words_end_eighths):
             notes.append(Note(2, style.tonic - 12 + tone, start, max(0.25, length * 0.97), 38))
     programs = {0: (style.program, 110), 1: (ACOUSTIC_BASS, 90), 2: (STRINGS, 60)}
     return programs, notes, end_beat + 3
+
+
+# The game's fanfare when a round is done: a rising arpeggio to a held major chord, bright and short.
+FANFARE_BPM = 150
+FANFARE_TONIC = 67  # G
+
+
+def compose_fanfare():
+    """Returns (programs, notes, end_beats)."""
+    notes = []
+    for k, step in enumerate([0, 4, 7, 12]):
+        notes.append(Note(0, FANFARE_TONIC + step, k * 0.5, 0.45, 96 + 4 * k))
+    for tone in (0, 4, 7, 12):
+        notes.append(Note(0, FANFARE_TONIC + tone, 2.0, 2.0, 100))
+        notes.append(Note(1, FANFARE_TONIC - 12 + tone, 2.0, 2.0, 70))
+    notes.append(Note(2, FANFARE_TONIC - 24, 2.0, 2.0, 90))
+    programs = {0: (GLOCKENSPIEL, 110), 1: (SLOW_STRINGS, 80), 2: (ACOUSTIC_BASS, 90)}
+    return programs, notes, 5.0

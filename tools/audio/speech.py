@@ -17,7 +17,7 @@ VOICE = "voice_cmu_us_slt_arctic_hts"
 # FADE_IN and FADE_OUT, so a clip never starts or ends with a cut (a click). The fade out falls
 # evenly in decibels (sox's logarithmic fade), so its last steps to silence are as small as its first.
 TRIM_DB = -60
-FADE_IN, FADE_OUT = 0.005, 0.100
+FADE_IN, FADE_OUT = 0.005, 0.150
 
 
 def letter_token(letter):

@@ -120,7 +120,8 @@ async function boot() {
       .catch((e) => bridge.sceneArrived(request, null, e.message || String(e)));
   }
 
-  bridge = new Bridge(module, CORE_CONTENT_DIR);
+  // The game's draw is seeded from the clock, so each visit asks in an order of its own.
+  bridge = new Bridge(module, CORE_CONTENT_DIR, Date.now() % 2 ** 32);
   bridge.makePlaceholders(CORE_CONTENT_DIR, bundle.assets);
   if (recording) bridge.recordTrace();
   if (!bridge.configure(bundle.scenes, audioIndex)) throw new Error('the bundle cannot be read (see the console)');

@@ -2,11 +2,12 @@
 // sound state read straight out of the core's memory.
 
 export class Bridge {
-  constructor(module, contentDir) {
+  // seed: a whole number for the game's draw.
+  constructor(module, contentDir, seed) {
     this.m = module;
     this.texts = [];
     this.voiceList = [];
-    this.app = module._ll_create(this.str(contentDir));
+    this.app = module._ll_create(this.str(contentDir), seed);
   }
 
   // Calls fn with the texts copied into the core's memory (null stays a null pointer).

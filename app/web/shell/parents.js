@@ -98,7 +98,7 @@ export class ParentsPage {
       h.textContent = `${name}: ${rounds} ${rounds === 1 ? 'game' : 'games'} played`;
       const list = document.createElement('ul');
       list.className = 'p-items';
-      for (const item of Object.keys(lesson.boxes || {}).sort()) {
+      for (const item of Object.keys(lesson.boxes || {}).sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))) {
         const box = Math.max(0, Math.min(STARS, lesson.boxes[item]));
         const li = document.createElement('li');
         const label = document.createElement('span');

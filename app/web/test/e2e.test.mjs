@@ -219,6 +219,38 @@ test('Play starts the sing-along and Stop ends it', async () => {
   await shot('06-stopped');
 });
 
+test('a round of the game: every question answered from the trace, the stars, then the overview', async () => {
+  const count = (fragment) => page.evaluate((f) => window.__littleLessons.trace().filter((l) => l.includes(f)).length,
+    fragment);
+  const before = await count('"ev":"ask"');
+  const rightBefore = await count('"right":true');
+  await tapRole('FindItButton');
+  for (let q = 1; q <= 5; q++) {
+    // The q-th question of the round, from the trace; answered once it has been asked.
+    const item = await waitFor(`question ${q}`, (n) => {
+      const asks = window.__littleLessons.trace().filter((l) => l.includes('"ev":"ask"'));
+      return asks.length >= n ? JSON.parse(asks[n - 1]).item : null;
+    }, before + q);
+    await tappable('FindItSpeaker');
+    if (q === 3) await shot('06b-game-question');
+    const target = (await objects('AlphabetButton')).find((o) => o.path === item);
+    assert.ok(target && target.tappable, `${item} takes the answer`);
+    await page.touchscreen.tap(target.x, target.y);
+    await waitFor(`the right answer to question ${q}`,
+      (n) => window.__littleLessons.trace().filter((l) => l.includes('"right":true')).length >= n, rightBefore + q);
+  }
+  await waitFor('the stars dancing', () => window.__littleLessons.trace().some((l) => l.includes('"state":"Dance"')));
+  await shot('06c-game-stars');
+  await waitFor('the overview after the round', () => {
+    const ll = window.__littleLessons;
+    return ll.objects('FindItButton').some((o) => o.tappable) && ll.objects('PlayButtonScript').some((o) => o.tappable) &&
+      !ll.objects('FindItSpeaker').some((o) => o.tappable);
+  }, undefined, 15000);
+  const played = (await hook('settings')).played['ABC Level'];
+  assert.ok(played && played.rounds >= 1, 'the round is kept in what the child has played');
+  assert.ok(Object.values(played.boxes).filter((b) => b >= 1).length >= 5, 'five letters found at the first tap');
+});
+
 // A toddler's double tap: two touches 150 ms apart on one spot never undo the first.
 async function doubleTap(o) {
   await page.touchscreen.tap(o.x, o.y);

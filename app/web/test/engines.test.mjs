@@ -118,6 +118,40 @@ for (const name of engines) {
       await waitForScene('Main Menu');
     });
 
+    test('a round of the game, every question answered from the trace, kept in what was played', async () => {
+      await tapRole('ABClevel');
+      await waitForScene('ABC Level');
+      const count = (f) => ll((x) => window.__littleLessons.trace().filter((l) => l.includes(x)).length, f);
+      const asked = await count('"ev":"ask"');
+      const right = await count('"right":true');
+      await tapRole('FindItButton');
+      for (let q = 1; q <= 5; q++) {
+        const item = await waitFor(`question ${q}`, (n) => {
+          const asks = window.__littleLessons.trace().filter((l) => l.includes('"ev":"ask"'));
+          return asks.length >= n ? JSON.parse(asks[n - 1]).item : null;
+        }, asked + q);
+        await tappable('FindItSpeaker');  // the question has been asked
+        const target = await waitFor(item, (p) => window.__littleLessons.objects('AlphabetButton')
+          .find((o) => o.path === p && o.tappable) || null, item);
+        await b.click(target.x, target.y);
+        await waitFor(`the right answer ${q}`,
+          (n) => window.__littleLessons.trace().filter((l) => l.includes('"right":true')).length >= n, right + q);
+      }
+      await waitFor('the overview after the round', () => {
+        const g = window.__littleLessons;
+        return g.objects('FindItButton').some((o) => o.tappable) && !g.objects('FindItSpeaker').some((o) => o.tappable);
+      });
+      await shot('02b-after-a-round.png');
+      const played = (await ll(() => window.__littleLessons.settings())).played['ABC Level'];
+      assert.ok(played && played.rounds >= 1, 'the round is kept');
+      await waitFor('the round stored on the device', () => {
+        const s = JSON.parse(localStorage.getItem('littleLessons.settings') || '{}');
+        return s.played && s.played['ABC Level'] && s.played['ABC Level'].rounds >= 1;
+      });
+      await b.key('Escape');
+      await waitForScene('Main Menu');
+    });
+
     test('the parent gate opens only after a press held three seconds', async () => {
       // What a child has played, as the lessons' game keeps it: shown on the parents' page.
       await ll(() => localStorage.setItem('littleLessons.settings', JSON.stringify({ version: 1, played: {

@@ -1,0 +1,359 @@
+#include "game/FindIt.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "game/FindItButton.h"
+#include "game/FindItCheer.h"
+#include "game/FindItFanfare.h"
+#include "game/FindItName.h"
+#include "game/FindItPrompt.h"
+#include "game/FindItSpeaker.h"
+#include "game/FindItStars.h"
+#include "host/Diagnostics.h"
+#include "host/World.h"
+#include "lesson/LessonSceneContract.h"
+#include "scene/CanvasScript.h"
+#include "scene/Level.h"
+#include "scene/StopButtonScript.h"
+#include "settings/Settings.h"
+
+namespace ll {
+
+namespace {
+
+// The item states and star states a round plays (the overview's resting state is "New State").
+constexpr std::string_view kRest = "New State";
+constexpr std::string_view kJump = "Jump";
+constexpr std::string_view kWiggle = "Wiggle";
+constexpr std::string_view kGlow = "Glow";
+constexpr std::string_view kStarOff = "Off";
+constexpr std::string_view kStarLit = "Lit";
+constexpr std::string_view kStarDance = "Dance";
+constexpr int kMissesBeforeGlow = 2;
+
+// What the buttons the round borrows call while it runs.
+const Operation kAnswerOperation{"Answer", true, [](Component& game, Object* item) {
+                                     if (item) static_cast<FindIt&>(game).Answer(*item);
+                                 }};
+const Operation kStopOperation{"StopRound", false,
+                               [](Component& game, Object*) { static_cast<FindIt&>(game).StopRound(); }};
+
+template <class Role>
+AudioSource* sourceBelow(const Object& item) {
+    const Role* role = item.findInSubtree<Role>();
+    return role ? role->object().template get<AudioSource>() : nullptr;
+}
+
+const Object* levelOf(const Component& c) {
+    const Level* level = c.object().findInAncestors<Level>();
+    return level ? &level->object() : nullptr;
+}
+
+}  // namespace
+
+void FindIt::Start() {
+    random_ = DrawRandom(world().options().seed);
+    const Object* level = levelOf(*this);
+    if (!level) return;
+    lesson_ = findGameLesson(*level);
+    if (const FindItSpeaker* s = level->findInSubtree<FindItSpeaker>()) speaker_ = &s->object();
+    if (const FindItStars* s = level->findInSubtree<FindItStars>()) stars_ = &s->object();
+    fanfare_ = sourceBelow<FindItFanfare>(*level);
+    if (const StopButtonScript* s = level->findInSubtree<StopButtonScript>()) stopButton_ = s->object().get<Button>();
+}
+
+void FindIt::StartRound() {
+    // A close-up or the sing-along begun by an earlier tap of this frame wins.
+    if (inRound() || !lesson_ || lesson_->flowRunning()) return;
+    items_.clear();
+    for (const Ref<Letterscript>& l : lesson_->items())
+        if (const Letterscript* item = l.get()) {
+            Button* button = nullptr;
+            for (const Ref<Button>& b : lesson_->selectionButtons())
+                if (b && b->binding().argument.get() == &item->object()) button = b.get();
+            items_.push_back({&item->object(), sourceBelow<FindItPrompt>(item->object()),
+                              sourceBelow<FindItCheer>(item->object()), sourceBelow<FindItName>(item->object()), button});
+        }
+    if (items_.empty()) return;
+    for (std::size_t i = 0; i < items_.size(); ++i) box(i);  // every item shows in the record, in box 0 at first
+
+    questions_ = std::min<int>(kMaxQuestions, static_cast<int>(items_.size()));
+    asked_ = score_ = misses_ = 0;
+    lesson_->musicDown();
+    lesson_->playButtonOff();  // the game button, a child of Play, goes with it
+    lesson_->stopButtonOn();
+    showObject(speaker_.get(), true);
+    showObject(stars_.get(), true);
+    // The round borrows Stop and the items' selection buttons until it ends.
+    saved_.clear();
+    for (const Ref<Button>& b : lesson_->selectionButtons())
+        if (Button* button = b.get()) {
+            saved_.push_back({button, button->binding()});
+            button->bind({this, &kAnswerOperation, button->binding().argument});
+        }
+    if (Button* stop = stopButton_.get()) {
+        saved_.push_back({stop, stop->binding()});
+        stop->bind({this, &kStopOperation, nullptr});
+    }
+    ask();
+}
+
+void FindIt::RepeatQuestion() {
+    if (phase_ == Phase::Waiting) askAgain();
+}
+
+void FindIt::StopRound() {
+    if (inRound()) endRound();
+}
+
+void FindIt::Answer(Object& item) {
+    const std::optional<std::size_t> index = indexOf(item);
+    if (!index) return;
+    if (phase_ == Phase::Waiting)
+        answer(*index);
+    else if (phase_ != Phase::Idle && phase_ != Phase::Fanfare && !held_) {
+        held_ = *index;  // answers when the sound that plays now has ended
+        updateItemButtons();
+    }
+}
+
+void FindIt::Update() {
+    if (!inRound()) return;
+    if (const AudioSource* s = sound_.get(); s && s->isPlaying()) return;
+    switch (phase_) {
+    case Phase::Prompt:
+        waitForAnswer();
+        // Its button, off since the tap, comes back when its own answer's sound ends.
+        if (const std::optional<std::size_t> held = std::exchange(held_, std::nullopt)) answer(*held);
+        break;
+    case Phase::Wrong:
+        sounding_.reset();
+        if (wiggling_) playOn(items_[*wiggling_].object.get(), kRest);
+        wiggling_.reset();
+        if (misses_ == kMissesBeforeGlow) playOn(items_[*current_].object.get(), kGlow);
+        askAgain();
+        break;
+    case Phase::Cheer:
+        sounding_.reset();
+        playOn(items_[*current_].object.get(), kRest);
+        if (asked_ >= questions_)
+            finale();
+        else
+            ask();
+        break;
+    case Phase::Fanfare:
+        ++progress().rounds;
+        endRound();
+        break;
+    case Phase::Idle:
+    case Phase::Waiting:
+        break;
+    }
+    updateItemButtons();
+}
+
+void FindIt::ask() {
+    std::vector<int> boxes;
+    for (std::size_t i = 0; i < items_.size(); ++i) boxes.push_back(box(i));
+    current_ = drawItem(boxes, previous_, random_);
+    previous_ = current_;
+    ++asked_;
+    misses_ = 0;
+    if (const Object* item = items_[*current_].object.get()) world().trace().ask(*item);
+    askAgain();
+}
+
+void FindIt::askAgain() {
+    if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
+    playSound(items_[*current_].prompt.get());
+    phase_ = Phase::Prompt;
+}
+
+void FindIt::waitForAnswer() {
+    if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), true);
+    phase_ = Phase::Waiting;
+}
+
+void FindIt::answer(std::size_t index) {
+    const Item& tapped = items_[index];
+    const bool right = index == *current_;
+    if (const Object* o = tapped.object.get()) world().trace().answer(*o, right);
+    if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
+    sounding_ = index;
+    if (right) {
+        if (misses_ == 0) box(index) = std::min(box(index) + 1, Settings::kMaxBox);
+        if (const Object* row = stars_.get(); row && score_ < static_cast<int>(row->children().size()))
+            playOn(row->children()[static_cast<std::size_t>(score_)].get(), kStarLit);
+        ++score_;
+        playOn(tapped.object.get(), kJump);
+        playSound(tapped.cheer.get());
+        phase_ = Phase::Cheer;
+    } else {
+        ++misses_;
+        box(*current_) = 0;
+        wiggling_ = index;
+        playOn(tapped.object.get(), kWiggle);
+        playSound(tapped.name.get());
+        phase_ = Phase::Wrong;
+    }
+    updateItemButtons();
+}
+
+void FindIt::finale() {
+    playOnStars(kStarDance);
+    playSound(fanfare_.get());
+    phase_ = Phase::Fanfare;
+    updateItemButtons();
+}
+
+void FindIt::endRound() {
+    if (AudioSource* s = sound_.get()) s->setEnabled(false);
+    sound_ = nullptr;
+    held_.reset();
+    wiggling_.reset();
+    sounding_.reset();
+    if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
+    for (const Item& item : items_)
+        if (const Object* o = item.object.get())
+            if (const Animator* a = o->get<Animator>(); a && !a->IsCurrentState(kRest)) playOn(o, kRest);
+    if (const Object* row = stars_.get())
+        for (const auto& star : row->children())
+            if (const Animator* a = star->get<Animator>(); a && !a->IsCurrentState(kStarOff))
+                playOn(star.get(), kStarOff);
+    showObject(stars_.get(), false);
+    showObject(speaker_.get(), false);
+    for (SavedBinding& s : saved_)
+        if (Button* b = s.button.get()) b->bind(std::move(s.binding));
+    saved_.clear();
+    phase_ = Phase::Idle;
+    updateItemButtons();
+    lesson_->stopButtonOff();
+    lesson_->playButtonOn();
+    lesson_->musicUp();
+}
+
+void FindIt::playSound(AudioSource* source) {
+    if (AudioSource* before = sound_.get(); before && before != source) before->setEnabled(false);
+    sound_ = source;
+    if (!source) return;  // the checker refuses such a scene; the round goes on without the sound
+    source->setEnabled(false);
+    source->setEnabled(true);
+}
+
+void FindIt::playOn(const Object* object, std::string_view state) {
+    if (Animator* a = object ? object->get<Animator>() : nullptr) a->Play(state);
+}
+
+void FindIt::playOnStars(std::string_view state) {
+    if (const Object* row = stars_.get())
+        for (const auto& star : row->children()) playOn(star.get(), state);
+}
+
+void FindIt::showObject(Object* object, bool shown) {
+    if (!object) return;
+    const float k = shown ? 1.0f : 0.0f;
+    object->setScale({k, k, k});
+}
+
+void FindIt::updateItemButtons() {
+    // After a tap is held the others wait for it; the item answered waits for its own sound; the
+    // fanfare takes no answer. (A double tap so never reaches a second button.)
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const bool takes = phase_ == Phase::Idle ||
+                           (phase_ != Phase::Fanfare && !held_ && !(sounding_ && *sounding_ == i));
+        enableButton(items_[i].button.get(), takes);
+    }
+}
+
+void FindIt::enableButton(Button* button, bool on) {
+    if (button) button->setEnabled(on);
+}
+
+std::optional<std::size_t> FindIt::indexOf(const Object& item) const {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].object.get() == &item) return i;
+    return std::nullopt;
+}
+
+LessonProgress& FindIt::progress() { return world().settings().played[world().sceneName()]; }
+
+int& FindIt::box(std::size_t index) {
+    int& b = progress().boxes[items_[index].object->name()];
+    b = std::clamp(b, 0, Settings::kMaxBox);
+    return b;
+}
+
+const Object* FindIt::askedItem() const { return inRound() && current_ ? items_[*current_].object.get() : nullptr; }
+
+const AudioSource* FindIt::soundPlaying() const {
+    const AudioSource* s = sound_.get();
+    return s && s->isPlaying() ? s : nullptr;
+}
+
+std::vector<const AudioSource*> FindIt::sounds() const {
+    std::vector<const AudioSource*> out;
+    const Object* level = levelOf(*this);
+    if (!level) return out;
+    for (const Letterscript* item : level->findAllInSubtree<Letterscript>())
+        for (const AudioSource* s : {static_cast<const AudioSource*>(sourceBelow<FindItPrompt>(item->object())),
+                                     static_cast<const AudioSource*>(sourceBelow<FindItCheer>(item->object())),
+                                     static_cast<const AudioSource*>(sourceBelow<FindItName>(item->object()))})
+            if (s) out.push_back(s);
+    if (const AudioSource* f = fanfare_.get()) out.push_back(f);
+    return out;
+}
+
+void FindIt::Validate(Diagnostics& faults) const {
+    if (!object().activeInHierarchy()) return;  // it never starts
+    const Object* level = levelOf(*this);
+    if (!level) {
+        faults.error(object(), "the game (FindIt) is not below a Level: it finds the lesson through it");
+        return;
+    }
+    if (!findGameLesson(*level))
+        faults.error(*level, "no lesson controller below this Level: the game asks for its items");
+    const auto sound = [&](const Object& where, const AudioSource* source, std::string_view role,
+                           std::string_view what) {
+        if (source)
+            checkLessonSound(faults, *source, what);
+        else
+            faults.error(where, "no object with " + std::string(role) + " (and an AudioSource) below this " +
+                                    (&where == level ? std::string("Level") : std::string("lesson item")) +
+                                    ": the game plays its " + std::string(what));
+    };
+    for (const Letterscript* item : level->findAllInSubtree<Letterscript>()) {
+        const Object& o = item->object();
+        sound(o, sourceBelow<FindItPrompt>(o), FindItPrompt::kTypeName, "question");
+        sound(o, sourceBelow<FindItCheer>(o), FindItCheer::kTypeName, "cheer");
+        sound(o, sourceBelow<FindItName>(o), FindItName::kTypeName, "name");
+        if (const Animator* a = o.get<Animator>())
+            requireStates(faults, o, *a, {kJump, kWiggle, kGlow}, "the item's Animator (for the game)");
+    }
+    sound(*level, sourceBelow<FindItFanfare>(*level), FindItFanfare::kTypeName, "fanfare");
+    const FindItStars* row = level->findInSubtree<FindItStars>();
+    if (!row || row->object().children().empty()) {
+        faults.error(*level, "no object with FindItStars (with the stars as its children) below this Level: the "
+                             "game lights a star for every item found");
+    } else {
+        for (const auto& star : row->object().children()) {
+            if (const Animator* a = star->get<Animator>())
+                requireStates(faults, *star, *a, {kStarOff, kStarLit, kStarDance}, "the star's Animator");
+            else
+                faults.error(*star, "the star has no Animator: the game lights it and makes it dance");
+        }
+    }
+    const FindItSpeaker* speaker = level->findInSubtree<FindItSpeaker>();
+    if (!speaker || !speaker->object().get<Button>())
+        faults.error(*level, "no object with FindItSpeaker and a Button below this Level: a round repeats its "
+                             "question there");
+    const FindItButton* button = level->findInSubtree<FindItButton>();
+    if (!button || !button->object().get<Button>())
+        faults.error(*level, "no object with FindItButton and a Button below this Level: the game starts there");
+    const StopButtonScript* stop = level->findInSubtree<StopButtonScript>();
+    if (!stop || !stop->object().get<Button>())
+        faults.error(*level, "no Stop button (StopButtonScript with a Button) below this Level: it ends a round");
+}
+
+}  // namespace ll

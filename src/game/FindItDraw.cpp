@@ -1,0 +1,26 @@
+#include "game/FindItDraw.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace ll {
+
+std::uint64_t DrawRandom::next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+std::size_t drawItem(const std::vector<int>& boxes, std::optional<std::size_t> previous, DrawRandom& random) {
+    const bool skipPrevious = previous && boxes.size() > 1;
+    int lowest = INT_MAX;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (!(skipPrevious && i == *previous)) lowest = std::min(lowest, boxes[i]);
+    std::vector<std::size_t> pool;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (!(skipPrevious && i == *previous) && boxes[i] == lowest) pool.push_back(i);
+    return pool[random.below(pool.size())];
+}
+
+}  // namespace ll

@@ -1,0 +1,30 @@
+#include "game/GameComponents.h"
+
+#include "content/ComponentRegistry.h"
+#include "game/FindIt.h"
+#include "game/FindItButton.h"
+#include "game/FindItCheer.h"
+#include "game/FindItFanfare.h"
+#include "game/FindItName.h"
+#include "game/FindItPrompt.h"
+#include "game/FindItSpeaker.h"
+#include "game/FindItStars.h"
+
+namespace ll {
+
+void registerGameComponents(ComponentRegistry& registry) {
+    registry.addPlain<FindIt>({operation<&FindIt::StartRound>("StartRound"),
+                               operation<&FindIt::RepeatQuestion>("RepeatQuestion"),
+                               operation<&FindIt::StopRound>("StopRound"),
+                               objectOperation<FindIt>("Answer",
+                                                       [](FindIt& game, Object& item) { game.Answer(item); })});
+    registry.addPlain<FindItButton>();
+    registry.addPlain<FindItSpeaker>();
+    registry.addPlain<FindItStars>();
+    registry.addPlain<FindItFanfare>();
+    registry.addPlain<FindItPrompt>();
+    registry.addPlain<FindItCheer>();
+    registry.addPlain<FindItName>();
+}
+
+}  // namespace ll
