@@ -2,6 +2,8 @@
 // the real file; asset paths stay inside the content folder; a content folder's scene names are unique.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdint>
@@ -382,6 +384,29 @@ TEST_F(ContentFolder, ScenesAreFoundByTheNameTheyDeclare) {
     // An author's edit shows at the next load.
     writeText(content / "scenes" / "c.json", R"({"scene": "ABC Level", "objects": [{"name": "X"}]})");
     EXPECT_TRUE(scenes.loadNow("ABC Level").errors.empty());
+}
+
+// The listing reads a file's start for its name: a name written late, or cut by where that read
+// stops, is still found, and a file with no name is listed by its file name.
+TEST_F(ContentFolder, ScenesNamedPastTheStartOfTheirFileAreFound) {
+    const std::string padding(10000, 'x');
+    writeText(content / "scenes" / "late.json",
+              R"({"objects": [{"name": ")" + padding + R"("}], "scene": "Late scene"})");
+    // Whatever the read's length, one of these names runs across its end.
+    for (std::size_t at = 4080; at < 4100; ++at)
+        writeText(content / "scenes" / ("cut" + std::to_string(at) + ".json"),
+                  R"({"x": ")" + std::string(at - 7, 'y') + R"(", "scene": "Cut )" + std::to_string(at) +
+                      R"(", "objects": []})");
+    writeText(content / "scenes" / "nameless.json", R"({"objects": [{"name": ")" + padding + R"("}]})");
+    ContentScenes scenes(content, registry);
+    EXPECT_TRUE(scenes.errors().empty()) << scenes.errors().front();
+    const std::vector<std::string> names = scenes.sceneNames();
+    EXPECT_EQ(names.size(), 22u);
+    for (std::size_t at = 4080; at < 4100; ++at)
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Cut " + std::to_string(at)), 1) << at;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Late scene"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "scenes/nameless.json"), 1);
+    EXPECT_TRUE(scenes.loadNow("Late scene").blueprint);
 }
 
 TEST_F(ContentFolder, ObjectsNestedToTheLimitLoad) {

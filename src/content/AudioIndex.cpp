@@ -60,6 +60,22 @@ std::string audioIndexText(const AudioIndex& index) {
     return out;
 }
 
+namespace {
+
+// A relative path that never climbs: not empty, not from the root, no ".." between its slashes.
+// Read from the text itself, as the index has hundreds of names.
+bool isPlainRelativePath(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    for (std::size_t from = 0; from <= name.size();) {
+        const std::size_t slash = std::min(name.find('/', from), name.size());
+        if (name.substr(from, slash - from) == "..") return false;
+        from = slash + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
     Diagnostics faults(file);
     AudioIndex index;
@@ -73,10 +89,7 @@ AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::
             const std::string name = item.key();
             const json& v = item.value();
             const std::string place = "/" + name;
-            const fs::path key(name);
-            const bool inside = !name.empty() && key.is_relative() && !key.has_root_name() &&
-                                !key.has_root_directory() &&
-                                std::none_of(key.begin(), key.end(), [](const fs::path& part) { return part == ".."; });
+            const bool inside = isPlainRelativePath(name);
             if (!inside) {
                 faults.error(place, "a file of the index is a path inside the content folder");
                 continue;

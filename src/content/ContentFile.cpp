@@ -107,24 +107,48 @@ bool isInsideContentFolder(const fs::path& contentDir, const fs::path& path) {
     return !ec && !ec2 && std::mismatch(base.begin(), base.end(), real.begin(), real.end()).first == base.end();
 }
 
-std::optional<std::string> readContentFile(const fs::path& contentDir, const fs::path& path, std::size_t maxBytes,
-                                           std::string& why) {
+std::optional<fs::path> realContentFolder(const fs::path& contentDir, std::string& why) {
     std::error_code ec;
-    const fs::path base = fs::canonical(contentDir, ec);
+    fs::path base = fs::canonical(contentDir, ec);
     if (ec) {
         why = "cannot be read: the content folder " + ec.message();
         return std::nullopt;
     }
+    return base;
+}
+
+std::optional<std::string> readFileInside(const fs::path& realContentDir, const fs::path& path, std::size_t maxBytes,
+                                          std::string& why, std::size_t firstBytes) {
+    std::error_code ec;
     const fs::path real = fs::canonical(path, ec);
     if (ec) {
         why = "cannot be read: " + ec.message();
         return std::nullopt;
     }
-    if (std::mismatch(base.begin(), base.end(), real.begin(), real.end()).first != base.end()) {
+    if (std::mismatch(realContentDir.begin(), realContentDir.end(), real.begin(), real.end()).first !=
+        realContentDir.end()) {
         why = "leads outside the content folder";
         return std::nullopt;
     }
-    return readRegularFile(real, maxBytes, why);
+    if (firstBytes >= maxBytes) return readRegularFile(real, maxBytes, why);
+    OpenFile file;
+    if (!openRegular(real, file, why)) return std::nullopt;
+    if (static_cast<unsigned long long>(file.size) > maxBytes) {
+        why = "is larger than " + sizeText(maxBytes);
+        return std::nullopt;
+    }
+    std::string text(std::min(firstBytes, static_cast<std::size_t>(file.size)), '\0');
+    const std::optional<std::size_t> have = readInto(file.fd, text, 0, why);
+    if (!have) return std::nullopt;
+    text.resize(*have);
+    return text;
+}
+
+std::optional<std::string> readContentFile(const fs::path& contentDir, const fs::path& path, std::size_t maxBytes,
+                                           std::string& why) {
+    const std::optional<fs::path> base = realContentFolder(contentDir, why);
+    if (!base) return std::nullopt;
+    return readFileInside(*base, path, maxBytes, why);
 }
 
 }  // namespace ll

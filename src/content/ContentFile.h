@@ -29,4 +29,14 @@ bool isInsideContentFolder(const std::filesystem::path& contentDir, const std::f
 std::optional<std::string> readContentFile(const std::filesystem::path& contentDir, const std::filesystem::path& path,
                                            std::size_t maxBytes, std::string& why);
 
+// The real path of a content folder (through any link), or nothing with `why` saying why, as
+// readContentFile says it.
+std::optional<std::filesystem::path> realContentFolder(const std::filesystem::path& contentDir, std::string& why);
+
+// readContentFile with the folder's real path found once for many files. With `firstBytes`, only
+// that much of the file's start is read (the whole file is still held to `maxBytes`).
+std::optional<std::string> readFileInside(const std::filesystem::path& realContentDir, const std::filesystem::path& path,
+                                          std::size_t maxBytes, std::string& why,
+                                          std::size_t firstBytes = static_cast<std::size_t>(-1));
+
 }  // namespace ll

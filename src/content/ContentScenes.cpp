@@ -71,6 +71,9 @@ struct SceneNameReader : nlohmann::json_sax<json> {
     }
 };
 
+// How much of a scene file's start the listing reads to find its name.
+constexpr std::size_t kSceneNameBytes = 4096;
+
 std::optional<std::string> sceneNameOf(std::string_view text) {
     SceneNameReader reader;
     json::sax_parse(text, &reader, json::input_format_t::json, false);
@@ -89,16 +92,27 @@ ContentScenes::ContentScenes(fs::path contentDir, const ComponentRegistry& regis
         if (it->path().extension() == ".json") files.push_back(it->path());
     if (ec) errors_.push_back(dir.string() + ": (folder): cannot read the scenes folder: " + ec.message());
     std::sort(files.begin(), files.end());
+    std::string baseWhy;
+    const std::optional<fs::path> base = realContentFolder(contentDir_, baseWhy);
     for (const fs::path& f : files) {
         const std::string label = displayName(f);
+        if (!base) {
+            errors_.push_back(oneLine(label) + ": (file): " + baseWhy);
+            continue;
+        }
+        // Only the name is needed here, which the generator writes first: the file's start is read,
+        // and the rest only if the name is not in it. The whole file is checked when it is loaded.
         std::string why;
-        auto text = readContentFile(contentDir_, f, kMaxSceneFileBytes, why);
+        auto text = readFileInside(*base, f, kMaxSceneFileBytes, why, kSceneNameBytes);
+        std::optional<std::string> name = text ? sceneNameOf(*text) : std::nullopt;
+        if (text && !name && text->size() == kSceneNameBytes) {
+            text = readFileInside(*base, f, kMaxSceneFileBytes, why);
+            name = text ? sceneNameOf(*text) : std::nullopt;
+        }
         if (!text) {
             errors_.push_back(oneLine(label) + ": (file): " + why);
             continue;
         }
-        // Only the name is needed here; the whole file is checked when it is loaded.
-        std::optional<std::string> name = sceneNameOf(*text);
         if (!name) {
             files_.emplace(label, f);  // loading it by file name reports its faults
             continue;

@@ -85,8 +85,13 @@ const SceneFileReader::Folder& SceneFileReader::folder(const fs::path& relative)
     if (f.inside) {
         // The entries' types come with the listing itself: no call per file.
         for (fs::directory_iterator d(f.real, ec), end; !ec && d != end; d.increment(ec)) {
+            // is_symlink and is_regular_file read the type the listing gave (symlink_status would
+            // ask again for every file); anything else is neither, which is all that matters.
             std::error_code typeError;
-            f.entries.emplace(d->path().filename().string(), d->symlink_status(typeError).type());
+            const fs::file_type type = d->is_symlink(typeError)        ? fs::file_type::symlink
+                                       : d->is_regular_file(typeError) ? fs::file_type::regular
+                                                                       : fs::file_type::unknown;
+            f.entries.emplace(d->path().filename().string(), type);
         }
     }
     return folders_.emplace(relative.generic_string(), std::move(f)).first->second;

@@ -1,6 +1,5 @@
 #include "content/StrictJson.h"
 
-#include <unordered_set>
 #include <vector>
 
 #include "host/Diagnostics.h"
@@ -11,47 +10,54 @@ using nlohmann::json;
 
 namespace {
 
-// The DOM parser, recording where a syntax error is instead of throwing, and refusing a key that its
-// object already has. Every open object keeps the set of its keys, so the test is linear in the file.
-class StrictParser : public nlohmann::detail::json_sax_dom_parser<json> {
-    using Base = nlohmann::detail::json_sax_dom_parser<json>;
-
+// Builds the document from the parser's events, recording where a syntax error is instead of
+// throwing, and refusing a key that its object already has: the object's own map tells, so the
+// test costs no more than inserting the key, and each key is kept once.
+class StrictParser {
 public:
-    explicit StrictParser(json& root) : Base(root, false) {}
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
 
-    bool null() { return value() && Base::null(); }
-    bool boolean(bool b) { return value() && Base::boolean(b); }
-    bool number_integer(number_integer_t n) { return value() && Base::number_integer(n); }
-    bool number_unsigned(number_unsigned_t n) { return value() && Base::number_unsigned(n); }
-    bool number_float(number_float_t n, const string_t& s) { return value() && Base::number_float(n, s); }
-    bool string(string_t& s) { return value() && Base::string(s); }
-    bool binary(binary_t& b) { return value() && Base::binary(b); }
-    bool start_object(std::size_t n) {
-        if (!value()) return false;
-        levels_.emplace_back().object = true;
-        return Base::start_object(n);
+    explicit StrictParser(json& root) : root_(root) {}
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool b) { return put(b); }
+    bool number_integer(number_integer_t n) { return put(n); }
+    bool number_unsigned(number_unsigned_t n) { return put(n); }
+    bool number_float(number_float_t n, const string_t&) { return put(n); }
+    bool string(string_t& s) { return put(std::move(s)); }
+    bool binary(binary_t& b) { return put(json::binary_t(std::move(b))); }
+    bool start_object(std::size_t) {
+        json* object = put(json::value_t::object);
+        levels_.push_back(Level{object, true});
+        return true;
     }
     bool end_object() {
         levels_.pop_back();
-        return Base::end_object();
+        return true;
     }
-    bool start_array(std::size_t n) {
-        if (!value()) return false;
-        levels_.emplace_back();
-        return Base::start_array(n);
+    bool start_array(std::size_t) {
+        json* array = put(json::value_t::array);
+        levels_.push_back(Level{array, false});
+        return true;
     }
     bool end_array() {
         levels_.pop_back();
-        return Base::end_array();
+        return true;
     }
     bool key(string_t& k) {
         Level& level = levels_.back();
-        if (!level.keys.insert(k).second) {
-            fault = JsonFault{pathHere() + "/" + k, "the key " + quoteForMessage(k) + " is given twice"};
+        auto [it, fresh] = level.value->get_ref<json::object_t&>().try_emplace(std::move(k));
+        if (!fresh) {
+            fault = JsonFault{pathHere() + "/" + it->first, "the key " + quoteForMessage(it->first) + " is given twice"};
             return false;
         }
-        level.key = k;
-        return Base::key(k);
+        level.key = &it->first;
+        element_ = &it->second;
+        return true;
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
         syntaxAt = position;
@@ -65,24 +71,37 @@ public:
 
 private:
     struct Level {
+        json* value = nullptr;
         bool object = false;
-        std::size_t index = 0;  // of the next element of an array
-        std::string key;        // the latest key of an object
-        std::unordered_set<std::string> keys;
+        std::size_t index = 0;             // of the next element of an array
+        const std::string* key = nullptr;  // the latest key of an object, as its map holds it
     };
 
-    // Counts the elements of the array that a value is in.
-    bool value() {
-        if (!levels_.empty() && !levels_.back().object) ++levels_.back().index;
-        return true;
+    // Places a value where the document is: the root, the next element of an array, or the value
+    // of the latest key (counting the elements of the array that a value is in).
+    template <typename Value>
+    json* put(Value&& v) {
+        if (levels_.empty()) {
+            root_ = json(std::forward<Value>(v));
+            return &root_;
+        }
+        Level& level = levels_.back();
+        if (!level.object) {
+            ++level.index;
+            return &level.value->get_ref<json::array_t&>().emplace_back(std::forward<Value>(v));
+        }
+        *element_ = json(std::forward<Value>(v));
+        return element_;
     }
     std::string pathHere() const {
         std::string path;
         for (const Level& l : levels_)
-            if (&l != &levels_.back()) path += "/" + (l.object ? l.key : std::to_string(l.index - 1));
+            if (&l != &levels_.back()) path += "/" + (l.object ? *l.key : std::to_string(l.index - 1));
         return path;
     }
 
+    json& root_;
+    json* element_ = nullptr;
     std::vector<Level> levels_;
 };
 

@@ -74,6 +74,12 @@ export class Painter {
     this.loadPicture = loadPicture;
     this.onPicture = onPicture;
     this.pictures = new Map();
+    // Outlined shapes faded as a whole, each kept drawn on its own bitmap by the words of its
+    // command: a dimmed item looks the same frame after frame, and fading a bitmap costs a copy
+    // where drawing on a shared layer and fading that costs a snapshot of the whole layer. Those
+    // a frame does not draw are let go after it.
+    this.faded = new Map();
+    this.frame = 0;
     this.setSize(canvas.width, canvas.height);
   }
 
@@ -84,6 +90,10 @@ export class Painter {
     this.scale = b.scale;
     this.offsetX = b.offsetX;
     this.offsetY = b.offsetY;
+    if (this.faded) {
+      this.frame += 1;
+      this.dropUnusedFaded();
+    }
   }
 
   picture(file) {
@@ -129,6 +139,63 @@ export class Painter {
     lc.lineJoin = 'round';
     lc.lineCap = 'round';
     return lc;
+  }
+
+  // The word after the path steps at word i.
+  pathEnd(u32, i) {
+    const n = u32[i];
+    i += 1;
+    for (let k = 0; k < n; ++k) {
+      const step = u32[i];
+      i += step === 2 ? 7 : step === 3 ? 1 : 3;
+    }
+    return i;
+  }
+
+  // The kept bitmap of the faded shape in words [from, to), or undefined.
+  fadedShape(u32, from, to) {
+    let hash = 0x811c9dc5;
+    for (let k = from; k < to; ++k) hash = Math.imul(hash ^ u32[k], 0x01000193);
+    const list = this.faded.get(hash);
+    if (list) {
+      for (const e of list) {
+        const w = e.words;
+        if (w.length !== to - from) continue;
+        let k = 0;
+        while (k < w.length && w[k] === u32[from + k]) ++k;
+        if (k === w.length) {
+          e.frame = this.frame;
+          return e;
+        }
+      }
+    }
+    return { hash, words: null };
+  }
+
+  keepFaded(miss, u32, from, to, image, bx, by) {
+    const e = { words: u32.slice(from, to), image, bx, by, frame: this.frame };
+    const list = this.faded.get(miss.hash);
+    if (list) list.push(e);
+    else this.faded.set(miss.hash, [e]);
+  }
+
+  // Lets go of the faded shapes the frame did not draw.
+  dropUnusedFaded() {
+    for (const [hash, list] of this.faded) {
+      const kept = list.filter((e) => e.frame === this.frame);
+      for (const e of list) if (e.frame !== this.frame && e.image && e.image.close) e.image.close();
+      if (kept.length === 0) this.faded.delete(hash);
+      else if (kept.length !== list.length) this.faded.set(hash, kept);
+    }
+  }
+
+  // A canvas of exactly w x h device pixels for one faded shape.
+  shapeCanvas(w, h) {
+    if (typeof OffscreenCanvas !== 'undefined') return new OffscreenCanvas(w, h);
+    const c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    return c;
   }
 
   // The path of a Path command at word i onto ctx; returns the word after it and the path's box.
@@ -182,8 +249,10 @@ export class Painter {
     ctx.imageSmoothingQuality = 'high';
     const box = [0, 0, 0, 0];
     const m = [0, 0, 0, 0, 0, 0];
+    this.frame += 1;
     while (i < end) {
       const op = u32[i];
+      const from = i;
       // The item's matrix to device pixels.
       m[0] = s * f32[i + 1]; m[1] = s * f32[i + 2]; m[2] = s * f32[i + 3]; m[3] = s * f32[i + 4];
       m[4] = s * f32[i + 5] + ox; m[5] = s * f32[i + 6] + oy;
@@ -224,6 +293,20 @@ export class Painter {
         }
       }
       let bx = 0, by = 0, bw = 0, bh = 0;
+      let kept = null;
+      if (grouped && op === 1) {
+        const to = this.pathEnd(u32, next);
+        kept = this.fadedShape(u32, from, to);
+        if (kept.words) {
+          if (kept.image) {
+            ctx.setTransform(1, 0, 0, 1, 0, 0);
+            ctx.globalAlpha = opacity;
+            ctx.drawImage(kept.image, kept.bx, kept.by);
+          }
+          i = to;
+          continue;
+        }
+      }
       if (grouped) {
         if (op === 1) {
           const probe = this.layer(1, 1);
@@ -246,9 +329,17 @@ export class Painter {
         bw = Math.min(this.canvas.width, Math.ceil(x1)) - bx; bh = Math.min(this.canvas.height, Math.ceil(y1)) - by;
         if (bw <= 0 || bh <= 0) {
           i = op === 1 ? this.path(this.layer(1, 1), u32, f32, next, box) : next;
+          if (kept) this.keepFaded(kept, u32, from, i, null, 0, 0);
           continue;
         }
-        target = this.layer(bw, bh);
+        if (kept) {
+          kept.canvas = this.shapeCanvas(bw, bh);
+          target = kept.canvas.getContext('2d');
+          target.lineJoin = 'round';
+          target.lineCap = 'round';
+        } else {
+          target = this.layer(bw, bh);
+        }
         target.setTransform(m[0], m[1], m[2], m[3], m[4] - bx, m[5] - by);
       } else {
         target.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
@@ -282,12 +373,20 @@ export class Painter {
           baseline += lineHeight;
         }
       }
-      if (grouped) {
+      if (kept) {
+        const c = kept.canvas;
+        const image = c.transferToImageBitmap ? c.transferToImageBitmap() : c;
+        this.keepFaded(kept, u32, from, i, image, bx, by);
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.globalAlpha = opacity;
+        ctx.drawImage(image, bx, by);
+      } else if (grouped) {
         ctx.setTransform(1, 0, 0, 1, 0, 0);
         ctx.globalAlpha = opacity;
         ctx.drawImage(this.layerCanvas, 0, 0, bw, bh, bx, by, bw, bh);
       }
     }
     ctx.restore();
+    this.dropUnusedFaded();
   }
 }
