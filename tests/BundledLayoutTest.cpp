@@ -135,6 +135,22 @@ protected:
         buildDrawList(b.world, list);
         return pictureBounds(list, b.object(path));
     }
+    // The box of what an object and everything under it draw now.
+    std::optional<StageBox> treeBox(const std::string& path) {
+        DrawList list;
+        buildDrawList(b.world, list);
+        std::optional<StageBox> all;
+        forEachInTree(b.object(path), [&](Object& o) {
+            const std::optional<StageBox> own = pictureBounds(list, o);
+            if (!own) return;
+            if (!all) all = own;
+            all->left = std::min(all->left, own->left);
+            all->top = std::min(all->top, own->top);
+            all->right = std::max(all->right, own->right);
+            all->bottom = std::max(all->bottom, own->bottom);
+        });
+        return all;
+    }
     // A finger at the middle of what the object draws now.
     void tapAtMiddleOf(const std::string& path) {
         const std::optional<StageBox> at = box(path);
@@ -301,6 +317,44 @@ TYPED_TEST(LessonControls, ADoubleTapOnAnyControlNeverUndoesItsFirstTap) {
         this->frames(240);
         EXPECT_EQ(this->b.world.sceneName(), "Main Menu") << "the menu, and no lesson loaded again";
     }
+}
+
+// What a round plays on an item (the miss's wiggle, the glow after two misses, the found item's jump)
+// moves and grows the item a little, and shows nothing beside it: the example picture of its song
+// stays hidden, so no neighbour is covered while the child looks for the asked one.
+TYPED_TEST(LessonControls, ARoundsStatesDrawTheItemAloneAtItsPlace) {
+    const FindIt& game = this->b.template component<FindIt>(kCanvas + "/Game");
+    std::map<std::string, StageBox> resting;
+    for (const Ref<Letterscript>& item : this->controller().models())
+        resting[item->object().path()] = *this->treeBox(item->object().path());
+    const auto expectAlone = [&](const std::string& path, const char* state) {
+        const std::optional<StageBox> now = this->treeBox(path);
+        ASSERT_TRUE(now) << path << " draws nothing";
+        const StageBox& rest = resting.at(path);
+        EXPECT_LE(now->width(), rest.width() * 1.35f) << path << " " << state << ": " << describe(*now);
+        EXPECT_LE(now->height(), rest.height() * 1.35f) << path << " " << state << ": " << describe(*now);
+    };
+    const auto waitForQuestion = [&] {
+        return this->b.runUntil([&] { return game.phase() == FindIt::Phase::Waiting; }, 10.0);
+    };
+    this->b.tap(kCanvas + "/Play/Find");
+    ASSERT_TRUE(waitForQuestion());
+    const std::string asked = game.askedItem()->path();
+    std::vector<std::string> others;
+    for (const auto& [path, box] : resting)
+        if (path != asked) others.push_back(path);
+    ASSERT_GE(others.size(), 2u);
+    for (int miss = 0; miss < 2; ++miss) {
+        this->b.tap(others[miss]);
+        this->frames(12);
+        expectAlone(others[miss], "wiggling");
+        ASSERT_TRUE(waitForQuestion());
+    }
+    this->frames(20);
+    expectAlone(asked, "glowing");
+    this->b.tap(asked);
+    this->frames(12);
+    expectAlone(asked, "jumping");
 }
 
 // A child who taps an item hears it within half a second: the zoom-in is short enough.

@@ -54,7 +54,7 @@ export class ParentsPage {
     this.root.hidden = false;
     document.getElementById('stage').setAttribute('aria-hidden', 'true');
     this.root.scrollTop = 0;
-    this.back.focus();
+    this.back.focus({ preventScroll: true });  // the page opens at its top, its title and music first
   }
 
   close() {

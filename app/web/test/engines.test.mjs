@@ -67,9 +67,11 @@ for (const name of engines) {
       // The menu's loading overlay stays up for three seconds; the gate is under it until then.
       await sleep(3100);
     }
+    // Where an element shows, scrolled into sight first as a person would scroll to it.
     const element = (id) => waitFor(`#${id} shown`, (i) => {
       const e = document.getElementById(i);
       if (!e || e.closest('[hidden]')) return null;
+      e.scrollIntoView({ block: 'center' });
       const r = e.getBoundingClientRect();
       return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
     }, id);
@@ -171,6 +173,21 @@ for (const name of engines) {
       await b.resize(390, 760);
       await sleep(300);
       await shot('04-parents-phone.png');
+      // Opened on a phone on its side, where the page is taller than the window: at its top.
+      await b.key('Escape');
+      await waitFor('the lessons again', () => !window.__littleLessons.parentsOpen());
+      await b.resize(844, 390);
+      await sleep(300);
+      await openParents();
+      const opened = await ll(() => {
+        const page = document.getElementById('parents');
+        return { overflows: page.scrollHeight > page.clientHeight, scrollTop: page.scrollTop,
+          titleTop: document.getElementById('p-title').getBoundingClientRect().top };
+      });
+      assert.ok(opened.overflows, 'the page is taller than the window');
+      assert.equal(opened.scrollTop, 0, 'the page opens at its top');
+      assert.ok(opened.titleTop >= 0, 'its title in sight');
+      await shot('05-parents-phone-landscape.png');
       await b.resize(960, 600);
     });
 
