@@ -84,9 +84,18 @@ private:
             if (p_ == end_ || *p_ != ':') return false;
             ++p_;
             skipSpace();
-            auto [it, fresh] = members.try_emplace(std::move(key));
-            if (!fresh) return false;  // a key given twice: the thorough reader names it
-            if (!readValue(it->second, depth)) return false;
+            // Keys written in order (as generated files write them) go in at the end of the map
+            // without a search; any other key is looked up, and one given twice is left to the
+            // thorough reader, which names it.
+            json* value;
+            if (members.empty() || members.rbegin()->first < key) {
+                value = &members.emplace_hint(members.end(), std::move(key), json())->second;
+            } else {
+                auto [it, fresh] = members.try_emplace(std::move(key));
+                if (!fresh) return false;
+                value = &it->second;
+            }
+            if (!readValue(*value, depth)) return false;
             skipSpace();
             if (p_ == end_) return false;
             if (*p_ == '}') {
