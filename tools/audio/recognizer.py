@@ -94,10 +94,14 @@ def same_sound(a, b):
 
 def found(key, heard):
     """Whether the key word (or phrase) is among the heard words; a word that sounds the same counts,
-    since nothing but the sound tells them apart."""
-    key_words, words = key.split(), heard.split()
-    return any(all(same_sound(k, w) for k, w in zip(key_words, words[i:i + len(key_words)]))
-               for i in range(len(words) - len(key_words) + 1))
+    since nothing but the sound tells them apart. A key of "kite|k" is found when either is."""
+    words = heard.split()
+    for alternative in key.split("|"):
+        key_words = alternative.split()
+        if any(all(same_sound(k, w) for k, w in zip(key_words, words[i:i + len(key_words)]))
+               for i in range(len(words) - len(key_words) + 1)):
+            return True
+    return False
 
 
 def missed_words(text, heard):
