@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"SurrogatePair", R"(["\ud83d\ude00", "\uD834\uDD1E"])", true},
         JsonCase{"RawUtf8", "[\"h\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xed\x9f\xbf \xf4\x8f\xbf\xbf\"]", true},
         JsonCase{"LargestIntegers", "[18446744073709551615, -9223372036854775808, 9223372036854775807]", true},
+        JsonCase{"Underflow", "[1e-400, -1e-400, 2e-324, 3e-324]", true},
         JsonCase{"DoubleEdges", "[1.7976931348623157e308, 4.9e-324, 2.2250738585072014e-308, 0.1, 123456789012345678901.5]", true},
         JsonCase{"LongMantissa", "[3.14159265358979323846264338327950288419716939937510582097494459]", true},
         JsonCase{"EmptyContainers", R"({"a": {}, "b": [], "c": [{}, []]})", true},
@@ -97,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Sound texts left to the thorough reader.
         JsonCase{"IntegerPastUnsigned", "[18446744073709551616]", false},
         JsonCase{"IntegerPastSigned", "[-9223372036854775809]", false},
-        JsonCase{"Underflow", "[1e-400]", false},
-        JsonCase{"ByteOrderMark", "\xef\xbb\xbf{\"a\": 1}", false},
+                JsonCase{"ByteOrderMark", "\xef\xbb\xbf{\"a\": 1}", false},
         JsonCase{"NestedDeeper", nested(5000), false},
         // Faults, all told by the thorough reader.
         JsonCase{"Overflow", "[1e400]", false},

@@ -1,8 +1,9 @@
 #include "content/QuickJson.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 namespace ll {
@@ -251,7 +252,8 @@ private:
 
     // A number as the grammar has it; a whole one without a sign is unsigned, with a minus signed,
     // and any with a fraction or an exponent a double, as the thorough reader types them. A whole
-    // number too large for its type, or a double out of range, is left to the thorough reader.
+    // number too large for its type (a double there) and a double past the largest (a fault) are
+    // left to the thorough reader.
     bool readNumber(json& out) {
         const char* start = p_;
         bool negative = false, whole = true;
@@ -292,10 +294,12 @@ private:
             out = n;
             return true;
         }
-        double d;
-        const auto [at, ec] = std::from_chars(start, p_, d);
-        if (ec != std::errc() || at != p_ || !(d <= std::numeric_limits<double>::max() && d >= -std::numeric_limits<double>::max()))
-            return false;
+        // strtod, as the thorough reader converts (so an underflow gives the same tiny value or
+        // zero), on a copy that ends in a NUL.
+        const std::string token(start, p_);
+        char* at = nullptr;
+        const double d = std::strtod(token.c_str(), &at);
+        if (at != token.c_str() + token.size() || !std::isfinite(d)) return false;
         out = d;
         return true;
     }
