@@ -115,6 +115,10 @@ void printTable(const TableReporter& r) {
     figure("  the same, whole process, trace to a file", value("BM_WholeProcessSingAlong", "simulate_ms"), "%.2f", "ms");
     figure("  a program that only writes that trace", value("BM_WholeProcessSingAlong", "writer_ms"), "%.2f", "ms");
     ratioRow("  simulate / trace writer", value("BM_WholeProcessSingAlong", "ratio"), 4.0, "<= 4 x");
+    figure("start-up to the first frame (\"Main Menu\", the app's own), whole process",
+           value("BM_StartUpToMenu", "first_frame_ms"), "%.2f", "ms");
+    figure("  a C++ program that does nothing", value("BM_StartUpToMenu", "do_nothing_ms"), "%.2f", "ms");
+    ratioRow("  start-up / doing nothing", value("BM_StartUpToMenu", "ratio"), 2.0, "<= 2 x");
     figure("start-up to the first frame (\"ABC Level\"), whole process", value("BM_StartUpToFirstFrame", "first_frame_ms"),
            "%.2f", "ms");
     figure("  a C++ program that does nothing", value("BM_StartUpToFirstFrame", "do_nothing_ms"), "%.2f", "ms");

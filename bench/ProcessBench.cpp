@@ -1,7 +1,8 @@
 // Whole processes, each measured in the same run as what it is compared with, turn about:
 // `littlelessons simulate` of the bundled alphabet's full sing-along with its trace written to a
 // file against a program that only writes the same trace; the simulator's start-up to its first
-// frame against a C++ program that does nothing; and the simulator's own peak resident size.
+// frame (the main menu, and the alphabet scene) against a C++ program that does nothing; and the
+// simulator's own peak resident size.
 // LL_BENCH_CLI names another simulator binary to measure (for a figure from before a change), and
 // LL_BENCH_CONTENT the content folder it reads.
 
@@ -96,11 +97,11 @@ void BM_WholeProcessSingAlong(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeProcessSingAlong)->Iterations(30)->Unit(benchmark::kMillisecond);
 
-// Start-up to the first frame (the alphabet scene loaded and its frame 0 run), turn about with a
+// Start-up to the first frame (the start scene loaded and its frame 0 run), turn about with a
 // program that does nothing.
-void BM_StartUpToFirstFrame(benchmark::State& state) {
+void measureStartUp(benchmark::State& state, const std::string& scene) {
     const std::vector<std::string> first = {simulator(), "simulate", "--content", content(), "--start",
-                                            "ABC Level", "--until",  "0",         "--trace",  "/dev/null"};
+                                            scene,       "--until",  "0",         "--trace",  "/dev/null"};
     const std::vector<std::string> nothing = {LL_DO_NOTHING};
     double app = 0.0, empty = 0.0;
     for (auto _ : state) {
@@ -115,6 +116,13 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
     state.counters["do_nothing_ms"] = empty / n * 1e3;
     state.counters["ratio"] = app / empty;
 }
+
+// The app's own start-up: the main menu.
+void BM_StartUpToMenu(benchmark::State& state) { measureStartUp(state, "Main Menu"); }
+BENCHMARK(BM_StartUpToMenu)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// Straight into the largest scene, the alphabet's.
+void BM_StartUpToFirstFrame(benchmark::State& state) { measureStartUp(state, "ABC Level"); }
 BENCHMARK(BM_StartUpToFirstFrame)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

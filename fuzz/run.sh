@@ -33,6 +33,12 @@ for source in fuzz/*_fuzz.cpp; do
                 >"$work/corpus/bundled-$(basename "$scene")"
         done
     fi
+    if [ "$name" = strict_json_fuzz ]; then
+        # Every JSON file of the bundled content as it is.
+        for file in content/scenes/*.json content/audio/index.json; do
+            cp "$file" "$work/corpus/bundled-$(basename "$(dirname "$file")")-$(basename "$file")"
+        done
+    fi
     options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
              -artifact_prefix="$work/artifacts/")
     if [ -f "fuzz/${name%_fuzz}.dict" ]; then options+=(-dict="fuzz/${name%_fuzz}.dict"); fi

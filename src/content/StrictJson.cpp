@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "content/QuickJson.h"
 #include "host/Diagnostics.h"
 
 namespace ll {
@@ -135,6 +136,11 @@ std::string syntaxMessage(const std::string& what) {
 }  // namespace
 
 std::optional<JsonFault> parseStrictJson(std::string_view text, json& out) {
+    if (readJsonQuickly(text, out)) return std::nullopt;
+    return parseStrictJsonThoroughly(text, out);
+}
+
+std::optional<JsonFault> parseStrictJsonThoroughly(std::string_view text, json& out) {
     out = json();
     StrictParser sax(out);
     json::sax_parse(text, &sax, json::input_format_t::json, true, false);

@@ -18,6 +18,11 @@ struct JsonFault {
 // Parses JSON as the content's files are written, the same on every platform and in every reader:
 // no comments, and no key given twice in one object (a second "scene" would otherwise win in one
 // reader and lose in another). Nothing when the text is sound; `out` then holds it.
+// A sound text is read by the quick reader (content/QuickJson.h); any other is read again by the
+// thorough one, which finds and tells the fault.
 std::optional<JsonFault> parseStrictJson(std::string_view text, nlohmann::json& out);
+
+// The thorough reader alone: what parseStrictJson gives, however slowly.
+std::optional<JsonFault> parseStrictJsonThoroughly(std::string_view text, nlohmann::json& out);
 
 }  // namespace ll

@@ -1,0 +1,312 @@
+#include "content/QuickJson.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <string>
+
+namespace ll {
+
+using nlohmann::json;
+
+namespace {
+
+// Deeper than this, the thorough reader (which keeps its levels on the heap, not the stack) reads
+// the text instead.
+constexpr int kMaxDepth = 256;
+
+class QuickReader {
+public:
+    explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool readDocument(json& out) {
+        skipSpace();
+        if (!readValue(out, 0)) return false;
+        skipSpace();
+        return p_ == end_;
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+
+    void skipSpace() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+    bool literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+        p_ += word.size();
+        return true;
+    }
+
+    bool readValue(json& out, int depth) {
+        if (p_ == end_) return false;
+        switch (*p_) {
+        case '{': return readObject(out, depth + 1);
+        case '[': return readArray(out, depth + 1);
+        case '"': {
+            std::string s;
+            if (!readString(s)) return false;
+            out = std::move(s);
+            return true;
+        }
+        case 't':
+            if (!literal("true")) return false;
+            out = true;
+            return true;
+        case 'f':
+            if (!literal("false")) return false;
+            out = false;
+            return true;
+        case 'n':
+            if (!literal("null")) return false;
+            out = nullptr;
+            return true;
+        default: return readNumber(out);
+        }
+    }
+
+    bool readObject(json& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++p_;
+        out = json::value_t::object;
+        auto& members = out.get_ref<json::object_t&>();
+        skipSpace();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            if (p_ == end_ || *p_ != '"') return false;
+            std::string key;
+            if (!readString(key)) return false;
+            skipSpace();
+            if (p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            skipSpace();
+            // Keys written in order (as generated files write them) go in at the end of the map
+            // without a search; any other key is looked up, and one given twice is left to the
+            // thorough reader, which names it.
+            json* value;
+            if (members.empty() || members.rbegin()->first < key) {
+                value = &members.emplace_hint(members.end(), std::move(key), json())->second;
+            } else {
+                auto [it, fresh] = members.try_emplace(std::move(key));
+                if (!fresh) return false;
+                value = &it->second;
+            }
+            if (!readValue(*value, depth)) return false;
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == '}') {
+                ++p_;
+                return true;
+            }
+            if (*p_ != ',') return false;
+            ++p_;
+            skipSpace();
+        }
+    }
+
+    bool readArray(json& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++p_;
+        out = json::value_t::array;
+        auto& elements = out.get_ref<json::array_t&>();
+        skipSpace();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            if (!readValue(elements.emplace_back(), depth)) return false;
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == ']') {
+                ++p_;
+                return true;
+            }
+            if (*p_ != ',') return false;
+            ++p_;
+            skipSpace();
+        }
+    }
+
+    // Four hex digits of a \u escape.
+    bool readHex4(std::uint32_t& value) {
+        if (end_ - p_ < 4) return false;
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *p_++;
+            std::uint32_t digit;
+            if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
+            else return false;
+            value = value * 16 + digit;
+        }
+        return true;
+    }
+
+    static void appendUtf8(std::string& s, std::uint32_t cp) {
+        if (cp < 0x80) {
+            s += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            s += static_cast<char>(0xC0 | (cp >> 6));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            s += static_cast<char>(0xE0 | (cp >> 12));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            s += static_cast<char>(0xF0 | (cp >> 18));
+            s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    bool readEscape(std::string& s) {
+        if (p_ == end_) return false;
+        const char c = *p_++;
+        switch (c) {
+        case '"': s += '"'; return true;
+        case '\\': s += '\\'; return true;
+        case '/': s += '/'; return true;
+        case 'b': s += '\b'; return true;
+        case 'f': s += '\f'; return true;
+        case 'n': s += '\n'; return true;
+        case 'r': s += '\r'; return true;
+        case 't': s += '\t'; return true;
+        case 'u': {
+            std::uint32_t cp;
+            if (!readHex4(cp)) return false;
+            if (cp >= 0xDC00 && cp <= 0xDFFF) return false;  // a low surrogate on its own
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                std::uint32_t low;
+                if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                p_ += 2;
+                if (!readHex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            }
+            appendUtf8(s, cp);
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    // One character of UTF-8 beyond ASCII, as RFC 3629 allows it (no overlong form, no surrogate,
+    // nothing past U+10FFFF), copied whole.
+    bool readMultibyte(std::string& s) {
+        const auto byte = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(p_[i]); };
+        const auto in = [](unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; };
+        const unsigned char lead = byte(0);
+        std::ptrdiff_t length;
+        unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+        if (in(lead, 0xC2, 0xDF)) length = 2;
+        else if (lead == 0xE0) length = 3, lo = 0xA0;
+        else if (in(lead, 0xE1, 0xEC) || in(lead, 0xEE, 0xEF)) length = 3;
+        else if (lead == 0xED) length = 3, hi = 0x9F;
+        else if (lead == 0xF0) length = 4, lo = 0x90;
+        else if (in(lead, 0xF1, 0xF3)) length = 4;
+        else if (lead == 0xF4) length = 4, hi = 0x8F;
+        else return false;
+        if (end_ - p_ < length || !in(byte(1), lo, hi)) return false;
+        for (std::ptrdiff_t i = 2; i < length; ++i)
+            if (!in(byte(i), 0x80, 0xBF)) return false;
+        s.append(p_, static_cast<std::size_t>(length));
+        p_ += length;
+        return true;
+    }
+
+    bool readString(std::string& s) {
+        ++p_;  // the opening quote
+        for (;;) {
+            const char* run = p_;
+            while (p_ != end_) {
+                const auto c = static_cast<unsigned char>(*p_);
+                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+                ++p_;
+            }
+            s.append(run, static_cast<std::size_t>(p_ - run));
+            if (p_ == end_) return false;
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c == '\\') {
+                ++p_;
+                if (!readEscape(s)) return false;
+            } else if (c >= 0x80) {
+                if (!readMultibyte(s)) return false;
+            } else {
+                return false;  // a control character, which must be escaped
+            }
+        }
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // A number as the grammar has it; a whole one without a sign is unsigned, with a minus signed,
+    // and any with a fraction or an exponent a double, as the thorough reader types them. A whole
+    // number too large for its type (a double there) and a double past the largest (a fault) are
+    // left to the thorough reader.
+    bool readNumber(json& out) {
+        const char* start = p_;
+        bool negative = false, whole = true;
+        if (p_ != end_ && *p_ == '-') {
+            negative = true;
+            ++p_;
+        }
+        if (p_ == end_ || !isDigit(*p_)) return false;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ != end_ && isDigit(*p_)) ++p_;
+        }
+        if (p_ != end_ && *p_ == '.') {
+            whole = false;
+            ++p_;
+            if (p_ == end_ || !isDigit(*p_)) return false;
+            while (p_ != end_ && isDigit(*p_)) ++p_;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            whole = false;
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !isDigit(*p_)) return false;
+            while (p_ != end_ && isDigit(*p_)) ++p_;
+        }
+        if (whole && negative) {
+            std::int64_t n;
+            const auto [at, ec] = std::from_chars(start, p_, n);
+            if (ec != std::errc() || at != p_) return false;
+            out = n;
+            return true;
+        }
+        if (whole) {
+            std::uint64_t n;
+            const auto [at, ec] = std::from_chars(start, p_, n);
+            if (ec != std::errc() || at != p_) return false;
+            out = n;
+            return true;
+        }
+        // strtod, as the thorough reader converts (so an underflow gives the same tiny value or
+        // zero), on a copy that ends in a NUL.
+        const std::string token(start, p_);
+        char* at = nullptr;
+        const double d = std::strtod(token.c_str(), &at);
+        if (at != token.c_str() + token.size() || !std::isfinite(d)) return false;
+        out = d;
+        return true;
+    }
+};
+
+}  // namespace
+
+bool readJsonQuickly(std::string_view text, json& out) { return QuickReader(text).readDocument(out); }
+
+}  // namespace ll
