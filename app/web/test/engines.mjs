@@ -97,7 +97,11 @@ export async function openEngine(name, { width, height }) {
 
 async function openWebKit(driverProgram, { width, height }) {
   const port = await freePort();
-  const service = spawn(driverProgram, [`--port=${port}`], { stdio: process.env.LL_WEBKIT_LOG ? 'inherit' : 'ignore' });
+  // WebKitGTK's GPU canvas, drawn from a worker, crashes its web process now and then under a virtual
+  // display (an assertion in that worker's thread or in the compositor's): Skia's CPU rendering
+  // paints the same pixels without it.
+  const env = { ...process.env, WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' };
+  const service = spawn(driverProgram, [`--port=${port}`], { env, stdio: process.env.LL_WEBKIT_LOG ? 'inherit' : 'ignore' });
   const url = `http://127.0.0.1:${port}`;
   for (let i = 0; ; ++i) {
     try {
@@ -110,19 +114,28 @@ async function openWebKit(driverProgram, { width, height }) {
   }
   const driver = await new Builder().usingServer(url).withCapabilities({
     browserName: 'MiniBrowser',
-    'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
+    'webkitgtk:browserOptions': { binary: MINIBROWSER,
+      args: ['--automation', '--enable-2d-canvas-acceleration=false', '--enable-accelerated-2d-canvas=false'] },
   }).build();
   const resize = async (w, h) => {
     // The window's outer size: the page gets what the window's frame leaves.
     await driver.manage().window().setRect({ width: w, height: h });
   };
+  // A busy machine can take long over a page or a script: a step waits rather than fails.
+  await driver.manage().setTimeouts({ script: 60000, pageLoad: 120000 });
   await resize(width, height);
   const pointer = () => driver.actions({ async: true });
   return {
     name: 'webkit',
     problems: [],  // WebDriver classic has no console: faults show as failed checks instead
     goto: (u) => driver.get(u),
-    run: (fn, ...args) => driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args),
+    // The result comes back as JSON text: the driver's own conversion of values is strict (undefined
+    // in an object, a typed array or a node fails it) and its error says nothing of the value.
+    async run(fn, ...args) {
+      const text = await driver.executeScript(
+        `const v = (${fn}).apply(null, arguments); return v === undefined ? 'null' : JSON.stringify(v);`, ...args);
+      return JSON.parse(text);
+    },
     click: (x, y) => pointer().move({ x: Math.round(x), y: Math.round(y), origin: 'viewport' }).press().release().perform(),
     async hold(x, y, ms, during) {
       await pointer().move({ x: Math.round(x), y: Math.round(y), origin: 'viewport' }).press().perform();
