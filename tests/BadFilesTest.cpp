@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "support/CliRun.h"
 #include "content/AudioIndex.h"
 #include "content/ContentFile.h"
 #include "content/SceneLoader.h"
@@ -23,18 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kScene = R"({"scene": "Main Menu", "objects": [{"name": "Root"}]})";
-
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-CliRun cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = runCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 // A content folder of one good scene (scenes/menu.json), removed at the end; `outside` is a file
 // beside it.

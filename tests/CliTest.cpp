@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Cli.h"
+#include "support/CliRun.h"
 #include "Pretty.h"
 
 namespace ll {
@@ -22,18 +23,6 @@ namespace fs = std::filesystem;
 
 const std::string kGood = std::string(LL_FIXTURES) + "/cli/good";
 const std::string kBroken = std::string(LL_FIXTURES) + "/cli/broken";
-
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-CliRun cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = runCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;

@@ -13,23 +13,12 @@
 #include <nlohmann/json.hpp>
 
 #include "Cli.h"
+#include "support/CliRun.h"
 
 namespace ll {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-CliRun cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = runCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 // The summary without its wall time, which is the one figure that differs between runs.
 std::string withoutWallTime(std::string text) {

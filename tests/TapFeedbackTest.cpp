@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "support/CliRun.h"
 #include "host/Button.h"
 #include "render/CairoRenderer.h"
 #include "render/DrawList.h"
@@ -106,18 +107,6 @@ TEST_F(TapFeedbackTest, ATapOnAnItemOrItsChildWigglesItWithItsPicturesAboutItsMi
         const DrawList later = shownAfter(TapFeedback::kWiggleSeconds + 1e-3);
         for (std::size_t i = 0; i < rest.items.size(); ++i) EXPECT_FLOAT_EQ(later.items[i].world.b, rest.items[i].world.b);
     }
-}
-
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-CliRun cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = runCli(args, out, err);
-    return {code, out.str(), err.str()};
 }
 
 // The simulator's frames show the ripple, and recording them leaves the trace as it was.
