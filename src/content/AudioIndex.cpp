@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
+#include "content/JsonValue.h"
 
 #include "content/ContentFile.h"
 #include "content/SoundFileLibrary.h"
@@ -14,7 +14,6 @@
 namespace ll {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 std::optional<AudioIndexEntry> readAudioIndexEntry(const fs::path& path, std::string& why) {
 #if LL_HAVE_SNDFILE
@@ -79,15 +78,15 @@ bool isPlainRelativePath(std::string_view name) {
 AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
     Diagnostics faults(file);
     AudioIndex index;
-    json root;
-    if (auto fault = parseStrictJson(text, root)) {
+    JsonDocument document;
+    const JsonValue& root = document.root();
+    if (auto fault = parseStrictJson(text, document)) {
         faults.error(fault->place, fault->message);
     } else if (!root.is_object()) {
         faults.error("/", "the audio index is a JSON object of files");
     } else {
-        for (const auto& item : root.items()) {
-            const std::string name = item.key();
-            const json& v = item.value();
+        for (const auto& [key, v] : root.items()) {
+            const std::string name(key);
             const std::string place = "/" + name;
             const bool inside = isPlainRelativePath(name);
             if (!inside) {

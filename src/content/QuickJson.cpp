@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace ll {
-
-using nlohmann::json;
 
 namespace {
 
@@ -18,18 +17,23 @@ constexpr int kMaxDepth = 256;
 
 class QuickReader {
 public:
-    explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    QuickReader(std::string_view text, JsonDocument& doc)
+        : p_(text.data()), end_(text.data() + text.size()), build_(doc, text.size()) {}
 
-    bool readDocument(json& out) {
+    bool readDocument() {
         skipSpace();
-        if (!readValue(out, 0)) return false;
+        JsonValue root;
+        if (!readValue(root, 0)) return false;
         skipSpace();
+        build_.setRoot(root);
         return p_ == end_;
     }
 
 private:
     const char* p_;
     const char* end_;
+    JsonBuilder build_;
+    std::string unescaped_;  // a text with escapes, put together before it is kept
 
     void skipSpace() {
         while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
@@ -40,68 +44,53 @@ private:
         return true;
     }
 
-    bool readValue(json& out, int depth) {
+    bool readValue(JsonValue& out, int depth) {
         if (p_ == end_) return false;
         switch (*p_) {
         case '{': return readObject(out, depth + 1);
         case '[': return readArray(out, depth + 1);
-        case '"': {
-            std::string s;
-            if (!readString(s)) return false;
-            out = std::move(s);
-            return true;
-        }
+        case '"': return readString(out);
         case 't':
             if (!literal("true")) return false;
-            out = true;
+            out = JsonBuilder::boolean(true);
             return true;
         case 'f':
             if (!literal("false")) return false;
-            out = false;
+            out = JsonBuilder::boolean(false);
             return true;
         case 'n':
             if (!literal("null")) return false;
-            out = nullptr;
+            out = JsonBuilder::null();
             return true;
         default: return readNumber(out);
         }
     }
 
-    bool readObject(json& out, int depth) {
+    bool readObject(JsonValue& out, int depth) {
         if (depth > kMaxDepth) return false;
         ++p_;
-        out = json::value_t::object;
-        auto& members = out.get_ref<json::object_t&>();
+        const std::size_t mark = build_.start(), keyMark = build_.keyStart();
         skipSpace();
         if (p_ != end_ && *p_ == '}') {
             ++p_;
-            return true;
+            return build_.object(mark, keyMark, out);
         }
         for (;;) {
             if (p_ == end_ || *p_ != '"') return false;
-            std::string key;
+            JsonValue key, value;
             if (!readString(key)) return false;
             skipSpace();
             if (p_ == end_ || *p_ != ':') return false;
             ++p_;
             skipSpace();
-            // Keys written in order (as generated files write them) go in at the end of the map
-            // without a search; any other key is looked up, and one given twice is left to the
-            // thorough reader, which names it.
-            json* value;
-            if (members.empty() || members.rbegin()->first < key) {
-                value = &members.emplace_hint(members.end(), std::move(key), json())->second;
-            } else {
-                auto [it, fresh] = members.try_emplace(std::move(key));
-                if (!fresh) return false;
-                value = &it->second;
-            }
-            if (!readValue(*value, depth)) return false;
+            if (!readValue(value, depth)) return false;
+            build_.add(key.text(), value);
             skipSpace();
             if (p_ == end_) return false;
             if (*p_ == '}') {
                 ++p_;
-                return true;
+                // A key given twice is left to the thorough reader, which names it.
+                return build_.object(mark, keyMark, out);
             }
             if (*p_ != ',') return false;
             ++p_;
@@ -109,22 +98,25 @@ private:
         }
     }
 
-    bool readArray(json& out, int depth) {
+    bool readArray(JsonValue& out, int depth) {
         if (depth > kMaxDepth) return false;
         ++p_;
-        out = json::value_t::array;
-        auto& elements = out.get_ref<json::array_t&>();
+        const std::size_t mark = build_.start();
         skipSpace();
         if (p_ != end_ && *p_ == ']') {
             ++p_;
+            out = build_.array(mark);
             return true;
         }
         for (;;) {
-            if (!readValue(elements.emplace_back(), depth)) return false;
+            JsonValue element;
+            if (!readValue(element, depth)) return false;
+            build_.add(element);
             skipSpace();
             if (p_ == end_) return false;
             if (*p_ == ']') {
                 ++p_;
+                out = build_.array(mark);
                 return true;
             }
             if (*p_ != ',') return false;
@@ -198,8 +190,8 @@ private:
     }
 
     // One character of UTF-8 beyond ASCII, as RFC 3629 allows it (no overlong form, no surrogate,
-    // nothing past U+10FFFF), copied whole.
-    bool readMultibyte(std::string& s) {
+    // nothing past U+10FFFF), stepped over.
+    bool checkMultibyte() {
         const auto byte = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(p_[i]); };
         const auto in = [](unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; };
         const unsigned char lead = byte(0);
@@ -216,13 +208,16 @@ private:
         if (end_ - p_ < length || !in(byte(1), lo, hi)) return false;
         for (std::ptrdiff_t i = 2; i < length; ++i)
             if (!in(byte(i), 0x80, 0xBF)) return false;
-        s.append(p_, static_cast<std::size_t>(length));
         p_ += length;
         return true;
     }
 
-    bool readString(std::string& s) {
+    // A text without escapes stays a view into the source; one with escapes is put together and
+    // kept in the document.
+    bool readString(JsonValue& out) {
         ++p_;  // the opening quote
+        const char* first = p_;
+        bool escaped = false;
         for (;;) {
             const char* run = p_;
             while (p_ != end_) {
@@ -230,18 +225,25 @@ private:
                 if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
                 ++p_;
             }
-            s.append(run, static_cast<std::size_t>(p_ - run));
+            if (escaped) unescaped_.append(run, static_cast<std::size_t>(p_ - run));
             if (p_ == end_) return false;
             const auto c = static_cast<unsigned char>(*p_);
             if (c == '"') {
+                out = escaped ? build_.text(unescaped_) : JsonBuilder::textView(std::string_view(first, static_cast<std::size_t>(p_ - first)));
                 ++p_;
                 return true;
             }
             if (c == '\\') {
+                if (!escaped) {
+                    unescaped_.assign(first, static_cast<std::size_t>(p_ - first));
+                    escaped = true;
+                }
                 ++p_;
-                if (!readEscape(s)) return false;
+                if (!readEscape(unescaped_)) return false;
             } else if (c >= 0x80) {
-                if (!readMultibyte(s)) return false;
+                const char* at = p_;
+                if (!checkMultibyte()) return false;
+                if (escaped) unescaped_.append(at, static_cast<std::size_t>(p_ - at));
             } else {
                 return false;  // a control character, which must be escaped
             }
@@ -254,7 +256,7 @@ private:
     // and any with a fraction or an exponent a double, as the thorough reader types them. A whole
     // number too large for its type (a double there) and a double past the largest (a fault) are
     // left to the thorough reader.
-    bool readNumber(json& out) {
+    bool readNumber(JsonValue& out) {
         const char* start = p_;
         bool negative = false, whole = true;
         if (p_ != end_ && *p_ == '-') {
@@ -284,29 +286,39 @@ private:
             std::int64_t n;
             const auto [at, ec] = std::from_chars(start, p_, n);
             if (ec != std::errc() || at != p_) return false;
-            out = n;
+            out = JsonBuilder::number(n);
             return true;
         }
         if (whole) {
             std::uint64_t n;
             const auto [at, ec] = std::from_chars(start, p_, n);
             if (ec != std::errc() || at != p_) return false;
-            out = n;
+            out = JsonBuilder::number(n);
             return true;
         }
         // strtod, as the thorough reader converts (so an underflow gives the same tiny value or
-        // zero), on a copy that ends in a NUL.
-        const std::string token(start, p_);
+        // zero), on a copy that ends in a NUL (on the stack, unless the number is very long).
+        const auto length = static_cast<std::size_t>(p_ - start);
+        char shortToken[64];
+        std::string longToken;
+        char* token = shortToken;
+        if (length >= sizeof shortToken) {
+            longToken.assign(start, length);
+            token = longToken.data();
+        } else {
+            std::memcpy(token, start, length);
+            token[length] = '\0';
+        }
         char* at = nullptr;
-        const double d = std::strtod(token.c_str(), &at);
-        if (at != token.c_str() + token.size() || !std::isfinite(d)) return false;
-        out = d;
+        const double d = std::strtod(token, &at);
+        if (at != token + length || !std::isfinite(d)) return false;
+        out = JsonBuilder::number(d);
         return true;
     }
 };
 
 }  // namespace
 
-bool readJsonQuickly(std::string_view text, json& out) { return QuickReader(text).readDocument(out); }
+bool readJsonQuickly(std::string_view text, JsonDocument& out) { return QuickReader(text, out).readDocument(); }
 
 }  // namespace ll

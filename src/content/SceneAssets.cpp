@@ -7,7 +7,6 @@
 namespace ll {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 std::optional<AudioFileInfo> readAudioFileInfo(const fs::path& path, std::string& why) {
     const std::optional<AudioIndexEntry> entry = readAudioIndexEntry(path, why);
@@ -150,7 +149,7 @@ std::optional<fs::path> SceneFileReader::resolveInFolder(std::string_view relati
 
 namespace {
 
-void readClip(SceneFileReader& r, const std::string& name, const json& v, const std::string& place) {
+void readClip(SceneFileReader& r, const std::string& name, const JsonValue& v, const std::string& place) {
     if (!v.is_object()) {
         r.faults.error(place, "a clip is {\"file\": PATH} or {\"length\": SECONDS}");
         return;
@@ -207,12 +206,15 @@ void readClip(SceneFileReader& r, const std::string& name, const json& v, const 
 
 }  // namespace
 
-void readClips(SceneFileReader& r, const json& v) {
+void readClips(SceneFileReader& r, const JsonValue& v) {
     if (!v.is_object()) {
         r.faults.error("/clips", "must be an object of named clips");
         return;
     }
-    for (const auto& [name, c] : v.items()) readClip(r, name, c, "/clips/" + name);
+    for (const auto& [key, c] : v.items()) {
+        const std::string name(key);
+        readClip(r, name, c, "/clips/" + name);
+    }
 }
 
 }  // namespace ll

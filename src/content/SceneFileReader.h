@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "content/ComponentRegistry.h"
 #include "host/Diagnostics.h"

@@ -5,7 +5,6 @@
 
 namespace ll {
 
-using nlohmann::json;
 
 namespace {
 
@@ -25,7 +24,7 @@ bool scriptCanName(std::string_view name) {
 }
 
 
-bool readTransform(SceneFileReader& r, const json& v, const std::string& place, Transform& out) {
+bool readTransform(SceneFileReader& r, const JsonValue& v, const std::string& place, Transform& out) {
     if (!v.is_object()) {
         r.faults.error(place, "a transform is an object {x, y, scale, rotation, opacity}");
         return false;
@@ -54,7 +53,7 @@ bool readTransform(SceneFileReader& r, const json& v, const std::string& place, 
         if (isFloatNumber(*s)) {
             const float k = s->get<float>();
             out.scale = {k, k, k};
-        } else if (s->is_array() && s->size() == 3 && std::all_of(s->begin(), s->end(), [&](const json& e) { return isFloatNumber(e); })) {
+        } else if (s->is_array() && s->size() == 3 && std::all_of(s->begin(), s->end(), [&](const JsonValue& e) { return isFloatNumber(e); })) {
             out.scale = {(*s)[0].get<float>(), (*s)[1].get<float>(), (*s)[2].get<float>()};
         } else {
             r.faults.error(place + "/scale", "must be a number or [x, y, z]");
@@ -79,7 +78,7 @@ const SceneFileReader::ObjectInfo* SceneFileReader::object(std::string_view path
     return &it->second;
 }
 
-void collectObjects(SceneFileReader& r, const json& objects, const std::string& place, const std::string& parentPath,
+void collectObjects(SceneFileReader& r, const JsonValue& objects, const std::string& place, const std::string& parentPath,
                     int depth) {
     if (!objects.is_array()) {
         r.faults.error(place, "must be an array of objects");
@@ -90,7 +89,7 @@ void collectObjects(SceneFileReader& r, const json& objects, const std::string& 
         return;
     }
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        const json& o = objects[i];
+        const JsonValue& o = objects[i];
         const std::string op = place + "/" + std::to_string(i);
         if (!o.is_object()) {
             r.faults.error(op, "an object is {name, active, transform, components, children}");
@@ -103,7 +102,7 @@ void collectObjects(SceneFileReader& r, const json& objects, const std::string& 
             r.faults.error(op + "/name", "an object needs a name: a non-empty text without '/'");
             continue;
         }
-        if (!scriptCanName(name->get_ref<const std::string&>())) {
+        if (!scriptCanName(name->text())) {
             r.faults.error(op + "/name", "a name with a blank at either end, a blank before '#', a '#' first or a "
                                          "control character cannot be named in a script");
             continue;
@@ -121,7 +120,7 @@ void collectObjects(SceneFileReader& r, const json& objects, const std::string& 
                 r.faults.error(op + "/components", "must be an array");
             } else {
                 for (std::size_t k = 0; k < cs->size(); ++k) {
-                    const json& c = (*cs)[k];
+                    const JsonValue& c = (*cs)[k];
                     auto type = c.is_object() ? c.find("type") : c.end();
                     if (!c.is_object() || type == c.end() || !type->is_string()) {
                         r.faults.error(op + "/components/" + std::to_string(k), "a component is an object with a \"type\"");
@@ -140,10 +139,10 @@ void collectObjects(SceneFileReader& r, const json& objects, const std::string& 
     }
 }
 
-void buildObjects(SceneFileReader& r, const json& objects, const std::string& place, const std::string& parentPath,
+void buildObjects(SceneFileReader& r, const JsonValue& objects, const std::string& place, const std::string& parentPath,
                   std::vector<ObjectBlueprint>& out) {
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        const json& o = objects[i];
+        const JsonValue& o = objects[i];
         const std::string op = place + "/" + std::to_string(i);
         ObjectBlueprint bp;
         bp.name = o["name"].get<std::string>();
@@ -152,7 +151,7 @@ void buildObjects(SceneFileReader& r, const json& objects, const std::string& pl
         if (auto t = o.find("transform"); t != o.end()) readTransform(r, *t, op + "/transform", bp.transform);
         if (auto cs = o.find("components"); cs != o.end()) {
             for (std::size_t k = 0; k < cs->size(); ++k) {
-                const json& c = (*cs)[k];
+                const JsonValue& c = (*cs)[k];
                 const std::string typeName = c["type"].get<std::string>();
                 const ComponentType* type = r.registry.find(typeName);
                 SettingsReader reader(r, c, path, path + " [" + typeName + "]");

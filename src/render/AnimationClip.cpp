@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
+#include "content/JsonValue.h"
 
 #include "host/Animator.h"
 #include "host/Diagnostics.h"
 
 namespace ll {
 
-using nlohmann::json;
 
 float applyEase(Ease ease, float u) {
     u = std::clamp(u, 0.0f, 1.0f);
@@ -153,25 +152,25 @@ constexpr EaseName kEases[] = {{"linear", Ease::Linear},       {"easeIn", Ease::
                                {"easeInOut", Ease::EaseInOut}, {"spring", Ease::Spring}, {"bounce", Ease::Bounce},
                                {"hold", Ease::Hold}};
 
-bool finite(const json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+bool finite(const JsonValue& v) { return v.is_number() && std::isfinite(v.get<double>()); }
 
 }  // namespace
 
 namespace {
 
-std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults, const std::string& place,
+std::shared_ptr<AnimationClip> parseClip(const JsonValue& value, Diagnostics& faults, const std::string& place,
                                          bool withChildren);
 
 }  // namespace
 
-std::shared_ptr<const AnimationClip> parseAnimationClip(const json& value, Diagnostics& faults,
+std::shared_ptr<const AnimationClip> parseAnimationClip(const JsonValue& value, Diagnostics& faults,
                                                         const std::string& place) {
     return parseClip(value, faults, place, true);
 }
 
 namespace {
 
-std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults, const std::string& place,
+std::shared_ptr<AnimationClip> parseClip(const JsonValue& value, Diagnostics& faults, const std::string& place,
                                          bool withChildren) {
     if (!value.is_object()) {
         faults.error(place, "a clip is an object {\"keys\": [...]}");
@@ -183,20 +182,20 @@ std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults,
         ok = false;
     };
     for (const auto& [key, v] : value.items())
-        if (key != "keys" && !(withChildren && key == "children")) fail(place + "/" + key, "unknown field");
+        if (key != "keys" && !(withChildren && key == "children")) fail(place + "/" + std::string(key), "unknown field");
     std::vector<AnimationClip::ChildTrack> children;
     if (auto c = value.find("children"); withChildren && c != value.end()) {
         if (!c->is_object()) {
             fail(place + "/children", "the children's tracks are an object {\"NAME\": {\"keys\": [...]}}");
         } else {
             for (const auto& [name, track] : c->items()) {
-                const std::string cp = place + "/children/" + name;
+                const std::string cp = place + "/children/" + std::string(name);
                 if (name.empty() || name.find('/') != std::string::npos) {
                     fail(cp, "a child's track is named after a child of the object (a name without '/')");
                     continue;
                 }
                 if (auto clip = parseClip(track, faults, cp, false))
-                    children.push_back({name, std::move(clip)});
+                    children.push_back({std::string(name), std::move(clip)});
                 else
                     ok = false;
             }
@@ -210,7 +209,7 @@ std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults,
     auto clip = std::make_shared<AnimationClip>();
     float previous = 0.0f;
     for (std::size_t i = 0; i < keys->size(); ++i) {
-        const json& k = (*keys)[i];
+        const JsonValue& k = (*keys)[i];
         const std::string kp = place + "/keys/" + std::to_string(i);
         if (!k.is_object()) {
             fail(kp, "a keyframe is an object {at, x, y, scale, rotation, opacity, toCentre, layer, ease}");
@@ -238,7 +237,7 @@ std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults,
                 ease = found->ease;
         }
         for (const auto& [key, v] : k.items()) {
-            const std::string fp = kp + "/" + key;
+            const std::string fp = kp + "/" + std::string(key);
             if (key == "at" || key == "ease") continue;
             if (key == "scale") {
                 if (finite(v)) {
@@ -281,7 +280,7 @@ std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults,
     if (!ok) return nullptr;
     // A channel first set after 0 moves there from rest, eased as the clip's key at 0 says.
     Ease startEase = Ease::Linear;
-    if (const json& first = keys->front(); first.contains("ease") && first["at"].get<double>() == 0.0)
+    if (const JsonValue& first = keys->front(); first.contains("ease") && first["at"].get<double>() == 0.0)
         for (const EaseName& n : kEases)
             if (first["ease"].get<std::string>() == n.name) startEase = n.ease;
     for (int c = 0; c < AnimationClip::kChannels; ++c) {
