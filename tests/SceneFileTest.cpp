@@ -222,6 +222,10 @@ std::vector<BadFile> badFiles() {
          "bad.json: /clips/c/file: asset path 'audio/../../outside.wav' leaves the content folder"},
         {"AssetAbsolute", withClip(R"({"file": "/etc/hostname"})"),
          "bad.json: /clips/c/file: asset path '/etc/hostname' must be relative to the content folder"},
+        {"AssetEndsInSeparator", withClip(R"({"file": "audio/half.wav/"})"),
+         "bad.json: /clips/c/file: asset 'audio/half.wav/' does not exist"},
+        {"AssetIsTheContentFolder", withClip(R"({"file": "audio/.."})"),
+         "bad.json: /clips/c/file: asset 'audio/..' does not exist"},
         {"AssetThroughLinkOutside", withClip(R"({"file": "audio/escape.wav"})"),
          "bad.json: /clips/c/file: asset path 'audio/escape.wav' leads outside the content folder"},
         {"AssetWithNul", withClip(R"({"file": "audio/half.wav\u0000.txt"})"),
@@ -361,6 +365,16 @@ TEST_F(ContentFolder, AClipTakesItsLengthFromTheAudioFile) {
     EXPECT_EQ(clipOf(2)->length, 0.5f);  // a link that stays inside the folder is fine
     EXPECT_EQ(clipOf(3)->length, 2.5f);
     EXPECT_TRUE(clipOf(3)->file.empty());
+}
+
+// A path is taken in its normal form: empty and "." parts dropped, a part and a ".." after it too.
+TEST_F(ContentFolder, AnAssetPathNamesItsFileInAnyPlainForm) {
+    for (const char* file : {"./audio/half.wav", "audio//half.wav", "audio/./half.wav", "audio/none/../half.wav",
+                             "audio/a/b/../../half.wav"}) {
+        const SceneLoad load = parseScene(withClip(std::string(R"({"file": ")") + file + "\"}"), "ok.json", content, registry);
+        ASSERT_TRUE(load.errors.empty()) << file << ": " << load.errors.front();
+        EXPECT_EQ(load.blueprint->assets, std::vector<std::string>{file});
+    }
 }
 
 TEST_F(ContentFolder, ScenesAreFoundByTheNameTheyDeclare) {

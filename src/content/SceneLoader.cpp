@@ -52,9 +52,10 @@ std::shared_ptr<SceneBlueprint> readScene(SceneFileReader& r, std::string_view t
         r.faults.error("/objects", "the scene's objects are missing (an array)");
         return nullptr;
     }
-    collectObjects(r, *objects, "/objects", "", 0);
+    std::string place = "/objects", path;
+    collectObjects(r, *objects, place, path, 0);
     if (!r.faults.empty()) return nullptr;
-    buildObjects(r, *objects, "/objects", "", scene->roots);
+    buildObjects(r, *objects, place, path, scene->roots);
     if (!r.faults.empty()) return nullptr;
     scene->assets = r.resolvedAssets();
     return scene;

@@ -33,9 +33,10 @@ void readClips(SceneFileReader& r, const JsonValue& v);
 // "objects", in two passes: collectObjects records every object path and its component types (so
 // that components may refer to objects anywhere in the file), buildObjects makes the blueprints.
 // buildObjects runs only on objects that collectObjects found sound.
-void collectObjects(SceneFileReader& r, const JsonValue& objects, const std::string& place,
-                    const std::string& parentPath, int depth);
-void buildObjects(SceneFileReader& r, const JsonValue& objects, const std::string& place,
-                  const std::string& parentPath, std::vector<ObjectBlueprint>& out);
+// `place` (the JSON place of `objects`) and `path` (the path of the object that holds them, empty at
+// the top) are buffers that each call extends for its objects and gives back as they were.
+void collectObjects(SceneFileReader& r, const JsonValue& objects, std::string& place, std::string& path, int depth);
+void buildObjects(SceneFileReader& r, const JsonValue& objects, std::string& place, std::string& path,
+                  std::vector<ObjectBlueprint>& out);
 
 }  // namespace ll

@@ -17,14 +17,30 @@ bool isFloatNumber(const JsonValue& v) {
 
 bool isPositiveFloat(const JsonValue& v) { return isFloatNumber(v) && v.get<float>() > 0.0f; }
 
-SettingsReader::SettingsReader(SceneFileReader& file, const JsonValue& settings, std::string objectPath, std::string place)
-    : file_(file), settings_(settings), objectPath_(std::move(objectPath)), place_(std::move(place)) {
-    read_.insert("type");
+SettingsReader::SettingsReader(SceneFileReader& file, const JsonValue& settings, std::string_view objectPath,
+                               std::string_view typeName)
+    : file_(file), settings_(settings), objectPath_(objectPath), typeName_(typeName), read_(settings.size()) {
+    markRead("type");
 }
 
 bool SettingsReader::has(std::string_view key) const { return settings_.contains(key); }
 
-void SettingsReader::error(std::string_view message) { file_.faults.error(place_, message); }
+const JsonValue* SettingsReader::markRead(std::string_view key) {
+    const JsonValue* v = settings_.find(key);
+    if (v == settings_.end()) return nullptr;
+    read_[static_cast<std::size_t>(v - settings_.begin())] = true;
+    return v;
+}
+
+std::string SettingsReader::place() const {
+    std::string p(objectPath_);
+    p += " [";
+    p += typeName_;
+    p += ']';
+    return p;
+}
+
+void SettingsReader::error(std::string_view message) { file_.faults.error(place(), message); }
 
 void SettingsReader::error(std::string_view key, std::string_view message) {
     std::string m(key);
@@ -34,9 +50,8 @@ void SettingsReader::error(std::string_view key, std::string_view message) {
 }
 
 const JsonValue* SettingsReader::field(std::string_view key, JsonValue::value_t expected, const char* what) {
-    read_.insert(std::string(key));
-    auto it = settings_.find(key);
-    if (it == settings_.end()) return nullptr;
+    const JsonValue* it = markRead(key);
+    if (!it) return nullptr;
     // Numbers end up in floats: one beyond a float's range is no number here.
     const bool ok = expected == JsonValue::value_t::number_float ? isFloatNumber(*it) : it->type() == expected;
     if (!ok) {
@@ -62,9 +77,7 @@ std::string SettingsReader::text(std::string_view key, std::string fallback) {
 }
 
 const JsonValue* SettingsReader::raw(std::string_view key) {
-    read_.insert(std::string(key));
-    auto it = settings_.find(key);
-    return it == settings_.end() ? nullptr : &*it;
+    return markRead(key);
 }
 
 std::optional<std::string> SettingsReader::objectRef(std::string_view key) {
@@ -198,8 +211,8 @@ std::function<void(Button&, const SceneIndex&)> SettingsReader::binding(std::str
 }
 
 void SettingsReader::finish() {
-    for (const auto& [name, value] : settings_.items())
-        if (!read_.contains(name)) error(name, "unknown field");
+    for (std::size_t i = 0; i < settings_.size(); ++i)
+        if (!read_[i]) error(settings_.keyAt(i), "unknown field");
 }
 
 }  // namespace ll

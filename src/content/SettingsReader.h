@@ -2,7 +2,7 @@
 
 #include <memory>
 #include <optional>
-#include <set>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -29,9 +29,10 @@ bool isPositiveFloat(const JsonValue& v);
 // with the component's place (the object path and the JSON location).
 class SettingsReader {
 public:
-    SettingsReader(SceneFileReader& file, const JsonValue& settings, std::string objectPath, std::string place);
+    // `objectPath` and `typeName` (which name the component in messages) must outlive the reader.
+    SettingsReader(SceneFileReader& file, const JsonValue& settings, std::string_view objectPath,
+                   std::string_view typeName);
 
-    const std::string& objectPath() const { return objectPath_; }
     bool has(std::string_view key) const;
 
     float number(std::string_view key, float fallback);
@@ -63,12 +64,17 @@ public:
 
 private:
     const JsonValue* field(std::string_view key, JsonValue::value_t expected, const char* what);
+    // The field of that key, marked as read; null when there is none.
+    const JsonValue* markRead(std::string_view key);
+    // "OBJECT [TYPE]", where a fault of these settings is.
+    std::string place() const;
 
     SceneFileReader& file_;
     const JsonValue& settings_;
-    std::string objectPath_;
-    std::string place_;
-    std::set<std::string, std::less<>> read_;
+    std::string_view objectPath_;
+    std::string_view typeName_;
+    // Which fields were read, by their place in the settings (in key order).
+    std::vector<bool> read_;
 };
 
 }  // namespace ll
