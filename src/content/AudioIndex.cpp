@@ -85,18 +85,16 @@ AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::
     } else if (!root.is_object()) {
         faults.error("/", "the audio index is a JSON object of files");
     } else {
-        for (const auto& [key, v] : root.items()) {
-            const std::string name(key);
-            const std::string place = "/" + name;
-            const bool inside = isPlainRelativePath(name);
-            if (!inside) {
-                faults.error(place, "a file of the index is a path inside the content folder");
+        for (const auto& [name, v] : root.items()) {
+            const auto place = [&] { return "/" + std::string(name); };
+            if (!isPlainRelativePath(name)) {
+                faults.error(place(), "a file of the index is a path inside the content folder");
                 continue;
             }
             auto integer = [&](const char* key, std::int64_t least) -> std::int64_t {
                 auto it = v.is_object() ? v.find(key) : v.end();
                 if (!v.is_object() || it == v.end() || !it->is_number_integer() || it->get<std::int64_t>() < least) {
-                    faults.error(place + "/" + key, "must be a whole number of at least " + std::to_string(least));
+                    faults.error(place() + "/" + key, "must be a whole number of at least " + std::to_string(least));
                     return 0;
                 }
                 return it->get<std::int64_t>();
@@ -105,7 +103,8 @@ AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::
             e.frames = integer("frames", 1);
             e.sampleRate = static_cast<int>(integer("sampleRate", 1));
             e.channels = static_cast<int>(integer("channels", 1));
-            if (e.frames > 0 && e.sampleRate > 0 && e.channels > 0) index.emplace(name, e);
+            // The document's keys are in order: each entry goes in at the end.
+            if (e.frames > 0 && e.sampleRate > 0 && e.channels > 0) index.emplace_hint(index.end(), name, e);
         }
     }
     for (const std::string& line : faults.lines()) errors.push_back(line);
@@ -122,7 +121,7 @@ std::optional<std::string> readAudioIndexFile(const fs::path& contentDir, std::s
 
 AudioFileCache audioCacheFromIndex(const AudioIndex& index) {
     AudioFileCache cache;
-    for (const auto& [file, e] : index) cache.emplace(file, e.info());
+    for (const auto& [file, e] : index) cache.emplace_hint(cache.end(), file, e.info());
     return cache;
 }
 

@@ -13,6 +13,18 @@ const JsonValue kNullValue;
 // Below this many members a straight search beats halving.
 constexpr std::size_t kShortObject = 8;
 
+// Byte order, as the JSON library's map orders its keys; keys are short, so byte by byte.
+bool keyBefore(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
+}
+
+bool sameKey(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
 }  // namespace
 
 const char* JsonValue::type_name() const {
@@ -33,11 +45,11 @@ const JsonValue* JsonValue::find(std::string_view key) const {
     const std::string_view* k = keys();
     if (size_ < kShortObject) {
         for (std::uint32_t i = 0; i < size_; ++i)
-            if (k[i] == key) return values_ + i;
+            if (sameKey(k[i], key)) return values_ + i;
         return end();
     }
-    const std::string_view* at = std::lower_bound(k, k + size_, key);
-    return at != k + size_ && *at == key ? values_ + (at - k) : end();
+    const std::string_view* at = std::lower_bound(k, k + size_, key, keyBefore);
+    return at != k + size_ && sameKey(*at, key) ? values_ + (at - k) : end();
 }
 
 const JsonValue& JsonValue::operator[](std::string_view key) const {
@@ -224,13 +236,13 @@ bool JsonBuilder::object(std::size_t mark, std::size_t keyMark, JsonValue& out) 
     // Keys written in order (as generated files write them) are taken as they are; any others are
     // put in order, and a key given twice refuses the object.
     bool ordered = true;
-    for (std::size_t i = 1; i < n && ordered; ++i) ordered = keys[i - 1] < keys[i];
-    order_.resize(n);
-    std::iota(order_.begin(), order_.end(), 0u);
+    for (std::size_t i = 1; i < n && ordered; ++i) ordered = keyBefore(keys[i - 1], keys[i]);
     if (!ordered) {
-        std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        order_.resize(n);
+        std::iota(order_.begin(), order_.end(), 0u);
+        std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return keyBefore(keys[a], keys[b]); });
         for (std::size_t i = 1; i < n; ++i)
-            if (keys[order_[i - 1]] == keys[order_[i]]) {
+            if (sameKey(keys[order_[i - 1]], keys[order_[i]])) {
                 values_.resize(mark);
                 keys_.resize(keyMark);
                 return false;
@@ -244,8 +256,9 @@ bool JsonBuilder::object(std::size_t mark, std::size_t keyMark, JsonValue& out) 
     auto* values = static_cast<JsonValue*>(block);
     auto* sortedKeys = reinterpret_cast<std::string_view*>(values + n);
     for (std::size_t i = 0; i < n; ++i) {
-        values[i] = values_[mark + order_[i]];
-        new (sortedKeys + i) std::string_view(keys[order_[i]]);
+        const std::size_t from = ordered ? i : order_[i];
+        values[i] = values_[mark + from];
+        new (sortedKeys + i) std::string_view(keys[from]);
     }
     out.values_ = values;
     values_.resize(mark);

@@ -1,5 +1,6 @@
 #include "content/QuickJson.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,18 @@ namespace {
 // Deeper than this, the thorough reader (which keeps its levels on the heap, not the stack) reads
 // the text instead.
 constexpr int kMaxDepth = 256;
+
+// The bytes that end a run of plain text characters: the closing quote, an escape, a control
+// character (which must be escaped) and the start of a character beyond ASCII.
+constexpr auto kEndsPlainText = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = c == '"' || c == '\\' || c < 0x20 || c >= 0x80;
+    return table;
+}();
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 class QuickReader {
 public:
@@ -220,11 +233,7 @@ private:
         bool escaped = false;
         for (;;) {
             const char* run = p_;
-            while (p_ != end_) {
-                const auto c = static_cast<unsigned char>(*p_);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-                ++p_;
-            }
+            while (p_ != end_ && !kEndsPlainText[static_cast<unsigned char>(*p_)]) ++p_;
             if (escaped) unescaped_.append(run, static_cast<std::size_t>(p_ - run));
             if (p_ == end_) return false;
             const auto c = static_cast<unsigned char>(*p_);
@@ -251,6 +260,28 @@ private:
     }
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // "-"? digits ("." digits)? with no exponent, at most 15 digits in all: exactly the digits'
+    // whole number over a power of ten.
+    static bool exactDecimal(const char* p, const char* end, double& out) {
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        std::uint64_t digits = 0;
+        int count = 0, fraction = 0;
+        bool inFraction = false;
+        for (; p != end; ++p) {
+            if (*p == '.') {
+                inFraction = true;
+                continue;
+            }
+            if (!isDigit(*p) || ++count > 15) return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+            if (inFraction) ++fraction;
+        }
+        const double value = static_cast<double>(digits) / kExactPowersOfTen[fraction];
+        out = negative ? -value : value;
+        return true;
+    }
 
     // A number as the grammar has it; a whole one without a sign is unsigned, with a minus signed,
     // and any with a fraction or an exponent a double, as the thorough reader types them. A whole
@@ -296,8 +327,14 @@ private:
             out = JsonBuilder::number(n);
             return true;
         }
-        // strtod, as the thorough reader converts (so an underflow gives the same tiny value or
-        // zero), on a copy that ends in a NUL (on the stack, unless the number is very long).
+        // A decimal of at most 15 digits with a short fraction is their whole number divided by a
+        // power of ten, both exact in a double: the one division rounds as strtod rounds.
+        if (double d; exactDecimal(start, p_, d)) {
+            out = JsonBuilder::number(d);
+            return true;
+        }
+        // Otherwise strtod, as the thorough reader converts (so an underflow gives the same tiny
+        // value or zero), on a copy that ends in a NUL (on the stack, unless the number is very long).
         const auto length = static_cast<std::size_t>(p_ - start);
         char shortToken[64];
         std::string longToken;

@@ -9,7 +9,10 @@ namespace ll {
 
 Object::Object(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
-Object::~Object() { markDead(); }
+// A subtree whose root is already marked is marked whole: each object is marked once, however deep.
+Object::~Object() {
+    if (life_) markDead();
+}
 
 void Object::setActive(bool active) {
     if (active == active_) return;
