@@ -340,6 +340,16 @@ TEST_F(ContentFolder, ReportsEveryFaultOfAFileAtOnce) {
                          "bad.json: /objects/1/name: an object needs a name: a non-empty text without '/'"}));
 }
 
+// Past the 64th field of a component too, every field nobody reads is named.
+TEST_F(ContentFolder, EveryUnknownFieldOfALargeComponentIsReported) {
+    std::string fields;
+    for (int i = 0; i < 70; ++i) fields += ", \"f" + std::to_string(100 + i) + "\": 1";
+    const auto found = errors(withComponents(R"({"type": "Image")" + fields + "}"));
+    ASSERT_EQ(found.size(), 70u);
+    EXPECT_EQ(found.front(), "bad.json: A [Image]: f100: unknown field");
+    EXPECT_EQ(found.back(), "bad.json: A [Image]: f169: unknown field");
+}
+
 TEST_F(ContentFolder, AClipTakesItsLengthFromTheAudioFile) {
     const SceneLoad load = parseScene(R"({"scene": "S",
       "clips": {"half": {"file": "audio/half.wav"}, "stereo": {"file": "audio/stereo.wav"},

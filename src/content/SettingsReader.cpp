@@ -19,8 +19,20 @@ bool isPositiveFloat(const JsonValue& v) { return isFloatNumber(v) && v.get<floa
 
 SettingsReader::SettingsReader(SceneFileReader& file, const JsonValue& settings, std::string_view objectPath,
                                std::string_view typeName)
-    : file_(file), settings_(settings), objectPath_(objectPath), typeName_(typeName), read_(settings.size()) {
+    : file_(file), settings_(settings), objectPath_(objectPath), typeName_(typeName) {
+    if (settings.size() > 64) readMore_.resize(settings.size() - 64);
     markRead("type");
+}
+
+void SettingsReader::setRead(std::size_t field) {
+    if (field < 64)
+        readFirst_ |= std::uint64_t{1} << field;
+    else
+        readMore_[field - 64] = true;
+}
+
+bool SettingsReader::wasRead(std::size_t field) const {
+    return field < 64 ? (readFirst_ >> field & 1) != 0 : readMore_[field - 64];
 }
 
 bool SettingsReader::has(std::string_view key) const { return settings_.contains(key); }
@@ -28,7 +40,7 @@ bool SettingsReader::has(std::string_view key) const { return settings_.contains
 const JsonValue* SettingsReader::markRead(std::string_view key) {
     const JsonValue* v = settings_.find(key);
     if (v == settings_.end()) return nullptr;
-    read_[static_cast<std::size_t>(v - settings_.begin())] = true;
+    setRead(static_cast<std::size_t>(v - settings_.begin()));
     return v;
 }
 
@@ -212,7 +224,7 @@ std::function<void(Button&, const SceneIndex&)> SettingsReader::binding(std::str
 
 void SettingsReader::finish() {
     for (std::size_t i = 0; i < settings_.size(); ++i)
-        if (!read_[i]) error(settings_.keyAt(i), "unknown field");
+        if (!wasRead(i)) error(settings_.keyAt(i), "unknown field");
 }
 
 }  // namespace ll

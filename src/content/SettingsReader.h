@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,8 +74,12 @@ private:
     const JsonValue& settings_;
     std::string_view objectPath_;
     std::string_view typeName_;
-    // Which fields were read, by their place in the settings (in key order).
-    std::vector<bool> read_;
+    // Which fields were read, by their place in the settings (in key order): the first 64 as bits
+    // of a number, any more (rare) beside it.
+    std::uint64_t readFirst_ = 0;
+    std::vector<bool> readMore_;
+    void setRead(std::size_t field);
+    bool wasRead(std::size_t field) const;
 };
 
 }  // namespace ll

@@ -43,6 +43,11 @@ public:
     Object& addChild(std::unique_ptr<Object> child);
     std::unique_ptr<Object> detachChild(Object& child);
     Component& addComponent(std::unique_ptr<Component> component);
+    // Room for this many components and children, for an object built from a blueprint.
+    void reserve(std::size_t components, std::size_t children) {
+        components_.reserve(components);
+        children_.reserve(children);
+    }
     template <class T, class... Args>
     T& add(Args&&... args) {
         return static_cast<T&>(addComponent(std::make_unique<T>(std::forward<Args>(args)...)));
