@@ -51,10 +51,10 @@ bool WebApp::configure(std::string_view sceneTable, std::string_view audioIndex)
     }
     scenes_.setSceneFiles(std::move(files));
     std::vector<std::string> errors;
-    AudioIndex index = parseAudioIndex(audioIndex, std::string(kAudioIndexFile), errors);
+    AudioFileCache cache = audioCacheFromIndexText(audioIndex, std::string(kAudioIndexFile), errors);
     for (const std::string& e : errors)
         if (host_.error) host_.error(e);
-    scenes_.setAudioCache(audioCacheFromIndex(index));
+    scenes_.setAudioCache(std::move(cache));
     return ok && errors.empty();
 }
 

@@ -1,6 +1,7 @@
 #include "content/AudioIndex.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "content/JsonValue.h"
 
@@ -75,9 +76,12 @@ bool isPlainRelativePath(std::string_view name) {
 
 }  // namespace
 
-AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
+namespace {
+
+// Reads an index text, handing each sound entry to `take` in the order of the files.
+void readAudioIndex(std::string_view text, const std::string& file, std::vector<std::string>& errors,
+                    const std::function<void(std::string_view, const AudioIndexEntry&)>& take) {
     Diagnostics faults(file);
-    AudioIndex index;
     JsonDocument document;
     const JsonValue& root = document.root();
     if (auto fault = parseStrictJson(text, document)) {
@@ -103,12 +107,28 @@ AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::
             e.frames = integer("frames", 1);
             e.sampleRate = static_cast<int>(integer("sampleRate", 1));
             e.channels = static_cast<int>(integer("channels", 1));
-            // The document's keys are in order: each entry goes in at the end.
-            if (e.frames > 0 && e.sampleRate > 0 && e.channels > 0) index.emplace_hint(index.end(), name, e);
+            if (e.frames > 0 && e.sampleRate > 0 && e.channels > 0) take(name, e);
         }
     }
     for (const std::string& line : faults.lines()) errors.push_back(line);
+}
+
+}  // namespace
+
+// The document's keys are in order: each entry goes in at the end of the map.
+AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
+    AudioIndex index;
+    readAudioIndex(text, file, errors,
+                   [&](std::string_view name, const AudioIndexEntry& e) { index.emplace_hint(index.end(), name, e); });
     return index;
+}
+
+AudioFileCache audioCacheFromIndexText(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
+    AudioFileCache cache;
+    readAudioIndex(text, file, errors, [&](std::string_view name, const AudioIndexEntry& e) {
+        cache.emplace_hint(cache.end(), name, e.info());
+    });
+    return cache;
 }
 
 std::optional<std::string> readAudioIndexFile(const fs::path& contentDir, std::string& why) {

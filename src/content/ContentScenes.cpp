@@ -130,7 +130,7 @@ ContentScenes::ContentScenes(fs::path contentDir, const ComponentRegistry& regis
     std::string why;
     if (auto index = readAudioIndexFile(contentDir_, why)) {
         std::vector<std::string> faults;
-        audioCache_ = audioCacheFromIndex(parseAudioIndex(*index, std::string(kAudioIndexFile), faults));
+        audioCache_ = audioCacheFromIndexText(*index, std::string(kAudioIndexFile), faults);
         errors_.insert(errors_.end(), faults.begin(), faults.end());
     } else if (!why.empty()) {
         errors_.push_back(std::string(kAudioIndexFile) + ": (file): " + why);
