@@ -1,6 +1,7 @@
 #include "content/QuickJson.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -48,8 +49,25 @@ private:
     JsonBuilder build_;
     std::string unescaped_;  // a text with escapes, put together before it is kept
 
+    // Blanks, eight at a time where a word holds them: files are indented with runs of blanks.
     void skipSpace() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        while (p_ != end_) {
+            if constexpr (std::endian::native == std::endian::little) {
+                if (end_ - p_ >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, p_, sizeof word);
+                    const std::uint64_t notBlank = word ^ 0x2020202020202020ull;
+                    if (notBlank == 0) {
+                        p_ += 8;
+                        continue;
+                    }
+                    p_ += std::countr_zero(notBlank) / 8;  // the blanks before the first other byte
+                }
+            }
+            const char c = *p_;
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+            ++p_;
+        }
     }
     bool literal(std::string_view word) {
         if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
@@ -225,6 +243,28 @@ private:
         return true;
     }
 
+    // Steps over characters that stand for themselves in a text, eight at a time where a word
+    // holds only such: the first byte that is a quote, a backslash, a control character or beyond
+    // ASCII is found with bit arithmetic (a borrow can only mark bytes after the first true one).
+    void skipPlainText() {
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+            while (end_ - p_ >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p_, sizeof word);
+                const auto zeroByte = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
+                const std::uint64_t stop = zeroByte(word ^ (ones * '"')) | zeroByte(word ^ (ones * '\\')) |
+                                           ((word - ones * 0x20) & ~word & highs) | (word & highs);
+                if (stop != 0) {
+                    p_ += std::countr_zero(stop) / 8;
+                    return;
+                }
+                p_ += 8;
+            }
+        }
+        while (p_ != end_ && !kEndsPlainText[static_cast<unsigned char>(*p_)]) ++p_;
+    }
+
     // A text without escapes stays a view into the source; one with escapes is put together and
     // kept in the document.
     bool readString(JsonValue& out) {
@@ -233,7 +273,7 @@ private:
         bool escaped = false;
         for (;;) {
             const char* run = p_;
-            while (p_ != end_ && !kEndsPlainText[static_cast<unsigned char>(*p_)]) ++p_;
+            skipPlainText();
             if (escaped) unescaped_.append(run, static_cast<std::size_t>(p_ - run));
             if (p_ == end_) return false;
             const auto c = static_cast<unsigned char>(*p_);

@@ -154,6 +154,22 @@ std::vector<std::pair<std::string, fs::file_type>> listFolder(const fs::path& fo
     return entries;
 }
 
+// The real path of a folder of the content, given the content folder's own: its parts are looked at
+// one by one, and only a path through a link (or one that does not exist) is resolved in full.
+fs::path realFolder(const fs::path& realContentDir, const fs::path& contentDir, const std::string& relative,
+                    std::error_code& ec) {
+    std::string path = realContentDir.native();
+    for (std::size_t from = 0; from < relative.size();) {
+        const std::size_t slash = std::min(relative.find('/', from), relative.size());
+        path += '/';
+        path.append(relative, from, slash - from);
+        from = slash + 1;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return fs::weakly_canonical(contentDir / relative, ec);
+    }
+    return path;
+}
+
 }  // namespace
 
 const SceneFileReader::Folder& SceneFileReader::folder(const std::string& relative) {
@@ -165,7 +181,7 @@ const SceneFileReader::Folder& SceneFileReader::folder(const std::string& relati
         canonicalContentDir_ = fs::weakly_canonical(contentDir, ec);
         if (ec) canonicalContentDir_ = fs::path();
     }
-    f.real = fs::weakly_canonical(contentDir / relative, ec);
+    f.real = canonicalContentDir_->empty() ? fs::path() : realFolder(*canonicalContentDir_, contentDir, relative, ec);
     f.inside = !ec && !canonicalContentDir_->empty() && isInside(*canonicalContentDir_, f.real);
     if (f.inside) f.entries = listFolder(f.real);
     return folders_.emplace(relative, std::move(f)).first->second;
