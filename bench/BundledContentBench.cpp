@@ -104,11 +104,10 @@ void loadLargest(benchmark::State& state, bool warm) {
     World world(none);
     AudioFileCache cache;
     for (auto _ : state) {
-        if (!warm || cache.empty()) {
+        if (!warm || cache.size() == 0) {
             std::vector<std::string> faults;
             const std::optional<std::string> index = readTextFile(fs::path(LL_CONTENT) / kAudioIndexFile);
-            cache = index ? audioCacheFromIndex(parseAudioIndex(*index, std::string(kAudioIndexFile), faults))
-                          : AudioFileCache{};
+            cache = index ? audioCacheFromIndexText(*index, std::string(kAudioIndexFile), faults) : AudioFileCache{};
         }
         const std::optional<std::string> text = readTextFile(file);
         SceneLoad load = parseScene(*text, file.filename().string(), LL_CONTENT, registry, &cache);

@@ -126,7 +126,7 @@ AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::
 AudioFileCache audioCacheFromIndexText(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
     AudioFileCache cache;
     readAudioIndex(text, file, errors, [&](std::string_view name, const AudioIndexEntry& e) {
-        cache.emplace_hint(cache.end(), name, e.info());
+        cache.add(name, e.info());
     });
     return cache;
 }
@@ -141,7 +141,7 @@ std::optional<std::string> readAudioIndexFile(const fs::path& contentDir, std::s
 
 AudioFileCache audioCacheFromIndex(const AudioIndex& index) {
     AudioFileCache cache;
-    for (const auto& [file, e] : index) cache.emplace_hint(cache.end(), file, e.info());
+    for (const auto& [file, e] : index) cache.add(file, e.info());
     return cache;
 }
 

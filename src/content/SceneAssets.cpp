@@ -286,9 +286,8 @@ void readClip(SceneFileReader& r, const std::string& name, const JsonValue& v, c
     }
     clip->file = rel;
     AudioFileInfo info;
-    if (auto cached = r.audioCache ? r.audioCache->find(rel) : AudioFileCache::iterator{};
-        r.audioCache && cached != r.audioCache->end()) {
-        info = cached->second;
+    if (const auto cached = r.audioCache ? r.audioCache->find(rel) : std::nullopt) {
+        info = *cached;
     } else {
         std::string fault;
         auto read = readAudioFileInfo(*path, fault);
@@ -297,7 +296,7 @@ void readClip(SceneFileReader& r, const std::string& name, const JsonValue& v, c
             return;
         }
         info = *read;
-        if (r.audioCache) r.audioCache->emplace(rel, info);
+        if (r.audioCache) r.audioCache->add(rel, info);
     }
     clip->length = info.length;
     clip->sampleRate = info.sampleRate;

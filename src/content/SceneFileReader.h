@@ -9,18 +9,12 @@
 #include <vector>
 
 
+#include "content/AudioFileCache.h"
 #include "content/ComponentRegistry.h"
 #include "host/Diagnostics.h"
 
 namespace ll {
 
-// Length and format of an audio file, read once per file.
-struct AudioFileInfo {
-    double length = 0.0;  // frames / sampleRate
-    int sampleRate = 0;
-    int channels = 0;
-};
-using AudioFileCache = std::map<std::string, AudioFileInfo, std::less<>>;
 
 // The state of reading one scene file: what the file declares (controllers, clips, object paths
 // and the component types on each) and the faults found so far.
