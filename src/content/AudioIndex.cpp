@@ -89,7 +89,9 @@ void readAudioIndex(std::string_view text, const std::string& file, std::vector<
     } else if (!root.is_object()) {
         faults.error("/", "the audio index is a JSON object of files");
     } else {
-        for (const auto& [name, v] : root.items()) {
+        for (const auto& member : root.items()) {
+            const std::string_view name = member.key;
+            const JsonValue& v = member.value;
             const auto place = [&] { return "/" + std::string(name); };
             if (!isPlainRelativePath(name)) {
                 faults.error(place(), "a file of the index is a path inside the content folder");

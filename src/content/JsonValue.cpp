@@ -8,7 +8,7 @@ namespace ll {
 
 namespace {
 
-const JsonValue kNullValue;
+const JsonValue kNullValue{};
 
 // Below this many members a straight search beats halving.
 constexpr std::size_t kShortObject = 8;
