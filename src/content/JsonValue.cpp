@@ -84,7 +84,7 @@ void* JsonDocument::allocate(std::size_t bytes) {
     bytes = (bytes + 7) & ~std::size_t{7};
     if (bytes > left_) {
         const std::size_t size = std::max(nextBlock_, bytes);
-        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+        blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[size]));  // left unset: written before read
         free_ = blocks_.back().get();
         left_ = size;
         nextBlock_ *= 2;
