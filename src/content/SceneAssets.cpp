@@ -78,9 +78,25 @@ namespace {
 // The lexical checks of an asset path, on its text: the same verdicts and the same normal form as
 // plainRelativePath gives, split into its folder and its file name.
 struct AssetParts {
-    std::string folder;  // "" for the content folder itself
-    std::string file;    // "" when the path ends in a separator
+    // Views of the path itself when it was in normal form already, else of the texts kept here.
+    std::string_view folder() const { return owned ? folderText : folderView; }  // "" for the content folder
+    std::string_view file() const { return owned ? fileText : fileView; }        // "" after a final separator
+
+    bool owned = false;
+    std::string_view folderView, fileView;
+    std::string folderText, fileText;
 };
+
+// Whether a path is in normal form already: no empty, "." or ".." part, no separator at the end.
+bool isNormalRelative(std::string_view relative) {
+    for (std::size_t from = 0; from <= relative.size();) {
+        const std::size_t slash = std::min(relative.find('/', from), relative.size());
+        const std::string_view part = relative.substr(from, slash - from);
+        if (part.empty() || part == "." || part == "..") return false;
+        from = slash + 1;
+    }
+    return true;
+}
 
 std::optional<AssetParts> splitPlainRelative(std::string_view relative, std::string& why) {
     if (std::any_of(relative.begin(), relative.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
@@ -90,6 +106,13 @@ std::optional<AssetParts> splitPlainRelative(std::string_view relative, std::str
     if (relative.empty() || relative.front() == '/') {
         why = "asset path '" + std::string(relative) + "' must be relative to the content folder";
         return std::nullopt;
+    }
+    AssetParts out;
+    if (isNormalRelative(relative)) {
+        const std::size_t slash = relative.rfind('/');
+        out.folderView = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
+        out.fileView = relative.substr(slash == std::string_view::npos ? 0 : slash + 1);
+        return out;
     }
     // Normal form: no empty or "." parts, and a part followed by ".." taken out with it. A path
     // that ends in a separator, a "." or a ".." that took a part out names no file.
@@ -112,18 +135,18 @@ std::optional<AssetParts> splitPlainRelative(std::string_view relative, std::str
         why = "asset path '" + std::string(relative) + "' leaves the content folder";
         return std::nullopt;
     }
-    AssetParts out;
+    out.owned = true;
     if (parts.empty()) {
-        out.file = ".";  // the content folder itself, which is no file
+        out.fileText = ".";  // the content folder itself, which is no file
         return out;
     }
     if (!endsInSeparator) {
-        out.file = parts.back();
+        out.fileText = parts.back();
         parts.pop_back();
     }
     for (const std::string_view part : parts) {
-        if (!out.folder.empty()) out.folder += '/';
-        out.folder += part;
+        if (!out.folderText.empty()) out.folderText += '/';
+        out.folderText += part;
     }
     return out;
 }
@@ -156,7 +179,7 @@ std::vector<std::pair<std::string, fs::file_type>> listFolder(const fs::path& fo
 
 // The real path of a folder of the content, given the content folder's own: its parts are looked at
 // one by one, and only a path through a link (or one that does not exist) is resolved in full.
-fs::path realFolder(const fs::path& realContentDir, const fs::path& contentDir, const std::string& relative,
+fs::path realFolder(const fs::path& realContentDir, const fs::path& contentDir, std::string_view relative,
                     std::error_code& ec) {
     std::string path = realContentDir.native();
     for (std::size_t from = 0; from < relative.size();) {
@@ -172,7 +195,7 @@ fs::path realFolder(const fs::path& realContentDir, const fs::path& contentDir, 
 
 }  // namespace
 
-const SceneFileReader::Folder& SceneFileReader::folder(const std::string& relative) {
+const SceneFileReader::Folder& SceneFileReader::folder(std::string_view relative) {
     auto it = folders_.find(relative);
     if (it != folders_.end()) return it->second;
     Folder f;
@@ -211,15 +234,15 @@ std::vector<std::string> SceneFileReader::resolvedAssets() const {
 bool SceneFileReader::resolveInFolder(std::string_view relative, std::string& real, std::string& why) {
     const std::optional<AssetParts> parts = splitPlainRelative(relative, why);
     if (!parts) return false;
-    const Folder& f = folder(parts->folder);
+    const Folder& f = folder(parts->folder());
     if (!f.inside) {
         std::error_code ec;
-        why = fs::exists(contentDir / parts->folder, ec) ? outside(relative) : missing(relative);
+        why = fs::exists(contentDir / parts->folder(), ec) ? outside(relative) : missing(relative);
         return false;
     }
-    const auto entry = std::lower_bound(f.entries.begin(), f.entries.end(), parts->file,
-                                        [](const auto& e, const std::string& name) { return e.first < name; });
-    if (entry == f.entries.end() || entry->first != parts->file) {
+    const auto entry = std::lower_bound(f.entries.begin(), f.entries.end(), parts->file(),
+                                        [](const auto& e, std::string_view name) { return e.first < name; });
+    if (entry == f.entries.end() || entry->first != parts->file()) {
         why = missing(relative);
         return false;
     }

@@ -61,7 +61,7 @@ private:
         std::filesystem::path real;
         std::vector<std::pair<std::string, std::filesystem::file_type>> entries;
     };
-    const Folder& folder(const std::string& relative);
+    const Folder& folder(std::string_view relative);
     bool resolveInFolder(std::string_view relative, std::string& real, std::string& why);
 
     std::map<std::string, ResolvedAsset, std::less<>> assets_;

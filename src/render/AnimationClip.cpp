@@ -181,6 +181,7 @@ std::shared_ptr<AnimationClip> parseClip(const JsonValue& value, Diagnostics& fa
         faults.error(where, message);
         ok = false;
     };
+    const auto& failAt = fail;
     for (const auto& [key, v] : value.items())
         if (key != "keys" && !(withChildren && key == "children")) fail(place + "/" + std::string(key), "unknown field");
     std::vector<AnimationClip::ChildTrack> children;
@@ -210,19 +211,20 @@ std::shared_ptr<AnimationClip> parseClip(const JsonValue& value, Diagnostics& fa
     float previous = 0.0f;
     for (std::size_t i = 0; i < keys->size(); ++i) {
         const JsonValue& k = (*keys)[i];
-        const std::string kp = place + "/keys/" + std::to_string(i);
+        // The keyframe's place, made only for a message.
+        const auto kp = [&] { return place + "/keys/" + std::to_string(i); };
         if (!k.is_object()) {
-            fail(kp, "a keyframe is an object {at, x, y, scale, rotation, opacity, toCentre, layer, ease}");
+            fail(kp(), "a keyframe is an object {at, x, y, scale, rotation, opacity, toCentre, layer, ease}");
             continue;
         }
         float at = 0.0f;
         auto atField = k.find("at");
         if (atField == k.end() || !finite(*atField) || atField->get<double>() < 0.0 || atField->get<double>() > 1.0) {
-            fail(kp + "/at", "a keyframe's time is a normalized time from 0 to 1");
+            fail(kp() + "/at", "a keyframe's time is a normalized time from 0 to 1");
             continue;
         }
         at = atField->get<float>();
-        if (i > 0 && at < previous) fail(kp + "/at", "keyframes go in time order");
+        if (i > 0 && at < previous) fail(kp() + "/at", "keyframes go in time order");
         previous = at;
         Ease ease = Ease::Linear;
         auto add = [&](int channel, float v) { clip->tracks[static_cast<size_t>(channel)].push_back({at, v, ease}); };
@@ -232,12 +234,13 @@ std::shared_ptr<AnimationClip> parseClip(const JsonValue& value, Diagnostics& fa
                 for (const EaseName& n : kEases)
                     if (e->get<std::string>() == n.name) found = &n;
             if (!found)
-                fail(kp + "/ease", "must be one of linear, easeIn, easeOut, easeInOut, spring, bounce, hold");
+                fail(kp() + "/ease", "must be one of linear, easeIn, easeOut, easeInOut, spring, bounce, hold");
             else
                 ease = found->ease;
         }
         for (const auto& [key, v] : k.items()) {
-            const std::string fp = kp + "/" + std::string(key);
+            // The field's place, made only for a message.
+            const auto fail = [&, key = key](const char* message) { failAt(kp() + "/" + std::string(key), message); };
             if (key == "at" || key == "ease") continue;
             if (key == "scale") {
                 if (finite(v)) {
@@ -247,14 +250,14 @@ std::shared_ptr<AnimationClip> parseClip(const JsonValue& value, Diagnostics& fa
                     add(AnimationClip::ScaleX, v[0].get<float>());
                     add(AnimationClip::ScaleY, v[1].get<float>());
                 } else {
-                    fail(fp, "must be a number or [x, y]");
+                    fail("must be a number or [x, y]");
                 }
                 continue;
             }
             if (key == "layer") {
                 // Layers step from key to key.
                 if (!finite(v) || v.get<double>() != std::floor(v.get<double>()) || std::abs(v.get<double>()) > 1000.0)
-                    fail(fp, "must be a whole number from -1000 to 1000");
+                    fail("must be a whole number from -1000 to 1000");
                 else
                     clip->tracks[AnimationClip::Layer].push_back({at, v.get<float>(), Ease::Hold});
                 continue;
@@ -267,11 +270,11 @@ std::shared_ptr<AnimationClip> parseClip(const JsonValue& value, Diagnostics& fa
             else if (key == "opacity") channel = AnimationClip::Opacity, unit = true;
             else if (key == "toCentre") channel = AnimationClip::ToCentre, unit = true;
             if (channel < 0) {
-                fail(fp, "unknown field");
+                fail("unknown field");
                 continue;
             }
             if (!finite(v) || (unit && (v.get<double>() < 0.0 || v.get<double>() > 1.0))) {
-                fail(fp, unit ? "must be a number from 0 to 1" : "must be a number");
+                fail(unit ? "must be a number from 0 to 1" : "must be a number");
                 continue;
             }
             add(channel, v.get<float>());
