@@ -42,6 +42,16 @@ std::string Object::path() const {
     return p;
 }
 
+bool Object::hasPath(std::string_view path) const {
+    // From the end: this name, and before it a separator and the parent's path (or nothing at a root).
+    if (!path.ends_with(name_)) return false;
+    path.remove_suffix(name_.size());
+    if (!parent_) return path.empty();
+    if (!path.ends_with('/')) return false;
+    path.remove_suffix(1);
+    return parent_->hasPath(path);
+}
+
 Object& Object::addChild(std::unique_ptr<Object> child) {
     child->parent_ = this;
     children_.push_back(std::move(child));

@@ -39,6 +39,8 @@ public:
 
     // Path from the root: names joined by '/'.
     std::string path() const;
+    // Whether path() is this text, found without making it (a tap finds its target so).
+    bool hasPath(std::string_view path) const;
 
     Object& addChild(std::unique_ptr<Object> child);
     std::unique_ptr<Object> detachChild(Object& child);

@@ -419,7 +419,7 @@ Object* World::findObject(std::string_view pathOrName, std::string* error) const
     Object* byName = nullptr;
     int named = 0;
     forEachObject([&](Object& o) {
-        if (!byPath && o.path() == pathOrName) byPath = &o;
+        if (!byPath && o.hasPath(pathOrName)) byPath = &o;
         if (o.name() == pathOrName) {
             ++named;
             if (!byName) byName = &o;
