@@ -6,7 +6,6 @@
 
 namespace ll {
 
-
 namespace {
 
 void readController(SceneFileReader& r, const std::string& name, const JsonValue& v, const std::string& place) {

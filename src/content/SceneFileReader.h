@@ -15,7 +15,6 @@
 
 namespace ll {
 
-
 // The state of reading one scene file: what the file declares (controllers, clips, object paths
 // and the component types on each) and the faults found so far.
 class SceneFileReader {

@@ -6,7 +6,6 @@
 
 namespace ll {
 
-
 namespace {
 
 constexpr int kMaxDepth = 64;

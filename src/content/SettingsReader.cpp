@@ -9,7 +9,6 @@
 
 namespace ll {
 
-
 bool isFloatNumber(const JsonValue& v) {
     return v.is_number() && std::isfinite(v.get<double>()) &&
            std::fabs(v.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());

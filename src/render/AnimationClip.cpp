@@ -10,7 +10,6 @@
 
 namespace ll {
 
-
 float applyEase(Ease ease, float u) {
     u = std::clamp(u, 0.0f, 1.0f);
     switch (ease) {
