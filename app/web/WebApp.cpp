@@ -2,10 +2,9 @@
 
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "DrawEncoder.h"
 #include "content/AudioIndex.h"
+#include "content/StrictJson.h"
 #include "host/Button.h"
 #include "render/HitTest.h"
 
@@ -40,9 +39,10 @@ WebApp::~WebApp() = default;
 
 bool WebApp::configure(std::string_view sceneTable, std::string_view audioIndex) {
     bool ok = true;
-    const nlohmann::json table = nlohmann::json::parse(sceneTable, nullptr, false);
+    JsonDocument document;
+    const JsonValue& table = document.root();
     std::map<std::string, std::string, std::less<>> files;
-    if (!table.is_object()) {
+    if (parseStrictJson(sceneTable, document) || !table.is_object()) {
         if (host_.error) host_.error("bundle.json: /scenes: the scene table is an object {name: file}");
         ok = false;
     } else {
