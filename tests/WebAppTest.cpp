@@ -157,8 +157,9 @@ TEST_F(WebAppTest, ATapAtAPointLoadsALessonInTheBackgroundWhenThePageHasFetchedI
     app.sceneArrived(fetches.asked[0].first, std::string(kLesson));
     app.frame(1.0 / 60.0);
     EXPECT_EQ(app.sceneName(), "ABC Level");
-    ASSERT_EQ(app.voices().size(), 1u);
-    const AudioVoice& v = app.voices()[0];
+    ASSERT_EQ(app.playingVoices().size(), 1u);
+    EXPECT_EQ(app.clips(), std::vector<std::string>{"audio/beep.wav"});
+    const AudioVoice& v = app.playingVoices()[0];
     EXPECT_EQ(*v.file, "audio/beep.wav");
     EXPECT_TRUE(v.playing);
     EXPECT_EQ(v.length, 0.5f) << "the length comes from the index";
@@ -289,40 +290,118 @@ TEST(DrawEncoder, WritesTheStageThenEachItemAsThePageReadsIt) {
 
 // --- The sound state the page plays ----------------------------------------------------------
 
-TEST(AudioMirror, GivesEachSourceAStableIdAndCountsRestartsWithinAFrame) {
-    TempContent content;
-    content.wav("audio/a.wav", 4410, 44100, 2);
-    const ComponentRegistry registry = makeStandardRegistry();
-    Fetches fetches;
-    WebScenes scenes(registry, content.dir(), fetches.fetch());
-    scenes.setSceneFiles({{"S", "s.json"}});
-    scenes.setAudioCache(audioCacheFromIndex({{"audio/a.wav", {4410, 44100, 2}}}));
-    scenes.addText("s.json", R"({"scene": "S", "clips": {"a": {"file": "audio/a.wav"}, "quiet": {"length": 2}},
-      "objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": "a", "enabled": true, "loop": true}]},
-                  {"name": "Q", "components": [{"type": "AudioSource", "clip": "quiet", "enabled": true}]}]})");
-    World world(scenes);
-    world.loadSceneNow("S");
-    world.step();
-    AudioMirror mirror;
-    mirror.update(world);
-    ASSERT_EQ(mirror.voices().size(), 1u) << "a silent clip has nothing to play";
-    const std::uint32_t id = mirror.voices()[0].id;
-    EXPECT_TRUE(mirror.voices()[0].loop);
+// Two scenes: S with a looping source, one that waits to be enabled, one on a second object of the
+// same clip and a silent one; T with a clip of its own.
+class AudioMirrorTest : public ::testing::Test {
+protected:
+    AudioMirrorTest() : registry(makeStandardRegistry()), scenes(registry, content.dir(), fetches.fetch()) {
+        for (const char* file : {"audio/a.wav", "audio/b.wav", "audio/c.wav"}) content.wav(file, 4410, 44100, 2);
+        scenes.setSceneFiles({{"S", "s.json"}, {"T", "t.json"}});
+        scenes.setAudioCache(audioCacheFromIndex(
+            {{"audio/a.wav", {4410, 44100, 2}}, {"audio/b.wav", {4410, 44100, 2}}, {"audio/c.wav", {4410, 44100, 2}}}));
+        scenes.addText("s.json", R"({"scene": "S",
+          "clips": {"a": {"file": "audio/a.wav"}, "b": {"file": "audio/b.wav"}, "quiet": {"length": 2}},
+          "objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": "a", "enabled": true, "loop": true}]},
+                      {"name": "B", "components": [{"type": "AudioSource", "clip": "b"}]},
+                      {"name": "B2", "components": [{"type": "AudioSource", "clip": "b"}]},
+                      {"name": "Q", "components": [{"type": "AudioSource", "clip": "quiet", "enabled": true}]}]})");
+        scenes.addText("t.json", R"({"scene": "T", "clips": {"c": {"file": "audio/c.wav"}},
+          "objects": [{"name": "C", "components": [{"type": "AudioSource", "clip": "c", "enabled": true}]}]})");
+    }
+    // One presented frame: a step, then the mirror.
+    void frame() {
+        world.step();
+        mirror.update(world);
+    }
+    AudioSource& source(const char* name) { return *world.findObject(name)->get<AudioSource>(); }
+    std::vector<std::string> playingFiles() const {
+        std::vector<std::string> files;
+        for (const AudioVoice& v : mirror.playing()) files.push_back(*v.file);
+        return files;
+    }
 
-    auto* source = world.findObject("A")->get<AudioSource>();
-    source->setEnabled(false);
-    source->setEnabled(true);
-    world.step();
-    mirror.update(world);
-    EXPECT_EQ(mirror.voices()[0].id, id);
-    EXPECT_EQ(mirror.voices()[0].starts, 2u) << "stopped and started again in one frame";
-    EXPECT_TRUE(mirror.voices()[0].playing);
+    TempContent content;
+    ComponentRegistry registry;
+    Fetches fetches;
+    WebScenes scenes;
+    World world{scenes};
+    AudioMirror mirror;
+};
+
+TEST_F(AudioMirrorTest, GivesEachSourceAStableIdAndCountsRestartsWithinAFrame) {
+    world.loadSceneNow("S");
+    frame();
+    ASSERT_EQ(mirror.playing().size(), 1u) << "a silent clip has nothing to play, a disabled source is not playing";
+    const std::uint32_t id = mirror.playing()[0].id;
+    EXPECT_TRUE(mirror.playing()[0].loop);
+
+    source("A").setEnabled(false);
+    source("A").setEnabled(true);
+    frame();
+    ASSERT_EQ(mirror.playing().size(), 1u);
+    EXPECT_EQ(mirror.playing()[0].id, id);
+    EXPECT_EQ(mirror.playing()[0].starts, 2u) << "stopped and started again in one frame";
 
     world.loadSceneNow("S");  // the same scene again: new sources
-    world.step();
-    mirror.update(world);
-    ASSERT_EQ(mirror.voices().size(), 1u);
-    EXPECT_NE(mirror.voices()[0].id, id) << "a new source never takes a destroyed one's id";
+    frame();
+    ASSERT_EQ(mirror.playing().size(), 1u);
+    EXPECT_NE(mirror.playing()[0].id, id) << "a new source never takes a destroyed one's id";
+}
+
+// The page hears of a source only while it plays: each start, stop, volume and end must show in
+// the very frame it happens, also when the set of sources stays the same from frame to frame.
+TEST_F(AudioMirrorTest, ASourceIsReportedInEveryFrameItPlaysAndInNoOther) {
+    world.loadSceneNow("S");
+    frame();
+    EXPECT_EQ(playingFiles(), std::vector<std::string>{"audio/a.wav"});
+
+    source("B").setEnabled(true);
+    frame();
+    EXPECT_EQ(playingFiles(), (std::vector<std::string>{"audio/a.wav", "audio/b.wav"})) << "a start shows at once";
+    const double at = mirror.playing()[1].position;
+    frame();
+    EXPECT_GT(mirror.playing()[1].position, at) << "the position moves on while it plays";
+
+    source("A").setVolume(0.25f);
+    frame();
+    EXPECT_EQ(mirror.playing()[0].volume, 0.25f);
+
+    source("A").setEnabled(false);
+    frame();
+    EXPECT_EQ(playingFiles(), std::vector<std::string>{"audio/b.wav"}) << "a stop shows at once";
+
+    for (int i = 0; i < 10; ++i) frame();  // b's 0.1 s runs out; it does not loop
+    EXPECT_TRUE(mirror.playing().empty()) << "a clip that has ended is no longer reported";
+
+    world.destroy(*world.findObject("A"));
+    source("B2").setEnabled(true);
+    frame();
+    EXPECT_EQ(playingFiles(), std::vector<std::string>{"audio/b.wav"}) << "a source destroyed is gone, the rest go on";
+}
+
+// The clip files are handed over only when they change: a new version with a scene of other clips,
+// the same one for a frame of the same sources or a scene of the same clips.
+TEST_F(AudioMirrorTest, TheClipFilesOfTheSceneChangeVersionOnlyWithTheScene) {
+    world.loadSceneNow("S");
+    frame();
+    EXPECT_EQ(mirror.clips(), (std::vector<std::string>{"audio/a.wav", "audio/b.wav"})) << "each file once, silent clips not";
+    const std::uint32_t version = mirror.clipsVersion();
+    source("B").setEnabled(true);
+    frame();
+    frame();
+    EXPECT_EQ(mirror.clipsVersion(), version) << "starting and stopping changes no clip";
+
+    world.loadSceneNow("T");
+    frame();
+    EXPECT_EQ(mirror.clips(), std::vector<std::string>{"audio/c.wav"});
+    EXPECT_NE(mirror.clipsVersion(), version);
+    EXPECT_EQ(playingFiles(), std::vector<std::string>{"audio/c.wav"});
+
+    const std::uint32_t inT = mirror.clipsVersion();
+    world.loadSceneNow("T");
+    frame();
+    EXPECT_EQ(mirror.clipsVersion(), inT) << "new sources of the same clips";
+    EXPECT_EQ(mirror.clips(), std::vector<std::string>{"audio/c.wav"});
 }
 
 // --- The audio index -------------------------------------------------------------------------

@@ -43,7 +43,13 @@ public:
     // A path step: its kind, then its points (move and line: x y; curve: x1 y1 x2 y2 x3 y3).
     enum Step : std::uint32_t { Move = 0, Line = 1, Curve = 2, Close = 3 };
 
-    void clear() { words_.clear(); }
+    // Starts a frame; the last frame's words are kept to tell whether this one differs.
+    void clear() {
+        words_.swap(previous_);
+        words_.clear();
+    }
+    // Whether the frame written since clear() differs from the one before it.
+    bool changed() const { return words_ != previous_; }
     void op(Op o) { u(o); }
     void u(std::uint32_t v) { words_.push_back(v); }
     void f(float v) {
@@ -64,6 +70,7 @@ public:
 
 private:
     std::vector<std::uint32_t> words_;
+    std::vector<std::uint32_t> previous_;
 };
 
 }  // namespace ll

@@ -73,6 +73,7 @@ int WebApp::frame(double seconds) {
     if (!world_.started() && steps == 0) steps = 1;
     int ran = 0;
     for (; ran < steps && !world_.quitRequested(); ++ran) world_.step();
+    drawingChanged_ = false;
     if (ran > 0 || drawing_.size() == 0) redraw();
     return ran;
 }
@@ -81,6 +82,7 @@ void WebApp::redraw() {
     buildDrawList(world_, list_);
     feedback_.decorate(list_, world_.time());
     encodeDrawList(list_, drawing_, scratch_);
+    drawingChanged_ = drawing_.changed();
     audio_.update(world_);
 }
 

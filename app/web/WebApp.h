@@ -71,7 +71,14 @@ public:
     const World& world() const { return world_; }
 
     const DrawBuffer& drawing() const { return drawing_; }
-    const std::vector<AudioVoice>& voices() const { return audio_.voices(); }
+    // Whether the last frame() drew anything other than the frame before it: the page hands a
+    // frame like the last to no one.
+    bool drawingChanged() const { return drawingChanged_; }
+    // The sound state: the sources playing now, and the clip files the scene can play (a new
+    // version whenever they change), as of the last presented frame.
+    const std::vector<AudioVoice>& playingVoices() const { return audio_.playing(); }
+    const std::vector<std::string>& clips() const { return audio_.clips(); }
+    std::uint32_t clipsVersion() const { return audio_.clipsVersion(); }
     const std::string* text(std::uint32_t id) const { return drawing_.strings.text(id); }
     std::size_t textCount() const { return drawing_.strings.size(); }
     // The number of a text in the string table, e.g. a clip file.
@@ -99,6 +106,7 @@ private:
     TapFeedback feedback_;
     std::vector<PathOp> scratch_;
     DrawBuffer drawing_;
+    bool drawingChanged_ = false;
     std::string trace_;
 };
 

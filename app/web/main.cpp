@@ -38,6 +38,9 @@ struct WasmApp {
     std::vector<VoiceRecord> voices;
     // The text number of each voice's file by voice id (a source keeps its clip): looked up once.
     std::vector<std::uint32_t> fileIds;
+    // The text numbers of the scene's clip files, as of clipsVersion.
+    std::vector<std::uint32_t> clips;
+    std::uint32_t clipsVersion = 0;
     std::string text;
 };
 
@@ -82,7 +85,7 @@ EMSCRIPTEN_KEEPALIVE void ll_start(WasmApp* w, const char* scene) { w->app.start
 EMSCRIPTEN_KEEPALIVE int ll_frame(WasmApp* w, double seconds) {
     const int steps = w->app.frame(seconds);
     w->voices.clear();
-    for (const ll::AudioVoice& v : w->app.voices()) {
+    for (const ll::AudioVoice& v : w->app.playingVoices()) {
         if (v.id >= w->fileIds.size()) w->fileIds.resize(v.id + 64, UINT32_MAX);
         std::uint32_t& file = w->fileIds[v.id];
         if (file == UINT32_MAX) file = w->app.textId(*v.file);
@@ -108,14 +111,27 @@ EMSCRIPTEN_KEEPALIVE const char* ll_scene_name(WasmApp* w) { return w->app.scene
 
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* ll_draw_data(WasmApp* w) { return w->app.drawing().data(); }
 EMSCRIPTEN_KEEPALIVE int ll_draw_size(WasmApp* w) { return static_cast<int>(w->app.drawing().size()); }
+EMSCRIPTEN_KEEPALIVE int ll_draw_changed(WasmApp* w) { return w->app.drawingChanged() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int ll_text_count(WasmApp* w) { return static_cast<int>(w->app.textCount()); }
 EMSCRIPTEN_KEEPALIVE const char* ll_text(WasmApp* w, std::uint32_t id) {
     const std::string* t = w->app.text(id);
     return t ? t->c_str() : "";
 }
 
+// The audio sources playing in the last frame (a source the page plays that is not among them
+// has stopped), and the clip files the scene can play: read again when the version changed.
 EMSCRIPTEN_KEEPALIVE const VoiceRecord* ll_voices(WasmApp* w) { return w->voices.data(); }
 EMSCRIPTEN_KEEPALIVE int ll_voice_count(WasmApp* w) { return static_cast<int>(w->voices.size()); }
+EMSCRIPTEN_KEEPALIVE std::uint32_t ll_clips_version(WasmApp* w) { return w->app.clipsVersion(); }
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* ll_clips(WasmApp* w) {
+    if (w->clipsVersion != w->app.clipsVersion() || w->clips.size() != w->app.clips().size()) {
+        w->clips.clear();
+        for (const std::string& file : w->app.clips()) w->clips.push_back(w->app.textId(file));
+        w->clipsVersion = w->app.clipsVersion();
+    }
+    return w->clips.data();
+}
+EMSCRIPTEN_KEEPALIVE int ll_clip_count(WasmApp* w) { return static_cast<int>(w->app.clips().size()); }
 
 EMSCRIPTEN_KEEPALIVE const char* ll_describe(WasmApp* w, const char* typeName) {
     w->text = w->app.describe(typeName);

@@ -223,11 +223,11 @@ async function boot() {
     last = now;
     const steps = bridge.frame(seconds);
     const cored = performance.now();
-    screen.present(bridge, steps > 0 || resized);
+    screen.present(bridge, (steps > 0 && bridge.drawingChanged()) || resized);
     if (hover || cursor) updateCursor();
     resized = false;
     const painted = performance.now();
-    sound.update(bridge.voices());
+    sound.update(bridge.clips(), bridge.voices());
     if (recording) drainTrace();
     if (bridge.parentsRequested()) {
       bridge.release();  // the page takes the finger that opened it

@@ -7,6 +7,7 @@ export class Bridge {
     this.m = module;
     this.texts = [];
     this.voiceList = [];
+    this.clipSet = { version: -1, files: [] };
     this.app = module._ll_create(this.str(contentDir), seed);
   }
 
@@ -68,6 +69,8 @@ export class Bridge {
     return { u32: this.m.HEAPU32, f32: this.m.HEAPF32, start: this.m._ll_draw_data(this.app) >>> 2,
       length: this.m._ll_draw_size(this.app) };
   }
+  // Whether the last frame drew anything other than the frame before it.
+  drawingChanged() { return this.m._ll_draw_changed(this.app) === 1; }
   textCount() { return this.m._ll_text_count(this.app); }
   text(id) {
     let t = this.texts[id];
@@ -75,7 +78,22 @@ export class Bridge {
     return t;
   }
 
-  // The audio sources of the frame: {id, file, playing, loop, starts, volume, length, position}.
+  // The clip files the scene's sources can play: {version, files}, read again only when the
+  // version changed (a scene change).
+  clips() {
+    const m = this.m;
+    const version = m._ll_clips_version(this.app);
+    if (version !== this.clipSet.version) {
+      const base = m._ll_clips(this.app) >>> 2;
+      const files = [];
+      for (let i = 0, n = m._ll_clip_count(this.app); i < n; ++i) files.push(this.text(m.HEAPU32[base + i]));
+      this.clipSet = { version, files };
+    }
+    return this.clipSet;
+  }
+
+  // The audio sources playing in the frame: {id, file, playing, loop, starts, volume, length,
+  // position}. One the page plays that is not among them has stopped.
   voices() {
     const m = this.m;
     const count = m._ll_voice_count(this.app);
