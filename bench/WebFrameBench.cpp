@@ -70,6 +70,8 @@ void BM_WebFrame(benchmark::State& state, Moment moment) {
     state.counters["allocs/frame"] =
         static_cast<double>(bench::allocationCount() - before) / static_cast<double>(frames ? frames : 1);
     state.counters["draw words"] = static_cast<double>(app.drawing().size());
+    state.counters["items"] = static_cast<double>(app.drawList().items.size());
+    state.counters["playing"] = static_cast<double>(app.playingVoices().size());
 }
 BENCHMARK_CAPTURE(BM_WebFrame, Menu, Moment::Menu)->Iterations(1200);
 BENCHMARK_CAPTURE(BM_WebFrame, CloseUp, Moment::CloseUp)->Iterations(1200);

@@ -14,17 +14,33 @@ namespace ll {
 class StringTable {
 public:
     std::uint32_t id(std::string_view text) {
+        // A frame asks for the same strings as the last, at the same addresses: those are found
+        // by address (and checked by content, as another text may live there now).
+        Recent& recent = recent_[(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) % kRecent];
+        if (recent.data == text.data() && recent.size == text.size() && texts_[recent.id] == text) return recent.id;
         auto it = ids_.find(text);  // found without making a string: a steady frame allocates nothing
-        if (it != ids_.end()) return it->second;
-        const auto n = static_cast<std::uint32_t>(texts_.size());
-        texts_.emplace_back(text);
-        ids_.emplace(texts_.back(), n);
+        std::uint32_t n;
+        if (it != ids_.end()) {
+            n = it->second;
+        } else {
+            n = static_cast<std::uint32_t>(texts_.size());
+            texts_.emplace_back(text);
+            ids_.emplace(texts_.back(), n);
+        }
+        recent = {text.data(), text.size(), n};
         return n;
     }
     const std::string* text(std::uint32_t id) const { return id < texts_.size() ? &texts_[id] : nullptr; }
     std::size_t size() const { return texts_.size(); }
 
 private:
+    struct Recent {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        std::uint32_t id = 0;
+    };
+    static constexpr std::size_t kRecent = 512;
+    Recent recent_[kRecent];
     std::vector<std::string> texts_;
     std::map<std::string, std::uint32_t, std::less<>> ids_;
 };

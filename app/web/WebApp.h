@@ -71,6 +71,7 @@ public:
     const World& world() const { return world_; }
 
     const DrawBuffer& drawing() const { return drawing_; }
+    const DrawList& drawList() const { return list_; }
     // Whether the last frame() drew anything other than the frame before it: the page hands a
     // frame like the last to no one.
     bool drawingChanged() const { return drawingChanged_; }

@@ -26,6 +26,9 @@ public:
     Object* parent() const { return parent_; }
     const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The type tag of each component, in the same order: lookups read these side by side rather
+    // than visiting each component.
+    const std::vector<const ComponentTypeTag*>& componentTags() const { return tags_; }
 
     bool activeSelf() const { return active_; }
     // Kept up to date when a flag or a parent changes, so asking costs nothing.
@@ -51,8 +54,8 @@ public:
     // Self lookup: this object's component of the given class, whether or not it is active.
     template <class T>
     T* get() const {
-        for (const auto& c : components_)
-            if (T* t = componentCast<T>(c.get())) return t;
+        for (std::size_t i = 0; i < tags_.size(); ++i)
+            if (tags_[i] == &componentTypeTag<T>) return static_cast<T*>(components_[i].get());
         return nullptr;
     }
     Component* getByTypeName(std::string_view typeName) const;
@@ -113,6 +116,7 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<const ComponentTypeTag*> tags_;
     std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
 };
 
