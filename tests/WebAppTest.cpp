@@ -171,6 +171,38 @@ TEST_F(WebAppTest, ATapAtAPointLoadsALessonInTheBackgroundWhenThePageHasFetchedI
     EXPECT_EQ(app.takeTrace(), "") << "taking the trace empties it";
 }
 
+// A frame that draws what the last one drew is told apart, so the page hands nothing over; any
+// change shows in the frame it happens, and the words then are those of a fresh encoding.
+TEST_F(WebAppTest, AFrameAtRestIsToldFromOneThatDrawsSomethingNew) {
+    app.start("Main Menu");
+    app.frame(0.0);
+    EXPECT_TRUE(app.drawingChanged()) << "the first frame";
+    const std::vector<std::uint32_t> rest = app.drawing().words();
+    app.frame(1.0 / 60.0);
+    EXPECT_FALSE(app.drawingChanged()) << "nothing moves";
+    EXPECT_EQ(app.drawing().words(), rest);
+    EXPECT_EQ(app.frame(0.001), 0);
+    EXPECT_FALSE(app.drawingChanged()) << "no step, nothing new";
+
+    app.tap(600, 600);  // on the backdrop: a ripple, and nothing else
+    app.frame(1.0 / 60.0);
+    EXPECT_TRUE(app.drawingChanged()) << "the ripple appears";
+    DrawBuffer fresh;
+    std::vector<PathOp> scratch;
+    encodeDrawList(app.drawList(), fresh, scratch);
+    EXPECT_EQ(app.drawing().words(), fresh.words());
+    bool grew = true;
+    for (int i = 0; i < 5; ++i) {
+        app.frame(1.0 / 60.0);
+        grew = grew && app.drawingChanged();
+    }
+    EXPECT_TRUE(grew) << "the ripple grows in every frame";
+    for (int i = 0; i < 60; ++i) app.frame(1.0 / 60.0);  // the ripple is over
+    app.frame(1.0 / 60.0);
+    EXPECT_FALSE(app.drawingChanged());
+    EXPECT_EQ(app.drawing().words(), rest) << "back to the frame at rest";
+}
+
 TEST_F(WebAppTest, TapsOutsideEveryButtonDoNothingAndTheBackKeyReachesTheCore) {
     app.start("Main Menu");
     app.frame(0.0);

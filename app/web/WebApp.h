@@ -95,7 +95,18 @@ public:
     std::string takeTrace();
 
 private:
+    // What an item of the last encoded frame drew, its texts by string-table number (the item's
+    // own views may be gone with their objects).
+    struct Drawn {
+        Affine world;
+        float opacity = 0.0f;
+        VisualLook look;
+        std::uint32_t text = 0;
+        std::uint32_t picture = 0;
+    };
     void redraw();
+    // Whether list_ draws what the last encoded frame drew; keeps list_ as drawn when not.
+    bool drawsAsBefore();
 
     WebHost host_;
     ComponentRegistry registry_;
@@ -108,6 +119,7 @@ private:
     std::vector<PathOp> scratch_;
     DrawBuffer drawing_;
     bool drawingChanged_ = false;
+    std::vector<Drawn> drawn_;
     std::string trace_;
 };
 

@@ -41,6 +41,7 @@ struct VisualLook {
     float sweep = 1.0f;         // how much of a ring shows, clockwise from the top: 0 none, 1 all
     float fontSize = 0.0f;      // text
     int layer = 0;              // draw order: lower layers first
+    friend bool operator==(const VisualLook&, const VisualLook&) = default;
 };
 
 // One picture to draw: where (the world matrix maps local units to design units), how opaque

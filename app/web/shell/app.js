@@ -88,6 +88,10 @@ async function boot() {
     base: CONTENT,
     family: 'LittleLessons',
     onMainThread: new URLSearchParams(location.search).has('main-thread-paint'),
+    onWork: (ms) => {
+      stats.paintMs += ms;
+      stats.busyMs += ms;
+    },
     onPainted: (at) => {
       if (!firstPaint) return;
       firstPaint = false;

@@ -42,7 +42,9 @@ class LocalScreen {
 }
 
 class WorkerScreen {
-  constructor(canvas, view, { base, family, onPainted }) {
+  // `onWork(ms)`: main-thread time spent outside the frame loop (a frame sent when the worker
+  // became free), so that it counts as the app's own.
+  constructor(canvas, view, { base, family, onPainted, onWork }) {
     this.worker = new Worker(new URL('./paint-worker.js', import.meta.url), { type: 'module' });
     this.worker.onerror = (e) => console.error(`painter: ${e.message}`);
     const offscreen = canvas.transferControlToOffscreen();
@@ -57,7 +59,11 @@ class WorkerScreen {
       this.busy = false;
       this.spare = e.data.words;
       onPainted(e.data.at);
-      if (this.waiting) this.send(this.waiting);
+      if (this.waiting) {
+        const begin = performance.now();
+        this.send(this.waiting);
+        if (onWork) onWork(performance.now() - begin);
+      }
     };
   }
   resize(width, height) {

@@ -4,7 +4,8 @@
 // phone), and what the code and a first visit weigh gzipped.
 //
 // A frame's time is the app's own: its frame callback from start to end (core, drawing hand-off,
-// sound), as the page counts it; beside it, the renderer's main-thread task time per frame as
+// sound) and the frames it hands the painter when the painter becomes free, as the page counts
+// it; beside it, the renderer's main-thread task time per frame as
 // Chromium counts it (the app's work with the browser's: style, timers, messages, collection).
 // Each figure is the median of LL_MEASURE_RUNS runs (default 3), with the lowest and highest.
 //
