@@ -18,7 +18,8 @@ public:
     explicit Builder(DrawList& out) : out_(out) {}
 
     // `posing`: the parent's animator when its state poses children (AnimationClip::children).
-    void visit(Object& o, const Affine& parent, float parentOpacity, int parentLift, const Animator* posing) {
+    void visit(std::size_t node, const Affine& parent, float parentOpacity, int parentLift, const Animator* posing) {
+        Object& o = *out_.plan[node].object;
         if (!o.activeSelf() || o.destroyRequested()) return;
         const Transform& t = o.transform();
         float x = t.x, y = t.y, sx = t.scale.x, sy = t.scale.y, rotation = t.rotation;
@@ -80,7 +81,8 @@ public:
             }
         }
         const Animator* posesChildren = animator && ll::posesChildren(*animator) ? animator : nullptr;
-        for (const auto& child : o.children()) visit(*child, world, opacity, lift, posesChildren);
+        for (std::size_t child = node + 1; child < out_.plan[node].end; child = out_.plan[child].end)
+            visit(child, world, opacity, lift, posesChildren);
     }
 
 private:
@@ -90,12 +92,38 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Adds the object and its descendants to the plan when any of them has a picture component;
+// true when it did.
+bool plan(Object& o, std::vector<DrawList::Node>& nodes) {
+    const std::size_t at = nodes.size();
+    nodes.push_back({&o, 0});
+    bool draws = false;
+    for (const ComponentTypeTag* tag : o.componentTags()) draws = draws || isVisualTag(tag);
+    for (const auto& child : o.children()) draws = plan(*child, nodes) || draws;
+    if (!draws) {
+        nodes.resize(at);
+        return false;
+    }
+    nodes[at].end = static_cast<std::uint32_t>(nodes.size());
+    return true;
+}
+
+}  // namespace
+
 void buildDrawList(const World& world, DrawList& out) {
     out.items.clear();
+    if (out.planWorld != &world || out.planVersion != world.treeVersion() || out.plan.empty()) {
+        out.plan.clear();
+        for (const auto* roots : {&world.sceneRoots(), &world.keptRoots()})
+            for (const auto& root : *roots) plan(*root, out.plan);
+        out.planWorld = &world;
+        out.planVersion = world.treeVersion();
+    }
     Builder builder(out);
     const Affine stage;
-    for (const auto& root : world.sceneRoots()) builder.visit(*root, stage, 1.0f, 0, nullptr);
-    for (const auto& root : world.keptRoots()) builder.visit(*root, stage, 1.0f, 0, nullptr);
+    for (std::size_t root = 0; root < out.plan.size(); root = out.plan[root].end) builder.visit(root, stage, 1.0f, 0, nullptr);
     // std::sort does not allocate (std::stable_sort would); `order` makes the keys unique. Most
     // frames are in order already (most pictures share a layer): those are not moved at all.
     const auto before = [](const DrawItem& p, const DrawItem& q) {

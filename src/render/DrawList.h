@@ -62,6 +62,17 @@ struct DrawItem {
 // and the web canvas draw the same list.
 struct DrawList {
     std::vector<DrawItem> items;
+
+    // Kept by buildDrawList between frames of one tree: the objects whose subtree holds a
+    // picture component, depth first, each with the index past its subtree (the rest can draw
+    // nothing, whatever their state).
+    struct Node {
+        Object* object = nullptr;
+        std::uint32_t end = 0;
+    };
+    std::vector<Node> plan;
+    const World* planWorld = nullptr;
+    std::uint64_t planVersion = 0;
 };
 
 // Rebuilds `out` from the world's object tree (scene roots, then the roots kept across loads):
