@@ -26,8 +26,8 @@ public:
     Object* parent() const { return parent_; }
     const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-    // The type tag of each component, in the same order: lookups read these side by side rather
-    // than visiting each component.
+    // The type tag of each component, in the same order: a walk over many objects reads these
+    // side by side rather than visiting each component.
     const std::vector<const ComponentTypeTag*>& componentTags() const { return tags_; }
 
     bool activeSelf() const { return active_; }
@@ -54,8 +54,8 @@ public:
     // Self lookup: this object's component of the given class, whether or not it is active.
     template <class T>
     T* get() const {
-        for (std::size_t i = 0; i < tags_.size(); ++i)
-            if (tags_[i] == &componentTypeTag<T>) return static_cast<T*>(components_[i].get());
+        for (const auto& c : components_)
+            if (T* t = componentCast<T>(c.get())) return t;
         return nullptr;
     }
     Component* getByTypeName(std::string_view typeName) const;
