@@ -387,22 +387,41 @@ TEST_F(AudioMirrorTest, ASourceIsReportedInEveryFrameItPlaysAndInNoOther) {
     frame();
     EXPECT_EQ(playingFiles(), std::vector<std::string>{"audio/a.wav"});
 
+    frame();
+    EXPECT_FALSE(mirror.changed()) << "only positions moved";
+
     source("B").setEnabled(true);
     frame();
     EXPECT_EQ(playingFiles(), (std::vector<std::string>{"audio/a.wav", "audio/b.wav"})) << "a start shows at once";
+    EXPECT_TRUE(mirror.changed());
     const double at = mirror.playing()[1].position;
     frame();
     EXPECT_GT(mirror.playing()[1].position, at) << "the position moves on while it plays";
+    EXPECT_FALSE(mirror.changed());
 
     source("A").setVolume(0.25f);
     frame();
     EXPECT_EQ(mirror.playing()[0].volume, 0.25f);
+    EXPECT_TRUE(mirror.changed()) << "a volume";
+
+    source("A").setEnabled(false);
+    source("A").setEnabled(true);
+    frame();
+    EXPECT_TRUE(mirror.changed()) << "a restart within the frame";
 
     source("A").setEnabled(false);
     frame();
     EXPECT_EQ(playingFiles(), std::vector<std::string>{"audio/b.wav"}) << "a stop shows at once";
+    EXPECT_TRUE(mirror.changed());
 
-    for (int i = 0; i < 10; ++i) frame();  // b's 0.1 s runs out; it does not loop
+    bool ended = false;
+    for (int i = 0; i < 10; ++i) {  // b's 0.1 s runs out; it does not loop
+        frame();
+        if (mirror.playing().empty() && !ended) {
+            ended = true;
+            EXPECT_TRUE(mirror.changed()) << "the end of a clip";
+        }
+    }
     EXPECT_TRUE(mirror.playing().empty()) << "a clip that has ended is no longer reported";
 
     world.destroy(*world.findObject("A"));
@@ -427,6 +446,7 @@ TEST_F(AudioMirrorTest, TheClipFilesOfTheSceneChangeVersionOnlyWithTheScene) {
     frame();
     EXPECT_EQ(mirror.clips(), std::vector<std::string>{"audio/c.wav"});
     EXPECT_NE(mirror.clipsVersion(), version);
+    EXPECT_TRUE(mirror.changed());
     EXPECT_EQ(playingFiles(), std::vector<std::string>{"audio/c.wav"});
 
     const std::uint32_t inT = mirror.clipsVersion();

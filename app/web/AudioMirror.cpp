@@ -57,7 +57,9 @@ void AudioMirror::rebuild(const World& world) {
 }
 
 void AudioMirror::update(const World& world) {
+    const std::uint32_t version = clipsVersion_;
     if (!sameSources(world)) rebuild(world);
+    playing_.swap(before_);
     playing_.clear();
     for (const Slot& slot : slots_) {
         const AudioSource& source = *slot.source;
@@ -72,6 +74,12 @@ void AudioMirror::update(const World& world) {
         v.position = source.preciseTime();
         v.length = source.clipLength();
         v.starts = source.startCount();
+    }
+    changed_ = version != clipsVersion_ || playing_.size() != before_.size();
+    for (std::size_t i = 0; !changed_ && i < playing_.size(); ++i) {
+        const AudioVoice& a = playing_[i];
+        const AudioVoice& b = before_[i];
+        changed_ = a.id != b.id || a.starts != b.starts || a.volume != b.volume;
     }
 }
 

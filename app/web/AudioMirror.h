@@ -40,6 +40,9 @@ public:
     const std::vector<std::string>& clips() const { return clips_; }
     // Grows whenever clips() changes.
     std::uint32_t clipsVersion() const { return clipsVersion_; }
+    // Whether the last update changed anything but the positions of the sources playing: one
+    // starting, restarting or stopping, a volume, or the clips.
+    bool changed() const { return changed_; }
 
 private:
     // One of the world's sources as last seen: `live` tells it from a new source at its address
@@ -65,6 +68,8 @@ private:
     std::vector<AudioVoice> playing_;
     std::vector<std::string> clips_;  // copies: the clips go with the sources of the last scene
     std::uint32_t clipsVersion_ = 0;
+    bool changed_ = true;
+    std::vector<AudioVoice> before_;
     std::uint32_t nextId_ = 1;
 };
 

@@ -80,6 +80,8 @@ public:
     const std::vector<AudioVoice>& playingVoices() const { return audio_.playing(); }
     const std::vector<std::string>& clips() const { return audio_.clips(); }
     std::uint32_t clipsVersion() const { return audio_.clipsVersion(); }
+    // Whether the last presented frame changed the sound in more than the positions playing.
+    bool soundChanged() const { return audio_.changed(); }
     const std::string* text(std::uint32_t id) const { return drawing_.strings.text(id); }
     std::size_t textCount() const { return drawing_.strings.size(); }
     // The number of a text in the string table, e.g. a clip file.

@@ -30,7 +30,7 @@ struct VoiceRecord {
 static_assert(sizeof(VoiceRecord) == 32);
 
 // What the page reads after each frame, in one place, so that a frame costs one call into the
-// core rather than one for each thing it looks at: 10 words.
+// core rather than one for each thing it looks at: 11 words.
 struct FrameState {
     std::uint32_t steps;
     std::uint32_t drawChanged;  // 1 when the frame draws anything other than the frame before
@@ -42,8 +42,9 @@ struct FrameState {
     std::uint32_t clipsVersion;
     std::uint32_t parentsRequested;  // taken: the page opens its parents' page
     std::uint32_t quitRequested;
+    std::uint32_t soundChanged;  // 1 when more than the positions playing changed
 };
-static_assert(sizeof(FrameState) == 40);
+static_assert(sizeof(FrameState) == 44);
 
 struct WasmApp {
     WasmApp(const char* contentDir, std::uint64_t seed)
@@ -122,6 +123,7 @@ EMSCRIPTEN_KEEPALIVE const FrameState* ll_frame(WasmApp* w, double seconds) {
     s.clipsVersion = w->app.clipsVersion();
     s.parentsRequested = w->app.takeParentsPageRequest() ? 1 : 0;
     s.quitRequested = w->app.quitRequested() ? 1 : 0;
+    s.soundChanged = w->app.soundChanged() ? 1 : 0;
     return &s;
 }
 

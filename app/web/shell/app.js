@@ -231,7 +231,9 @@ async function boot() {
     if (hover || cursor) updateCursor();
     resized = false;
     const painted = performance.now();
-    sound.update(bridge.clips(), bridge.voices());
+    // A frame that changes only the positions of what plays asks nothing of a sound layer that
+    // already plays it all.
+    if (bridge.soundChanged() || !sound.settled) sound.update(bridge.clips(), bridge.voices());
     if (recording) drainTrace();
     if (bridge.parentsRequested()) {
       bridge.release();  // the page takes the finger that opened it

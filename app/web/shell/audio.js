@@ -28,6 +28,9 @@ export class Sound {
     this.wanted = new Set();
     this.clipsVersion = null;  // the version of the clip set `wanted` holds
     this.seen = new Set();
+    // True when the last update left nothing to do until the core's sound changes: every source
+    // playing sounds, nothing waits to be decoded, the context runs.
+    this.settled = false;
     this.paused = false;
     this.gains = { music: 1, voice: 1 };
     this.refuseOgg = new URLSearchParams(location.search).has('refuse-ogg');
@@ -85,6 +88,7 @@ export class Sound {
       }
     }
     if (this.ctx.state === 'suspended' && !this.paused) this.ctx.resume();
+    this.settled = false;
   }
 
   // Decodes the queued files one at a time, so the page never stalls on a batch.
@@ -151,6 +155,7 @@ export class Sound {
 
   // `clips`: {version, files}, the clip files of the scene; `voices`: the sources playing now.
   update(clips, voices) {
+    this.settled = false;
     if (!this.ctx || this.paused) return;
     if (clips.version !== this.clipsVersion) {
       // The clips this scene can play stay decoded; the rest are let go.
@@ -181,6 +186,7 @@ export class Sound {
       }
     }
     for (const [id, n] of this.nodes) if (!seen.has(id)) this.stopNode(id, n);
+    this.settled = this.nodes.size === voices.length && !this.decoding && !this.queue.length;
   }
 
   startNode(v) {
@@ -215,6 +221,7 @@ export class Sound {
 
   stopAll() {
     for (const [id, n] of this.nodes) this.stopNode(id, n);
+    this.settled = false;
   }
 
   // The page going away: every sound stops and the audio device is let go at once. Should the
@@ -228,15 +235,18 @@ export class Sound {
     if (this.ctx && this.ctx.state !== 'closed') this.ctx.close().catch(() => {});
     this.ctx = null;
     this.buses = null;
+    this.settled = false;
   }
 
   // The page hidden: sound pauses with the simulation, and goes on from the same place.
   pause() {
     this.paused = true;
+    this.settled = false;
     if (this.ctx && this.ctx.state === 'running') this.ctx.suspend();
   }
   resume() {
     this.paused = false;
+    this.settled = false;
     if (this.ctx && this.ctx.state === 'suspended') this.ctx.resume();
   }
 }

@@ -9,7 +9,7 @@ export class Bridge {
     this.voiceList = [];
     this.clipSet = { version: -1, files: [] };
     this.state = { steps: 0, drawChanged: false, drawData: 0, drawSize: 0, textCount: 0, voices: 0, voiceCount: 0,
-      clipsVersion: 0, parentsRequested: false, quitRequested: false };
+      clipsVersion: 0, parentsRequested: false, quitRequested: false, soundChanged: true };
     this.app = module._ll_create(this.str(contentDir), seed);
   }
 
@@ -67,6 +67,7 @@ export class Bridge {
     s.clipsVersion = u32[w + 7];
     s.parentsRequested = u32[w + 8] === 1;
     s.quitRequested = u32[w + 9] === 1;
+    s.soundChanged = u32[w + 10] === 1;
     return s.steps;
   }
   resume() { this.m._ll_resume(this.app); }
@@ -99,6 +100,9 @@ export class Bridge {
     if (t === undefined) t = this.texts[id] = this.m.UTF8ToString(this.m._ll_text(this.app, id));
     return t;
   }
+
+  // Whether the frame changed the sound in more than the positions of the sources playing.
+  soundChanged() { return this.state.soundChanged; }
 
   // The clip files the scene's sources can play: {version, files}, read again only when the
   // version changed (a scene change).

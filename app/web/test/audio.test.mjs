@@ -144,3 +144,26 @@ test('before the first tap nothing is kept; the clip set given then is the one d
   sound.update(clips, [voice(1, 'm.ogg', { music: true, position: 2.1 })]);
   assert.deepEqual(log, ['start m.ogg at 2.1']);
 });
+
+// A frame whose sound changed only in positions is not handed to a layer that is settled: it must
+// be settled only when it has nothing left to do.
+test('the layer is settled only when every voice playing sounds and nothing waits to be decoded', async () => {
+  const { sound } = makeSound();
+  const clips = { version: 1, files: ['a.ogg', 'b.ogg'] };
+  sound.update(clips, [voice(1, 'a.ogg')]);
+  assert.equal(sound.settled, false, 'a.ogg is being decoded');
+  await settle();
+  await settle();
+  sound.update(clips, [voice(1, 'a.ogg')]);
+  assert.equal(sound.settled, true, 'a.ogg sounds, b.ogg is decoded');
+  sound.update(clips, [voice(1, 'a.ogg'), voice(2, 'c.ogg')]);
+  assert.equal(sound.settled, false, 'c.ogg is no clip of the scene: it cannot sound');
+  sound.update(clips, [voice(1, 'a.ogg')]);
+  assert.equal(sound.settled, true);
+  for (const [what, act] of [['paused', () => sound.pause()], ['resumed', () => sound.resume()],
+    ['stopped', () => sound.stopAll()], ['unlocked again', () => sound.unlock()]]) {
+    sound.update(clips, [voice(1, 'a.ogg')]);
+    act();
+    assert.equal(sound.settled, false, what);
+  }
+});
