@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 60
 RELEASE := build/release
 TOUR := simulate --script content/scripts/tour.txt --pretty
 
-.PHONY: all deps build run tour check test sanitize bench fuzz contact-sheets clean web serve web-test
+.PHONY: all deps build run tour check test native-test sanitize bench fuzz contact-sheets clean web serve web-test
 
 all: build
 
@@ -33,7 +33,10 @@ contact-sheets: build
 check: build
 	$(RELEASE)/littlelessons check
 
-test: build
+# Every test: the native ones, then the web app's.
+test: native-test web-test
+
+native-test: build
 	ctest --preset release -j $(JOBS)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails them.

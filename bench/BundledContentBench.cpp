@@ -11,6 +11,8 @@
 
 #include "AllocationCounter.h"
 #include "content/AudioIndex.h"
+#include "game/FindIt.h"
+#include "game/FindItButton.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
 #include "lesson/ColorsModels.h"
@@ -83,6 +85,56 @@ void BM_AlphabetSingAlongTraced(benchmark::State& state) {
 }
 BENCHMARK(BM_AlphabetSingAlongTraced)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Frames of the game in the bundled alphabet, the trace off: rounds played on end, each question
+// answered right a second after it is asked (so prompts, cheers, names and fanfares all play).
+// Time and heap allocations per frame, the frames with a tap included.
+void BM_GameRoundFrame(benchmark::State& state) {
+    Bundled b;
+    b.fresh();
+    b.world->loadSceneNow("ABC Level");
+    b.world->step();
+    const FindIt* game = findInScene<FindIt>(*b.world);
+    const FindItButton* start = findInScene<FindItButton>(*b.world);
+    if (!game || !start) {
+        state.SkipWithError("the alphabet has no game");
+        return;
+    }
+    const std::string startPath = start->object().path();
+    double askedAt = -1.0;
+    std::uint64_t frames = 0, allocations = 0, rounds = 0, answers = 0, quietAllocations = 0, quietFrames = 0;
+    for (auto _ : state) {
+        bool tapped = true;
+        if (!game->inRound()) {
+            b.world->queueInput({InputEvent::Kind::Tap, startPath, 0, 0, "bench"});
+            ++rounds;
+        } else if (game->phase() == FindIt::Phase::Waiting) {
+            if (askedAt < 0.0) askedAt = b.world->time();
+            if (b.world->time() - askedAt >= 1.0) {
+                b.world->queueInput({InputEvent::Kind::Tap, game->askedItem()->path(), 0, 0, "bench"});
+                askedAt = -1.0;
+                ++answers;
+            } else {
+                tapped = false;
+            }
+        } else {
+            tapped = false;
+        }
+        const std::uint64_t before = bench::allocationCount();
+        b.world->step();
+        allocations += bench::allocationCount() - before;
+        ++frames;
+        if (!tapped) {
+            quietAllocations += bench::allocationCount() - before;
+            ++quietFrames;
+        }
+    }
+    state.counters["allocs_untapped"] = benchmark::Counter(static_cast<double>(quietAllocations) / static_cast<double>(quietFrames));
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
+    state.counters["rounds"] = benchmark::Counter(static_cast<double>(rounds));
+    state.counters["answers"] = benchmark::Counter(static_cast<double>(answers));
+}
+BENCHMARK(BM_GameRoundFrame)->Unit(benchmark::kNanosecond)->MinTime(1.0);
+
 fs::path largestScene() {
     fs::path largest;
     std::uintmax_t size = 0;
@@ -104,11 +156,10 @@ void loadLargest(benchmark::State& state, bool warm) {
     World world(none);
     AudioFileCache cache;
     for (auto _ : state) {
-        if (!warm || cache.empty()) {
+        if (!warm || cache.size() == 0) {
             std::vector<std::string> faults;
             const std::optional<std::string> index = readTextFile(fs::path(LL_CONTENT) / kAudioIndexFile);
-            cache = index ? audioCacheFromIndex(parseAudioIndex(*index, std::string(kAudioIndexFile), faults))
-                          : AudioFileCache{};
+            cache = index ? audioCacheFromIndexText(*index, std::string(kAudioIndexFile), faults) : AudioFileCache{};
         }
         const std::optional<std::string> text = readTextFile(file);
         SceneLoad load = parseScene(*text, file.filename().string(), LL_CONTENT, registry, &cache);

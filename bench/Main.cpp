@@ -88,6 +88,11 @@ void printTable(const TableReporter& r) {
     rows.push_back({"heap allocations per steady lesson frame (most of the three)",
                     allocs ? number(*allocs, "%.3g") : "not run", "0", allocs ? (*allocs == 0.0 ? "yes" : "NO") : "-"});
 
+    timed("a frame of the game in the alphabet (rounds on end)", "BM_GameRoundFrame", 2e-6, 1e6, "us", "< 2 us");
+    auto roundAllocs = r.counter("BM_GameRoundFrame", "allocs_untapped");
+    rows.push_back({"  heap allocations per frame of a round without a tap", roundAllocs ? number(*roundAllocs, "%.3g") : "not run",
+                    "0", roundAllocs ? (*roundAllocs == 0.0 ? "yes" : "NO") : "-"});
+
     auto speed = r.counter("BM_AlphabetSingAlongTraced", "x_realtime");
     rows.push_back({"\"ABC Level\" sing-along to its end, trace on",
                     speed ? number(*speed, "%.0f") + " x real time" : "not run", ">= 10000 x",

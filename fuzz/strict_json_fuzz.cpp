@@ -47,10 +47,13 @@ bool sameDocument(const json& a, const json& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    json quick, thorough, strict;
-    const bool tookIt = ll::readJsonQuickly(text, quick);
+    ll::JsonDocument quickDocument, strictDocument;
+    json thorough;
+    const bool tookIt = ll::readJsonQuickly(text, quickDocument);
     const auto fault = ll::parseStrictJsonThoroughly(text, thorough);
-    const auto strictFault = ll::parseStrictJson(text, strict);
+    const auto strictFault = ll::parseStrictJson(text, strictDocument);
+    const json quick = tookIt ? quickDocument.root().toLibraryJson() : json();
+    const json strict = strictDocument.root().toLibraryJson();
     if (tookIt) {
         check(!fault, "the quick reader took a text the thorough one refuses");
         check(sameDocument(quick, thorough), "the quick reader built another document");

@@ -12,7 +12,9 @@ namespace {
 
 std::shared_ptr<const AnimationClip> clipOf(const char* text, Diagnostics* faults = nullptr) {
     Diagnostics local("t.json");
-    auto clip = parseAnimationClip(nlohmann::json::parse(text), faults ? *faults : local, "/clip");
+    JsonDocument document;
+    document.adopt(nlohmann::json::parse(text));
+    auto clip = parseAnimationClip(document.root(), faults ? *faults : local, "/clip");
     if (!faults) {
         EXPECT_TRUE(local.empty()) << local.lines().front();
     }

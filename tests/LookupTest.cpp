@@ -124,5 +124,31 @@ TEST(Lookup, FollowsActiveFlagsAsTheyChange) {
     EXPECT_EQ(lookup(Kind::Self, root, "Level"), (std::vector<std::string>{"Root"}));
 }
 
+// A target by its path or by a name that only one object has; a text that is only the end or the
+// start of a path names nothing.
+TEST(Lookup, FindsAnObjectByItsPathOrItsOwnName) {
+    TestWorld t;
+    t.addScene("S", kTree);
+    t.start("S");
+    struct Case {
+        const char* target;
+        const char* found;  // its path, or "" for none
+    };
+    for (const Case& c : std::initializer_list<Case>{{"Root/A/A1", "Root/A/A1"},
+                                                     {"Root", "Root"},
+                                                     {"A1", "Root/A/A1"},
+                                                     {"Root/C/C2", "Root/C/C2"},
+                                                     {"Root/A", "Root/A"},
+                                                     {"A/A1", ""},
+                                                     {"Root/AA1", ""},
+                                                     {"Root/A/", ""},
+                                                     {"/Root", ""},
+                                                     {"Root/A/A1/", ""},
+                                                     {"", ""}}) {
+        const Object* o = t.world.findObject(c.target);
+        EXPECT_EQ(o ? o->path() : std::string(), c.found) << c.target;
+    }
+}
+
 }  // namespace
 }  // namespace ll

@@ -222,6 +222,10 @@ std::vector<BadFile> badFiles() {
          "bad.json: /clips/c/file: asset path 'audio/../../outside.wav' leaves the content folder"},
         {"AssetAbsolute", withClip(R"({"file": "/etc/hostname"})"),
          "bad.json: /clips/c/file: asset path '/etc/hostname' must be relative to the content folder"},
+        {"AssetEndsInSeparator", withClip(R"({"file": "audio/half.wav/"})"),
+         "bad.json: /clips/c/file: asset 'audio/half.wav/' does not exist"},
+        {"AssetIsTheContentFolder", withClip(R"({"file": "audio/.."})"),
+         "bad.json: /clips/c/file: asset 'audio/..' does not exist"},
         {"AssetThroughLinkOutside", withClip(R"({"file": "audio/escape.wav"})"),
          "bad.json: /clips/c/file: asset path 'audio/escape.wav' leads outside the content folder"},
         {"AssetWithNul", withClip(R"({"file": "audio/half.wav\u0000.txt"})"),
@@ -336,6 +340,16 @@ TEST_F(ContentFolder, ReportsEveryFaultOfAFileAtOnce) {
                          "bad.json: /objects/1/name: an object needs a name: a non-empty text without '/'"}));
 }
 
+// Past the 64th field of a component too, every field nobody reads is named.
+TEST_F(ContentFolder, EveryUnknownFieldOfALargeComponentIsReported) {
+    std::string fields;
+    for (int i = 0; i < 70; ++i) fields += ", \"f" + std::to_string(100 + i) + "\": 1";
+    const auto found = errors(withComponents(R"({"type": "Image")" + fields + "}"));
+    ASSERT_EQ(found.size(), 70u);
+    EXPECT_EQ(found.front(), "bad.json: A [Image]: f100: unknown field");
+    EXPECT_EQ(found.back(), "bad.json: A [Image]: f169: unknown field");
+}
+
 TEST_F(ContentFolder, AClipTakesItsLengthFromTheAudioFile) {
     const SceneLoad load = parseScene(R"({"scene": "S",
       "clips": {"half": {"file": "audio/half.wav"}, "stereo": {"file": "audio/stereo.wav"},
@@ -361,6 +375,16 @@ TEST_F(ContentFolder, AClipTakesItsLengthFromTheAudioFile) {
     EXPECT_EQ(clipOf(2)->length, 0.5f);  // a link that stays inside the folder is fine
     EXPECT_EQ(clipOf(3)->length, 2.5f);
     EXPECT_TRUE(clipOf(3)->file.empty());
+}
+
+// A path is taken in its normal form: empty and "." parts dropped, a part and a ".." after it too.
+TEST_F(ContentFolder, AnAssetPathNamesItsFileInAnyPlainForm) {
+    for (const char* file : {"./audio/half.wav", "audio//half.wav", "audio/./half.wav", "audio/none/../half.wav",
+                             "audio/a/b/../../half.wav"}) {
+        const SceneLoad load = parseScene(withClip(std::string(R"({"file": ")") + file + "\"}"), "ok.json", content, registry);
+        ASSERT_TRUE(load.errors.empty()) << file << ": " << load.errors.front();
+        EXPECT_EQ(load.blueprint->assets, std::vector<std::string>{file});
+    }
 }
 
 TEST_F(ContentFolder, ScenesAreFoundByTheNameTheyDeclare) {

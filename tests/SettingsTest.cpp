@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Unusable{"NewerVersion", "{\"version\": 2, \"music\": false}"},
                       Unusable{"VersionAsText", "{\"version\": \"1\", \"music\": false}"},
                       Unusable{"FractionalVersion", "{\"version\": 1.5, \"music\": false}"},
+                      Unusable{"KeyGivenTwice", "{\"version\": 1, \"music\": false, \"music\": true}"},
+                      Unusable{"Comment", "{\"version\": 1, // the app's\n \"music\": false}"},
                       Unusable{"TooLarge", "{\"version\": 1, \"x\": \"" + std::string(2 << 20, 'x') + "\"}"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -42,10 +42,13 @@ bool sameDocument(const json& a, const json& b) {
 // parseStrictJson gives the thorough reader's fault, word for word, or its document. Tells whether
 // the quick reader took the text.
 bool expectAgreement(std::string_view text) {
-    json quick, thorough, strict;
-    const bool tookIt = readJsonQuickly(text, quick);
+    JsonDocument quickDocument, strictDocument;
+    json thorough;
+    const bool tookIt = readJsonQuickly(text, quickDocument);
     const auto fault = parseStrictJsonThoroughly(text, thorough);
-    const auto strictFault = parseStrictJson(text, strict);
+    const auto strictFault = parseStrictJson(text, strictDocument);
+    const json quick = tookIt ? quickDocument.root().toLibraryJson() : json();
+    const json strict = strictDocument.root().toLibraryJson();
     if (tookIt) {
         EXPECT_FALSE(fault) << fault->place << ": " << fault->message;
         EXPECT_TRUE(sameDocument(quick, thorough)) << quick.dump() << " vs " << thorough.dump();

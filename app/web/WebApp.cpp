@@ -2,10 +2,9 @@
 
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "DrawEncoder.h"
 #include "content/AudioIndex.h"
+#include "content/StrictJson.h"
 #include "host/Button.h"
 #include "render/HitTest.h"
 
@@ -40,9 +39,10 @@ WebApp::~WebApp() = default;
 
 bool WebApp::configure(std::string_view sceneTable, std::string_view audioIndex) {
     bool ok = true;
-    const nlohmann::json table = nlohmann::json::parse(sceneTable, nullptr, false);
+    JsonDocument document;
+    const JsonValue& table = document.root();
     std::map<std::string, std::string, std::less<>> files;
-    if (!table.is_object()) {
+    if (parseStrictJson(sceneTable, document) || !table.is_object()) {
         if (host_.error) host_.error("bundle.json: /scenes: the scene table is an object {name: file}");
         ok = false;
     } else {
@@ -51,10 +51,10 @@ bool WebApp::configure(std::string_view sceneTable, std::string_view audioIndex)
     }
     scenes_.setSceneFiles(std::move(files));
     std::vector<std::string> errors;
-    AudioIndex index = parseAudioIndex(audioIndex, std::string(kAudioIndexFile), errors);
+    AudioFileCache cache = audioCacheFromIndexText(audioIndex, std::string(kAudioIndexFile), errors);
     for (const std::string& e : errors)
         if (host_.error) host_.error(e);
-    scenes_.setAudioCache(audioCacheFromIndex(index));
+    scenes_.setAudioCache(std::move(cache));
     return ok && errors.empty();
 }
 

@@ -1,8 +1,9 @@
 #include "content/AudioIndex.h"
 
 #include <algorithm>
+#include <functional>
 
-#include <nlohmann/json.hpp>
+#include "content/JsonValue.h"
 
 #include "content/ContentFile.h"
 #include "content/SoundFileLibrary.h"
@@ -14,7 +15,6 @@
 namespace ll {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 std::optional<AudioIndexEntry> readAudioIndexEntry(const fs::path& path, std::string& why) {
 #if LL_HAVE_SNDFILE
@@ -76,28 +76,31 @@ bool isPlainRelativePath(std::string_view name) {
 
 }  // namespace
 
-AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
+namespace {
+
+// Reads an index text, handing each sound entry to `take` in the order of the files.
+void readAudioIndex(std::string_view text, const std::string& file, std::vector<std::string>& errors,
+                    const std::function<void(std::string_view, const AudioIndexEntry&)>& take) {
     Diagnostics faults(file);
-    AudioIndex index;
-    json root;
-    if (auto fault = parseStrictJson(text, root)) {
+    JsonDocument document;
+    const JsonValue& root = document.root();
+    if (auto fault = parseStrictJson(text, document)) {
         faults.error(fault->place, fault->message);
     } else if (!root.is_object()) {
         faults.error("/", "the audio index is a JSON object of files");
     } else {
-        for (const auto& item : root.items()) {
-            const std::string name = item.key();
-            const json& v = item.value();
-            const std::string place = "/" + name;
-            const bool inside = isPlainRelativePath(name);
-            if (!inside) {
-                faults.error(place, "a file of the index is a path inside the content folder");
+        for (const auto& member : root.items()) {
+            const std::string_view name = member.key;
+            const JsonValue& v = member.value;
+            const auto place = [&] { return "/" + std::string(name); };
+            if (!isPlainRelativePath(name)) {
+                faults.error(place(), "a file of the index is a path inside the content folder");
                 continue;
             }
             auto integer = [&](const char* key, std::int64_t least) -> std::int64_t {
                 auto it = v.is_object() ? v.find(key) : v.end();
                 if (!v.is_object() || it == v.end() || !it->is_number_integer() || it->get<std::int64_t>() < least) {
-                    faults.error(place + "/" + key, "must be a whole number of at least " + std::to_string(least));
+                    faults.error(place() + "/" + key, "must be a whole number of at least " + std::to_string(least));
                     return 0;
                 }
                 return it->get<std::int64_t>();
@@ -106,11 +109,28 @@ AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::
             e.frames = integer("frames", 1);
             e.sampleRate = static_cast<int>(integer("sampleRate", 1));
             e.channels = static_cast<int>(integer("channels", 1));
-            if (e.frames > 0 && e.sampleRate > 0 && e.channels > 0) index.emplace(name, e);
+            if (e.frames > 0 && e.sampleRate > 0 && e.channels > 0) take(name, e);
         }
     }
     for (const std::string& line : faults.lines()) errors.push_back(line);
+}
+
+}  // namespace
+
+// The document's keys are in order: each entry goes in at the end of the map.
+AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
+    AudioIndex index;
+    readAudioIndex(text, file, errors,
+                   [&](std::string_view name, const AudioIndexEntry& e) { index.emplace_hint(index.end(), name, e); });
     return index;
+}
+
+AudioFileCache audioCacheFromIndexText(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
+    AudioFileCache cache;
+    readAudioIndex(text, file, errors, [&](std::string_view name, const AudioIndexEntry& e) {
+        cache.add(name, e.info());
+    });
+    return cache;
 }
 
 std::optional<std::string> readAudioIndexFile(const fs::path& contentDir, std::string& why) {
@@ -123,7 +143,7 @@ std::optional<std::string> readAudioIndexFile(const fs::path& contentDir, std::s
 
 AudioFileCache audioCacheFromIndex(const AudioIndex& index) {
     AudioFileCache cache;
-    for (const auto& [file, e] : index) cache.emplace(file, e.info());
+    for (const auto& [file, e] : index) cache.add(file, e.info());
     return cache;
 }
 

@@ -48,6 +48,8 @@ std::optional<std::string> readAudioIndexFile(const std::filesystem::path& conte
 
 // The index as the loader's cache of audio file lengths.
 AudioFileCache audioCacheFromIndex(const AudioIndex& index);
+// The same straight from an index text (as parseAudioIndex reads it, faults and all).
+AudioFileCache audioCacheFromIndexText(std::string_view text, const std::string& file, std::vector<std::string>& errors);
 
 // Compares a content folder's audio index with its audio files, where this build can read them:
 // one "audio/index.json: FILE: ..." fault for each entry that no longer matches its file.

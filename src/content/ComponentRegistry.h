@@ -14,7 +14,7 @@
 #include "host/Diagnostics.h"
 #include "host/SceneBlueprint.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "content/JsonValue.h"
 
 namespace ll {
 
@@ -46,7 +46,7 @@ public:
     }
 
     // Reads the picture animation of an animator state ("clip"); set by the picture layer.
-    std::function<std::shared_ptr<const AnimationClip>(const nlohmann::json&, Diagnostics&, const std::string& place)>
+    std::function<std::shared_ptr<const AnimationClip>(const JsonValue&, Diagnostics&, const std::string& place)>
         animationClipParser;
 
 private:

@@ -93,7 +93,8 @@ ContentScenes::ContentScenes(fs::path contentDir, const ComponentRegistry& regis
     if (ec) errors_.push_back(dir.string() + ": (folder): cannot read the scenes folder: " + ec.message());
     std::sort(files.begin(), files.end());
     std::string baseWhy;
-    const std::optional<fs::path> base = realContentFolder(contentDir_, baseWhy);
+    realContentDir_ = realContentFolder(contentDir_, baseWhy);
+    const std::optional<fs::path>& base = realContentDir_;
     for (const fs::path& f : files) {
         const std::string label = displayName(f);
         if (!base) {
@@ -130,7 +131,7 @@ ContentScenes::ContentScenes(fs::path contentDir, const ComponentRegistry& regis
     std::string why;
     if (auto index = readAudioIndexFile(contentDir_, why)) {
         std::vector<std::string> faults;
-        audioCache_ = audioCacheFromIndex(parseAudioIndex(*index, std::string(kAudioIndexFile), faults));
+        audioCache_ = audioCacheFromIndexText(*index, std::string(kAudioIndexFile), faults);
         errors_.insert(errors_.end(), faults.begin(), faults.end());
     } else if (!why.empty()) {
         errors_.push_back(std::string(kAudioIndexFile) + ": (file): " + why);
@@ -163,7 +164,9 @@ SceneLoad ContentScenes::loadNow(std::string_view name) {
     }
     const std::string label = displayName(it->second);
     std::string why;
-    auto text = readContentFile(contentDir_, it->second, kMaxSceneFileBytes, why);
+    // The folder's real path as found when it was listed; the file's own is checked against it.
+    auto text = realContentDir_ ? readFileInside(*realContentDir_, it->second, kMaxSceneFileBytes, why)
+                                : readContentFile(contentDir_, it->second, kMaxSceneFileBytes, why);
     if (!text) {
         load.errors.push_back(oneLine(label) + ": (file): " + why);
         return load;

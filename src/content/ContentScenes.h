@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,7 @@ private:
     std::string displayName(const std::filesystem::path& file) const;
 
     std::filesystem::path contentDir_;
+    std::optional<std::filesystem::path> realContentDir_;
     const ComponentRegistry& registry_;
     std::map<std::string, std::filesystem::path, std::less<>> files_;
     std::vector<std::string> errors_;

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "content/JsonValue.h"
 
 namespace ll {
 
@@ -10,7 +10,8 @@ namespace ll {
 // number type, that the thorough reader (parseStrictJson's) builds from it. False when the text is
 // not sound or holds something left to the thorough reader (a whole number too large for 64 bits,
 // a byte-order mark, nesting deeper than a few hundred levels); `out` is then unspecified and the
-// thorough reader must read the text again, so that every fault is told in its words.
-bool readJsonQuickly(std::string_view text, nlohmann::json& out);
+// thorough reader must read the text again, so that every fault is told in its words. Texts of the
+// document may be views into `text`.
+bool readJsonQuickly(std::string_view text, JsonDocument& out);
 
 }  // namespace ll

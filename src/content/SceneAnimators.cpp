@@ -6,11 +6,9 @@
 
 namespace ll {
 
-using nlohmann::json;
-
 namespace {
 
-void readController(SceneFileReader& r, const std::string& name, const json& v, const std::string& place) {
+void readController(SceneFileReader& r, const std::string& name, const JsonValue& v, const std::string& place) {
     if (!v.is_object()) {
         r.faults.error(place, "a controller is an object with \"states\"");
         return;
@@ -31,7 +29,7 @@ void readController(SceneFileReader& r, const std::string& name, const json& v, 
         return it == byName.end() ? -1 : it->second;
     };
     for (std::size_t i = 0; i < states->size(); ++i) {
-        const json& s = (*states)[i];
+        const JsonValue& s = (*states)[i];
         const std::string sp = place + "/states/" + std::to_string(i);
         if (!s.is_object()) {
             r.faults.error(sp, "a state is an object {name, length, loop}");
@@ -45,7 +43,7 @@ void readController(SceneFileReader& r, const std::string& name, const json& v, 
             continue;
         }
         state.name = n->get<std::string>();
-        if (!byName.emplace(n->get_ref<const std::string&>(), static_cast<int>(c->states.size())).second)
+        if (!byName.emplace(n->text(), static_cast<int>(c->states.size())).second)
             r.faults.error(sp + "/name", "two states are named '" + state.name + "'");
         auto len = s.find("length");
         if (len == s.end() || !isPositiveFloat(*len))
@@ -77,7 +75,7 @@ void readController(SceneFileReader& r, const std::string& name, const json& v, 
             r.faults.error(place + "/transitions", "must be an array");
         } else {
             for (std::size_t i = 0; i < ts->size(); ++i) {
-                const json& t = (*ts)[i];
+                const JsonValue& t = (*ts)[i];
                 const std::string tp = place + "/transitions/" + std::to_string(i);
                 if (!t.is_object()) {
                     r.faults.error(tp, "a transition is an object {from, to, exitTime, duration}");
@@ -118,12 +116,15 @@ void readController(SceneFileReader& r, const std::string& name, const json& v, 
 
 }  // namespace
 
-void readControllers(SceneFileReader& r, const json& v) {
+void readControllers(SceneFileReader& r, const JsonValue& v) {
     if (!v.is_object()) {
         r.faults.error("/controllers", "must be an object of named controllers");
         return;
     }
-    for (const auto& [name, c] : v.items()) readController(r, name, c, "/controllers/" + name);
+    for (const auto& [key, c] : v.items()) {
+        const std::string name(key);
+        readController(r, name, c, "/controllers/" + name);
+    }
 }
 
 }  // namespace ll

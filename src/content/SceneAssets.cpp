@@ -1,13 +1,15 @@
 #include <algorithm>
 #include <memory>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include "content/AudioIndex.h"
 #include "content/SceneParts.h"
 
 namespace ll {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 std::optional<AudioFileInfo> readAudioFileInfo(const fs::path& path, std::string& why) {
     const std::optional<AudioIndexEntry> entry = readAudioIndexEntry(path, why);
@@ -71,8 +73,130 @@ std::optional<fs::path> resolveAssetPath(const fs::path& contentDir, std::string
     return full;
 }
 
-const SceneFileReader::Folder& SceneFileReader::folder(const fs::path& relative) {
-    auto it = folders_.find(relative.generic_string());
+namespace {
+
+// The lexical checks of an asset path, on its text: the same verdicts and the same normal form as
+// plainRelativePath gives, split into its folder and its file name.
+struct AssetParts {
+    // Views of the path itself when it was in normal form already, else of the texts kept here.
+    std::string_view folder() const { return owned ? folderText : folderView; }  // "" for the content folder
+    std::string_view file() const { return owned ? fileText : fileView; }        // "" after a final separator
+
+    bool owned = false;
+    std::string_view folderView, fileView;
+    std::string folderText, fileText;
+};
+
+// Whether a path is in normal form already: no empty, "." or ".." part, no separator at the end.
+bool isNormalRelative(std::string_view relative) {
+    for (std::size_t from = 0; from <= relative.size();) {
+        const std::size_t slash = std::min(relative.find('/', from), relative.size());
+        const std::string_view part = relative.substr(from, slash - from);
+        if (part.empty() || part == "." || part == "..") return false;
+        from = slash + 1;
+    }
+    return true;
+}
+
+std::optional<AssetParts> splitPlainRelative(std::string_view relative, std::string& why) {
+    if (std::any_of(relative.begin(), relative.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+        why = "asset path " + quoteForMessage(relative) + " has a control character in it";
+        return std::nullopt;
+    }
+    if (relative.empty() || relative.front() == '/') {
+        why = "asset path '" + std::string(relative) + "' must be relative to the content folder";
+        return std::nullopt;
+    }
+    AssetParts out;
+    if (isNormalRelative(relative)) {
+        const std::size_t slash = relative.rfind('/');
+        out.folderView = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
+        out.fileView = relative.substr(slash == std::string_view::npos ? 0 : slash + 1);
+        return out;
+    }
+    // Normal form: no empty or "." parts, and a part followed by ".." taken out with it. A path
+    // that ends in a separator, a "." or a ".." that took a part out names no file.
+    std::vector<std::string_view> parts;
+    bool endsInSeparator = false;
+    for (std::size_t from = 0; from <= relative.size();) {
+        const std::size_t slash = std::min(relative.find('/', from), relative.size());
+        const std::string_view part = relative.substr(from, slash - from);
+        from = slash + 1;
+        endsInSeparator = part.empty() || part == ".";
+        if (part.empty() || part == ".") continue;
+        if (part == ".." && !parts.empty() && parts.back() != "..") {
+            parts.pop_back();
+            endsInSeparator = true;
+            continue;
+        }
+        parts.push_back(part);
+    }
+    if (std::find(parts.begin(), parts.end(), "..") != parts.end()) {
+        why = "asset path '" + std::string(relative) + "' leaves the content folder";
+        return std::nullopt;
+    }
+    out.owned = true;
+    if (parts.empty()) {
+        out.fileText = ".";  // the content folder itself, which is no file
+        return out;
+    }
+    if (!endsInSeparator) {
+        out.fileText = parts.back();
+        parts.pop_back();
+    }
+    for (const std::string_view part : parts) {
+        if (!out.folderText.empty()) out.folderText += '/';
+        out.folderText += part;
+    }
+    return out;
+}
+
+// The entries of a folder with their types as the listing gives them (a link as a link), sorted
+// by name; nothing when it cannot be listed.
+std::vector<std::pair<std::string, fs::file_type>> listFolder(const fs::path& folder) {
+    std::vector<std::pair<std::string, fs::file_type>> entries;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return entries;
+    while (const dirent* e = readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        fs::file_type type = fs::file_type::unknown;
+        unsigned char kind = e->d_type;
+        if (kind == DT_UNKNOWN) {
+            // Some file systems leave the type out of the listing: ask for this one.
+            struct stat st {};
+            if (lstat((folder / e->d_name).c_str(), &st) == 0)
+                kind = S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (kind == DT_LNK) type = fs::file_type::symlink;
+        else if (kind == DT_REG) type = fs::file_type::regular;
+        entries.emplace_back(name, type);
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The real path of a folder of the content, given the content folder's own: its parts are looked at
+// one by one, and only a path through a link (or one that does not exist) is resolved in full.
+fs::path realFolder(const fs::path& realContentDir, const fs::path& contentDir, std::string_view relative,
+                    std::error_code& ec) {
+    std::string path = realContentDir.native();
+    for (std::size_t from = 0; from < relative.size();) {
+        const std::size_t slash = std::min(relative.find('/', from), relative.size());
+        path += '/';
+        path.append(relative, from, slash - from);
+        from = slash + 1;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return fs::weakly_canonical(contentDir / relative, ec);
+    }
+    return path;
+}
+
+}  // namespace
+
+const SceneFileReader::Folder& SceneFileReader::folder(std::string_view relative) {
+    auto it = folders_.find(relative);
     if (it != folders_.end()) return it->second;
     Folder f;
     std::error_code ec;
@@ -80,77 +204,76 @@ const SceneFileReader::Folder& SceneFileReader::folder(const fs::path& relative)
         canonicalContentDir_ = fs::weakly_canonical(contentDir, ec);
         if (ec) canonicalContentDir_ = fs::path();
     }
-    f.real = fs::weakly_canonical(contentDir / relative, ec);
+    f.real = canonicalContentDir_->empty() ? fs::path() : realFolder(*canonicalContentDir_, contentDir, relative, ec);
     f.inside = !ec && !canonicalContentDir_->empty() && isInside(*canonicalContentDir_, f.real);
-    if (f.inside) {
-        // The entries' types come with the listing itself: no call per file.
-        for (fs::directory_iterator d(f.real, ec), end; !ec && d != end; d.increment(ec)) {
-            // is_symlink and is_regular_file read the type the listing gave (symlink_status would
-            // ask again for every file); anything else is neither, which is all that matters.
-            std::error_code typeError;
-            const fs::file_type type = d->is_symlink(typeError)        ? fs::file_type::symlink
-                                       : d->is_regular_file(typeError) ? fs::file_type::regular
-                                                                       : fs::file_type::unknown;
-            f.entries.emplace(d->path().filename().string(), type);
-        }
-    }
-    return folders_.emplace(relative.generic_string(), std::move(f)).first->second;
+    if (f.inside) f.entries = listFolder(f.real);
+    return folders_.emplace(relative, std::move(f)).first->second;
 }
 
-std::optional<fs::path> SceneFileReader::asset(std::string_view relative, std::string& why) {
+const std::string* SceneFileReader::asset(std::string_view relative, std::string& why) {
     auto it = assets_.find(relative);
     if (it == assets_.end()) {
         ResolvedAsset resolved;
-        resolved.path = resolveInFolder(relative, resolved.why);
+        resolved.found = resolveInFolder(relative, resolved.path, resolved.why);
         it = assets_.emplace(std::string(relative), std::move(resolved)).first;
     }
-    if (!it->second.path) why = it->second.why;
-    return it->second.path;
+    if (!it->second.found) {
+        why = it->second.why;
+        return nullptr;
+    }
+    return &it->second.path;
 }
 
 std::vector<std::string> SceneFileReader::resolvedAssets() const {
     std::vector<std::string> out;
     for (const auto& [relative, resolved] : assets_)
-        if (resolved.path) out.push_back(relative);
+        if (resolved.found) out.push_back(relative);
     return out;
 }
 
-std::optional<fs::path> SceneFileReader::resolveInFolder(std::string_view relative, std::string& why) {
-    const std::optional<fs::path> rel = plainRelativePath(relative, why);
-    if (!rel) return std::nullopt;
-    const Folder& f = folder(rel->parent_path());
+bool SceneFileReader::resolveInFolder(std::string_view relative, std::string& real, std::string& why) {
+    const std::optional<AssetParts> parts = splitPlainRelative(relative, why);
+    if (!parts) return false;
+    const Folder& f = folder(parts->folder());
     if (!f.inside) {
         std::error_code ec;
-        why = fs::exists(contentDir / rel->parent_path(), ec) ? outside(relative) : missing(relative);
-        return std::nullopt;
+        why = fs::exists(contentDir / parts->folder(), ec) ? outside(relative) : missing(relative);
+        return false;
     }
-    auto entry = f.entries.find(rel->filename().string());
-    if (entry == f.entries.end()) {
+    const auto entry = std::lower_bound(f.entries.begin(), f.entries.end(), parts->file(),
+                                        [](const auto& e, std::string_view name) { return e.first < name; });
+    if (entry == f.entries.end() || entry->first != parts->file()) {
         why = missing(relative);
-        return std::nullopt;
+        return false;
     }
-    if (entry->second == fs::file_type::regular) return f.real / entry->first;
+    if (entry->second == fs::file_type::regular) {
+        real = f.real.native();
+        real += '/';
+        real += entry->first;
+        return true;
+    }
     if (entry->second != fs::file_type::symlink) {
         why = missing(relative);
-        return std::nullopt;
+        return false;
     }
     // A link: where it really leads must be inside too, and a regular file.
     std::error_code ec;
-    const fs::path real = fs::canonical(f.real / entry->first, ec);
-    if (ec || !fs::is_regular_file(real, ec)) {
+    const fs::path target = fs::canonical(f.real / entry->first, ec);
+    if (ec || !fs::is_regular_file(target, ec)) {
         why = missing(relative);
-        return std::nullopt;
+        return false;
     }
-    if (!isInside(*canonicalContentDir_, real)) {
+    if (!isInside(*canonicalContentDir_, target)) {
         why = outside(relative);
-        return std::nullopt;
+        return false;
     }
-    return real;
+    real = target.native();
+    return true;
 }
 
 namespace {
 
-void readClip(SceneFileReader& r, const std::string& name, const json& v, const std::string& place) {
+void readClip(SceneFileReader& r, const std::string& name, const JsonValue& v, const std::string& place) {
     if (!v.is_object()) {
         r.faults.error(place, "a clip is {\"file\": PATH} or {\"length\": SECONDS}");
         return;
@@ -179,16 +302,15 @@ void readClip(SceneFileReader& r, const std::string& name, const json& v, const 
     }
     const std::string rel = file->get<std::string>();
     std::string why;
-    auto path = r.asset(rel, why);
+    const std::string* path = r.asset(rel, why);
     if (!path) {
         r.faults.error(place + "/file", why);
         return;
     }
     clip->file = rel;
     AudioFileInfo info;
-    if (auto cached = r.audioCache ? r.audioCache->find(rel) : AudioFileCache::iterator{};
-        r.audioCache && cached != r.audioCache->end()) {
-        info = cached->second;
+    if (const auto cached = r.audioCache ? r.audioCache->find(rel) : std::nullopt) {
+        info = *cached;
     } else {
         std::string fault;
         auto read = readAudioFileInfo(*path, fault);
@@ -197,7 +319,7 @@ void readClip(SceneFileReader& r, const std::string& name, const json& v, const 
             return;
         }
         info = *read;
-        if (r.audioCache) r.audioCache->emplace(rel, info);
+        if (r.audioCache) r.audioCache->add(rel, info);
     }
     clip->length = info.length;
     clip->sampleRate = info.sampleRate;
@@ -207,12 +329,15 @@ void readClip(SceneFileReader& r, const std::string& name, const json& v, const 
 
 }  // namespace
 
-void readClips(SceneFileReader& r, const json& v) {
+void readClips(SceneFileReader& r, const JsonValue& v) {
     if (!v.is_object()) {
         r.faults.error("/clips", "must be an object of named clips");
         return;
     }
-    for (const auto& [name, c] : v.items()) readClip(r, name, c, "/clips/" + name);
+    for (const auto& [key, c] : v.items()) {
+        const std::string name(key);
+        readClip(r, name, c, "/clips/" + name);
+    }
 }
 
 }  // namespace ll

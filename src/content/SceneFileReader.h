@@ -8,20 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
+#include "content/AudioFileCache.h"
 #include "content/ComponentRegistry.h"
 #include "host/Diagnostics.h"
 
 namespace ll {
-
-// Length and format of an audio file, read once per file.
-struct AudioFileInfo {
-    double length = 0.0;  // frames / sampleRate
-    int sampleRate = 0;
-    int channels = 0;
-};
-using AudioFileCache = std::map<std::string, AudioFileInfo, std::less<>>;
 
 // The state of reading one scene file: what the file declares (controllers, clips, object paths
 // and the component types on each) and the faults found so far.
@@ -40,7 +32,7 @@ public:
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips;
     struct ObjectInfo {
         int count = 0;
-        std::vector<std::string> componentTypes;
+        std::vector<std::string_view> componentTypes;  // views into the file's document, while it is read
     };
     std::map<std::string, ObjectInfo, std::less<>> objects;
 
@@ -49,25 +41,27 @@ public:
 
     // An asset path resolved as resolveAssetPath does it, each path once per file and each folder
     // listed once per file: a scene names many files of a few folders, and asking the file system
-    // about each costs more than the rest of the load.
-    std::optional<std::filesystem::path> asset(std::string_view relative, std::string& why);
+    // about each costs more than the rest of the load. Gives the file's real path (valid while
+    // this reader lives), or null and why not.
+    const std::string* asset(std::string_view relative, std::string& why);
     // Every asset path asked for that resolved, in order of the paths.
     std::vector<std::string> resolvedAssets() const;
 
 private:
     struct ResolvedAsset {
-        std::optional<std::filesystem::path> path;
+        bool found = false;
+        std::string path;
         std::string why;
     };
     // A folder of the content: its real path, whether that is inside the content folder, and its
-    // entries with their types (a link as a link).
+    // entries with their types (a link as a link), by name.
     struct Folder {
         bool inside = false;
         std::filesystem::path real;
-        std::map<std::string, std::filesystem::file_type, std::less<>> entries;
+        std::vector<std::pair<std::string, std::filesystem::file_type>> entries;
     };
-    const Folder& folder(const std::filesystem::path& relative);
-    std::optional<std::filesystem::path> resolveInFolder(std::string_view relative, std::string& why);
+    const Folder& folder(std::string_view relative);
+    bool resolveInFolder(std::string_view relative, std::string& real, std::string& why);
 
     std::map<std::string, ResolvedAsset, std::less<>> assets_;
     std::map<std::string, Folder, std::less<>> folders_;

@@ -8,31 +8,31 @@
 namespace ll {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 // A short description of a JSON value for a message: texts as they are, anything else by its kind
 // (never the whole value: it may be large or nested deep).
-std::string describeJson(const json& v) {
-    if (v.is_string()) return quoteForMessage(v.get_ref<const std::string&>());
+std::string describeJson(const JsonValue& v) {
+    if (v.is_string()) return quoteForMessage(v.text());
     if (v.is_number() || v.is_boolean() || v.is_null()) return v.dump();
     return std::string("(a JSON ") + v.type_name() + ")";
 }
 
-void reportUnknownFields(SceneFileReader& r, const json& obj, const std::string& place,
+void reportUnknownFields(SceneFileReader& r, const JsonValue& obj, const std::string& place,
                          std::initializer_list<std::string_view> known) {
     for (const auto& [key, value] : obj.items())
         if (std::find(known.begin(), known.end(), key) == known.end())
-            r.faults.error(place + "/" + key, "unknown field");
+            r.faults.error(place + "/" + std::string(key), "unknown field");
 }
 
 namespace {
 
 std::shared_ptr<SceneBlueprint> readScene(SceneFileReader& r, std::string_view text) {
-    json root;
-    if (auto fault = parseStrictJson(text, root)) {
+    JsonDocument document;
+    if (auto fault = parseStrictJson(text, document)) {
         r.faults.error(fault->place, fault->message);
         return nullptr;
     }
+    const JsonValue& root = document.root();
     if (!root.is_object()) {
         r.faults.error("/", "a scene file is a JSON object");
         return nullptr;
@@ -52,9 +52,10 @@ std::shared_ptr<SceneBlueprint> readScene(SceneFileReader& r, std::string_view t
         r.faults.error("/objects", "the scene's objects are missing (an array)");
         return nullptr;
     }
-    collectObjects(r, *objects, "/objects", "", 0);
+    std::string place = "/objects", path;
+    collectObjects(r, *objects, place, path, 0);
     if (!r.faults.empty()) return nullptr;
-    buildObjects(r, *objects, "/objects", "", scene->roots);
+    buildObjects(r, *objects, place, path, scene->roots);
     if (!r.faults.empty()) return nullptr;
     scene->assets = r.resolvedAssets();
     return scene;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "content/JsonValue.h"
 
 #include "content/SceneFileReader.h"
 #include "content/SettingsReader.h"
@@ -18,24 +18,25 @@ namespace ll {
 
 // A short description of a JSON value for a message: texts as they are, anything else by its kind
 // (never the whole value: it may be large or nested deep).
-std::string describeJson(const nlohmann::json& v);
+std::string describeJson(const JsonValue& v);
 
 // Reports each field of `obj` that is not in `known`.
-void reportUnknownFields(SceneFileReader& r, const nlohmann::json& obj, const std::string& place,
+void reportUnknownFields(SceneFileReader& r, const JsonValue& obj, const std::string& place,
                          std::initializer_list<std::string_view> known);
 
 // "controllers": each named controller into r.controllers.
-void readControllers(SceneFileReader& r, const nlohmann::json& v);
+void readControllers(SceneFileReader& r, const JsonValue& v);
 
 // "clips": each named clip into r.clips.
-void readClips(SceneFileReader& r, const nlohmann::json& v);
+void readClips(SceneFileReader& r, const JsonValue& v);
 
 // "objects", in two passes: collectObjects records every object path and its component types (so
 // that components may refer to objects anywhere in the file), buildObjects makes the blueprints.
 // buildObjects runs only on objects that collectObjects found sound.
-void collectObjects(SceneFileReader& r, const nlohmann::json& objects, const std::string& place,
-                    const std::string& parentPath, int depth);
-void buildObjects(SceneFileReader& r, const nlohmann::json& objects, const std::string& place,
-                  const std::string& parentPath, std::vector<ObjectBlueprint>& out);
+// `place` (the JSON place of `objects`) and `path` (the path of the object that holds them, empty at
+// the top) are buffers that each call extends for its objects and gives back as they were.
+void collectObjects(SceneFileReader& r, const JsonValue& objects, std::string& place, std::string& path, int depth);
+void buildObjects(SceneFileReader& r, const JsonValue& objects, std::string& place, std::string& path,
+                  std::vector<ObjectBlueprint>& out);
 
 }  // namespace ll

@@ -9,23 +9,49 @@
 
 namespace ll {
 
-using nlohmann::json;
-
-bool isFloatNumber(const json& v) {
+bool isFloatNumber(const JsonValue& v) {
     return v.is_number() && std::isfinite(v.get<double>()) &&
            std::fabs(v.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 
-bool isPositiveFloat(const json& v) { return isFloatNumber(v) && v.get<float>() > 0.0f; }
+bool isPositiveFloat(const JsonValue& v) { return isFloatNumber(v) && v.get<float>() > 0.0f; }
 
-SettingsReader::SettingsReader(SceneFileReader& file, const json& settings, std::string objectPath, std::string place)
-    : file_(file), settings_(settings), objectPath_(std::move(objectPath)), place_(std::move(place)) {
-    read_.insert("type");
+SettingsReader::SettingsReader(SceneFileReader& file, const JsonValue& settings, std::string_view objectPath,
+                               std::string_view typeName)
+    : file_(file), settings_(settings), objectPath_(objectPath), typeName_(typeName) {
+    if (settings.size() > 64) readMore_.resize(settings.size() - 64);
+    markRead("type");
+}
+
+void SettingsReader::setRead(std::size_t field) {
+    if (field < 64)
+        readFirst_ |= std::uint64_t{1} << field;
+    else
+        readMore_[field - 64] = true;
+}
+
+bool SettingsReader::wasRead(std::size_t field) const {
+    return field < 64 ? (readFirst_ >> field & 1) != 0 : readMore_[field - 64];
 }
 
 bool SettingsReader::has(std::string_view key) const { return settings_.contains(key); }
 
-void SettingsReader::error(std::string_view message) { file_.faults.error(place_, message); }
+const JsonValue* SettingsReader::markRead(std::string_view key) {
+    const JsonValue* v = settings_.find(key);
+    if (v == settings_.end()) return nullptr;
+    setRead(static_cast<std::size_t>(v - settings_.begin()));
+    return v;
+}
+
+std::string SettingsReader::place() const {
+    std::string p(objectPath_);
+    p += " [";
+    p += typeName_;
+    p += ']';
+    return p;
+}
+
+void SettingsReader::error(std::string_view message) { file_.faults.error(place(), message); }
 
 void SettingsReader::error(std::string_view key, std::string_view message) {
     std::string m(key);
@@ -34,12 +60,11 @@ void SettingsReader::error(std::string_view key, std::string_view message) {
     error(m);
 }
 
-const json* SettingsReader::field(std::string_view key, json::value_t expected, const char* what) {
-    read_.insert(std::string(key));
-    auto it = settings_.find(key);
-    if (it == settings_.end()) return nullptr;
+const JsonValue* SettingsReader::field(std::string_view key, JsonValue::value_t expected, const char* what) {
+    const JsonValue* it = markRead(key);
+    if (!it) return nullptr;
     // Numbers end up in floats: one beyond a float's range is no number here.
-    const bool ok = expected == json::value_t::number_float ? isFloatNumber(*it) : it->type() == expected;
+    const bool ok = expected == JsonValue::value_t::number_float ? isFloatNumber(*it) : it->type() == expected;
     if (!ok) {
         error(key, std::string("must be ") + what);
         return nullptr;
@@ -48,28 +73,26 @@ const json* SettingsReader::field(std::string_view key, json::value_t expected, 
 }
 
 float SettingsReader::number(std::string_view key, float fallback) {
-    const json* v = field(key, json::value_t::number_float, "a number");
+    const JsonValue* v = field(key, JsonValue::value_t::number_float, "a number");
     return v ? v->get<float>() : fallback;
 }
 
 bool SettingsReader::flag(std::string_view key, bool fallback) {
-    const json* v = field(key, json::value_t::boolean, "true or false");
+    const JsonValue* v = field(key, JsonValue::value_t::boolean, "true or false");
     return v ? v->get<bool>() : fallback;
 }
 
 std::string SettingsReader::text(std::string_view key, std::string fallback) {
-    const json* v = field(key, json::value_t::string, "a text");
+    const JsonValue* v = field(key, JsonValue::value_t::string, "a text");
     return v ? v->get<std::string>() : fallback;
 }
 
-const json* SettingsReader::raw(std::string_view key) {
-    read_.insert(std::string(key));
-    auto it = settings_.find(key);
-    return it == settings_.end() ? nullptr : &*it;
+const JsonValue* SettingsReader::raw(std::string_view key) {
+    return markRead(key);
 }
 
 std::optional<std::string> SettingsReader::objectRef(std::string_view key) {
-    const json* v = field(key, json::value_t::string, "an object path");
+    const JsonValue* v = field(key, JsonValue::value_t::string, "an object path");
     if (!v) {
         if (!has(key)) error(key, "is missing");
         return std::nullopt;
@@ -96,7 +119,7 @@ std::optional<std::string> SettingsReader::componentRef(std::string_view key, st
 }
 
 std::shared_ptr<const AnimatorController> SettingsReader::controller(std::string_view key) {
-    const json* v = field(key, json::value_t::string, "the name of a controller");
+    const JsonValue* v = field(key, JsonValue::value_t::string, "the name of a controller");
     if (!v) {
         if (!has(key)) error(key, "is missing");
         return nullptr;
@@ -110,7 +133,7 @@ std::shared_ptr<const AnimatorController> SettingsReader::controller(std::string
 }
 
 std::shared_ptr<const AudioClip> SettingsReader::clip(std::string_view key) {
-    const json* v = field(key, json::value_t::string, "the name of a clip");
+    const JsonValue* v = field(key, JsonValue::value_t::string, "the name of a clip");
     if (!v) {
         if (!has(key)) error(key, "is missing");
         return nullptr;
@@ -124,7 +147,7 @@ std::shared_ptr<const AudioClip> SettingsReader::clip(std::string_view key) {
 }
 
 std::optional<std::string> SettingsReader::assetPath(std::string_view key) {
-    const json* v = field(key, json::value_t::string, "a path inside the content folder");
+    const JsonValue* v = field(key, JsonValue::value_t::string, "a path inside the content folder");
     if (!v) {
         if (!has(key)) error(key, "is missing");
         return std::nullopt;
@@ -138,7 +161,7 @@ std::optional<std::string> SettingsReader::assetPath(std::string_view key) {
 }
 
 std::function<void(Button&, const SceneIndex&)> SettingsReader::binding(std::string_view key) {
-    const json* v = field(key, json::value_t::object, "an object {target, component, operation, argument}");
+    const JsonValue* v = field(key, JsonValue::value_t::object, "an object {target, component, operation, argument}");
     if (!v) return nullptr;
     const std::string k(key);
     auto text = [&](const char* name) -> std::optional<std::string> {
@@ -152,7 +175,7 @@ std::function<void(Button&, const SceneIndex&)> SettingsReader::binding(std::str
     };
     for (const auto& [name, value] : v->items())
         if (name != "target" && name != "component" && name != "operation" && name != "argument")
-            error(k + "." + name, "unknown field");
+            error(k + "." + std::string(name), "unknown field");
     auto target = text("target");
     auto component = text("component");
     auto operationName = text("operation");
@@ -199,8 +222,8 @@ std::function<void(Button&, const SceneIndex&)> SettingsReader::binding(std::str
 }
 
 void SettingsReader::finish() {
-    for (const auto& [name, value] : settings_.items())
-        if (!read_.contains(name)) error(name, "unknown field");
+    for (std::size_t i = 0; i < settings_.size(); ++i)
+        if (!wasRead(i)) error(settings_.keyAt(i), "unknown field");
 }
 
 }  // namespace ll

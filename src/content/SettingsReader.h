@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
+#include <vector>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "content/JsonValue.h"
 
 #include "host/Animator.h"
 #include "host/AudioSource.h"
@@ -20,25 +21,26 @@ class SceneFileReader;
 
 // A number that a float holds (every number of a scene file ends up in one): finite, within a
 // float's range.
-bool isFloatNumber(const nlohmann::json& v);
+bool isFloatNumber(const JsonValue& v);
 // The same, and above 0 as a float too: 1e-50 is above 0 but becomes 0 in a float.
-bool isPositiveFloat(const nlohmann::json& v);
+bool isPositiveFloat(const JsonValue& v);
 
 // The settings of one component in a scene file, as its type's parse function reads them. Every
 // getter marks its field as read; fields nobody read are reported as unknown. Faults are reported
 // with the component's place (the object path and the JSON location).
 class SettingsReader {
 public:
-    SettingsReader(SceneFileReader& file, const nlohmann::json& settings, std::string objectPath, std::string place);
+    // `objectPath` and `typeName` (which name the component in messages) must outlive the reader.
+    SettingsReader(SceneFileReader& file, const JsonValue& settings, std::string_view objectPath,
+                   std::string_view typeName);
 
-    const std::string& objectPath() const { return objectPath_; }
     bool has(std::string_view key) const;
 
     float number(std::string_view key, float fallback);
     bool flag(std::string_view key, bool fallback);
     std::string text(std::string_view key, std::string fallback);
     // The raw value, for settings with structure of their own (pictures, clips); null when absent.
-    const nlohmann::json* raw(std::string_view key);
+    const JsonValue* raw(std::string_view key);
 
     // An object of this scene by path from the scene root; reported when it does not exist.
     std::optional<std::string> objectRef(std::string_view key);
@@ -62,13 +64,22 @@ public:
     void finish();
 
 private:
-    const nlohmann::json* field(std::string_view key, nlohmann::json::value_t expected, const char* what);
+    const JsonValue* field(std::string_view key, JsonValue::value_t expected, const char* what);
+    // The field of that key, marked as read; null when there is none.
+    const JsonValue* markRead(std::string_view key);
+    // "OBJECT [TYPE]", where a fault of these settings is.
+    std::string place() const;
 
     SceneFileReader& file_;
-    const nlohmann::json& settings_;
-    std::string objectPath_;
-    std::string place_;
-    std::set<std::string, std::less<>> read_;
+    const JsonValue& settings_;
+    std::string_view objectPath_;
+    std::string_view typeName_;
+    // Which fields were read, by their place in the settings (in key order): the first 64 as bits
+    // of a number, any more (rare) beside it.
+    std::uint64_t readFirst_ = 0;
+    std::vector<bool> readMore_;
+    void setRead(std::size_t field);
+    bool wasRead(std::size_t field) const;
 };
 
 }  // namespace ll

@@ -135,9 +135,13 @@ std::string syntaxMessage(const std::string& what) {
 
 }  // namespace
 
-std::optional<JsonFault> parseStrictJson(std::string_view text, json& out) {
+std::optional<JsonFault> parseStrictJson(std::string_view text, JsonDocument& out) {
     if (readJsonQuickly(text, out)) return std::nullopt;
-    return parseStrictJsonThoroughly(text, out);
+    out.clear();
+    json thorough;
+    if (auto fault = parseStrictJsonThoroughly(text, thorough)) return fault;
+    out.adopt(thorough);
+    return std::nullopt;
 }
 
 std::optional<JsonFault> parseStrictJsonThoroughly(std::string_view text, json& out) {

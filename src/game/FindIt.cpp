@@ -155,9 +155,9 @@ void FindIt::Update() {
 }
 
 void FindIt::ask() {
-    std::vector<int> boxes;
-    for (std::size_t i = 0; i < items_.size(); ++i) boxes.push_back(box(i));
-    current_ = drawItem(boxes, previous_, random_);
+    boxes_.clear();  // kept from question to question: asking allocates nothing
+    for (std::size_t i = 0; i < items_.size(); ++i) boxes_.push_back(box(i));
+    current_ = drawItem(boxes_, previous_, random_);
     previous_ = current_;
     ++asked_;
     misses_ = 0;

@@ -99,6 +99,7 @@ private:
 
     Phase phase_ = Phase::Idle;
     std::vector<Item> items_;
+    std::vector<int> boxes_;  // each item's box, while a question is drawn
     std::vector<SavedBinding> saved_;
     Ref<AudioSource> sound_;
     std::optional<std::size_t> held_;  // the item of a tap made while a sound played

@@ -17,10 +17,14 @@ std::size_t drawItem(const std::vector<int>& boxes, std::optional<std::size_t> p
     int lowest = INT_MAX;
     for (std::size_t i = 0; i < boxes.size(); ++i)
         if (!(skipPrevious && i == *previous)) lowest = std::min(lowest, boxes[i]);
-    std::vector<std::size_t> pool;
+    // The items in the lowest box, counted, then the one drawn found by its place among them.
+    const auto inPool = [&](std::size_t i) { return !(skipPrevious && i == *previous) && boxes[i] == lowest; };
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) count += inPool(i) ? 1 : 0;
+    std::size_t drawn = random.below(count);
     for (std::size_t i = 0; i < boxes.size(); ++i)
-        if (!(skipPrevious && i == *previous) && boxes[i] == lowest) pool.push_back(i);
-    return pool[random.below(pool.size())];
+        if (inPool(i) && drawn-- == 0) return i;
+    return 0;  // not reached: the pool holds `count` items
 }
 
 }  // namespace ll

@@ -9,7 +9,10 @@ namespace ll {
 
 Object::Object(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
-Object::~Object() { markDead(); }
+// A subtree whose root is already marked is marked whole: each object is marked once, however deep.
+Object::~Object() {
+    if (life_) markDead();
+}
 
 void Object::setActive(bool active) {
     if (active == active_) return;
@@ -37,6 +40,16 @@ std::string Object::path() const {
     p += '/';
     p += name_;
     return p;
+}
+
+bool Object::hasPath(std::string_view path) const {
+    // From the end: this name, and before it a separator and the parent's path (or nothing at a root).
+    if (!path.ends_with(name_)) return false;
+    path.remove_suffix(name_.size());
+    if (!parent_) return path.empty();
+    if (!path.ends_with('/')) return false;
+    path.remove_suffix(1);
+    return parent_->hasPath(path);
 }
 
 Object& Object::addChild(std::unique_ptr<Object> child) {

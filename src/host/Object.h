@@ -42,10 +42,17 @@ public:
 
     // Path from the root: names joined by '/'.
     std::string path() const;
+    // Whether path() is this text, found without making it (a tap finds its target so).
+    bool hasPath(std::string_view path) const;
 
     Object& addChild(std::unique_ptr<Object> child);
     std::unique_ptr<Object> detachChild(Object& child);
     Component& addComponent(std::unique_ptr<Component> component);
+    // Room for this many components and children, for an object built from a blueprint.
+    void reserve(std::size_t components, std::size_t children) {
+        components_.reserve(components);
+        children_.reserve(children);
+    }
     template <class T, class... Args>
     T& add(Args&&... args) {
         return static_cast<T&>(addComponent(std::make_unique<T>(std::forward<Args>(args)...)));

@@ -17,14 +17,20 @@ class Object;
 // Objects of a scene being built, by path from the scene root ("Canvas/Play").
 class SceneIndex {
 public:
-    void add(std::string path, Object* object) { byPath_.emplace(std::move(path), object); }
+    void add(std::string_view path, Object* object) { byPath_.emplace(std::string(path), object); }
     Object* find(std::string_view path) const {
-        auto it = byPath_.find(std::string(path));
+        auto it = byPath_.find(path);
         return it == byPath_.end() ? nullptr : it->second;
     }
+    void reserve(std::size_t objects) { byPath_.reserve(objects); }
 
 private:
-    std::unordered_map<std::string, Object*> byPath_;
+    // Looked up by any view of a path, without making a string of it.
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+    };
+    std::unordered_map<std::string, Object*, PathHash, std::equal_to<>> byPath_;
 };
 
 // How to make one component: `make` builds it from settings already checked; `link` then sets the

@@ -31,10 +31,12 @@ void World::reportError(const std::string& message) {
 
 namespace {
 
-void buildObject(World& world, const ObjectBlueprint& bp, Object* parent, std::string path,
+// `path` is the object's path, a buffer that each child extends with its name and gives back.
+void buildObject(World& world, const ObjectBlueprint& bp, Object* parent, std::string& path,
                  std::vector<std::unique_ptr<Object>>& roots, SceneIndex& index,
                  std::vector<std::pair<const ComponentBlueprint*, Component*>>& links) {
     auto object = std::make_unique<Object>(world, bp.name);
+    object->reserve(bp.components.size(), bp.children.size());
     object->setActive(bp.active);
     object->setTransform(bp.transform);
     for (const ComponentBlueprint& cb : bp.components) {
@@ -47,8 +49,13 @@ void buildObject(World& world, const ObjectBlueprint& bp, Object* parent, std::s
         parent->addChild(std::move(object));
     else
         roots.push_back(std::move(object));
-    for (const ObjectBlueprint& child : bp.children)
-        buildObject(world, child, raw, path + "/" + child.name, roots, index, links);
+    for (const ObjectBlueprint& child : bp.children) {
+        const std::size_t length = path.size();
+        path += '/';
+        path += child.name;
+        buildObject(world, child, raw, path, roots, index, links);
+        path.resize(length);
+    }
 }
 
 }  // namespace
@@ -57,7 +64,11 @@ std::vector<std::unique_ptr<Object>> World::build(const SceneBlueprint& blueprin
     std::vector<std::unique_ptr<Object>> roots;
     SceneIndex index;
     std::vector<std::pair<const ComponentBlueprint*, Component*>> links;
-    for (const ObjectBlueprint& root : blueprint.roots) buildObject(*this, root, nullptr, root.name, roots, index, links);
+    std::string path;
+    for (const ObjectBlueprint& root : blueprint.roots) {
+        path = root.name;
+        buildObject(*this, root, nullptr, path, roots, index, links);
+    }
     for (auto& [cb, c] : links) cb->link(*c, index);
     checking_ = &roots;
     for (const auto& root : roots)
@@ -408,7 +419,7 @@ Object* World::findObject(std::string_view pathOrName, std::string* error) const
     Object* byName = nullptr;
     int named = 0;
     forEachObject([&](Object& o) {
-        if (!byPath && o.path() == pathOrName) byPath = &o;
+        if (!byPath && o.hasPath(pathOrName)) byPath = &o;
         if (o.name() == pathOrName) {
             ++named;
             if (!byName) byName = &o;

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
+#include "content/JsonValue.h"
 
 #include "host/Animator.h"
 #include "host/Diagnostics.h"
 
 namespace ll {
-
-using nlohmann::json;
 
 float applyEase(Ease ease, float u) {
     u = std::clamp(u, 0.0f, 1.0f);
@@ -153,25 +151,25 @@ constexpr EaseName kEases[] = {{"linear", Ease::Linear},       {"easeIn", Ease::
                                {"easeInOut", Ease::EaseInOut}, {"spring", Ease::Spring}, {"bounce", Ease::Bounce},
                                {"hold", Ease::Hold}};
 
-bool finite(const json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+bool finite(const JsonValue& v) { return v.is_number() && std::isfinite(v.get<double>()); }
 
 }  // namespace
 
 namespace {
 
-std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults, const std::string& place,
+std::shared_ptr<AnimationClip> parseClip(const JsonValue& value, Diagnostics& faults, const std::string& place,
                                          bool withChildren);
 
 }  // namespace
 
-std::shared_ptr<const AnimationClip> parseAnimationClip(const json& value, Diagnostics& faults,
+std::shared_ptr<const AnimationClip> parseAnimationClip(const JsonValue& value, Diagnostics& faults,
                                                         const std::string& place) {
     return parseClip(value, faults, place, true);
 }
 
 namespace {
 
-std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults, const std::string& place,
+std::shared_ptr<AnimationClip> parseClip(const JsonValue& value, Diagnostics& faults, const std::string& place,
                                          bool withChildren) {
     if (!value.is_object()) {
         faults.error(place, "a clip is an object {\"keys\": [...]}");
@@ -182,21 +180,22 @@ std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults,
         faults.error(where, message);
         ok = false;
     };
+    const auto& failAt = fail;
     for (const auto& [key, v] : value.items())
-        if (key != "keys" && !(withChildren && key == "children")) fail(place + "/" + key, "unknown field");
+        if (key != "keys" && !(withChildren && key == "children")) fail(place + "/" + std::string(key), "unknown field");
     std::vector<AnimationClip::ChildTrack> children;
     if (auto c = value.find("children"); withChildren && c != value.end()) {
         if (!c->is_object()) {
             fail(place + "/children", "the children's tracks are an object {\"NAME\": {\"keys\": [...]}}");
         } else {
             for (const auto& [name, track] : c->items()) {
-                const std::string cp = place + "/children/" + name;
+                const std::string cp = place + "/children/" + std::string(name);
                 if (name.empty() || name.find('/') != std::string::npos) {
                     fail(cp, "a child's track is named after a child of the object (a name without '/')");
                     continue;
                 }
                 if (auto clip = parseClip(track, faults, cp, false))
-                    children.push_back({name, std::move(clip)});
+                    children.push_back({std::string(name), std::move(clip)});
                 else
                     ok = false;
             }
@@ -210,20 +209,21 @@ std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults,
     auto clip = std::make_shared<AnimationClip>();
     float previous = 0.0f;
     for (std::size_t i = 0; i < keys->size(); ++i) {
-        const json& k = (*keys)[i];
-        const std::string kp = place + "/keys/" + std::to_string(i);
+        const JsonValue& k = (*keys)[i];
+        // The keyframe's place, made only for a message.
+        const auto kp = [&] { return place + "/keys/" + std::to_string(i); };
         if (!k.is_object()) {
-            fail(kp, "a keyframe is an object {at, x, y, scale, rotation, opacity, toCentre, layer, ease}");
+            fail(kp(), "a keyframe is an object {at, x, y, scale, rotation, opacity, toCentre, layer, ease}");
             continue;
         }
         float at = 0.0f;
         auto atField = k.find("at");
         if (atField == k.end() || !finite(*atField) || atField->get<double>() < 0.0 || atField->get<double>() > 1.0) {
-            fail(kp + "/at", "a keyframe's time is a normalized time from 0 to 1");
+            fail(kp() + "/at", "a keyframe's time is a normalized time from 0 to 1");
             continue;
         }
         at = atField->get<float>();
-        if (i > 0 && at < previous) fail(kp + "/at", "keyframes go in time order");
+        if (i > 0 && at < previous) fail(kp() + "/at", "keyframes go in time order");
         previous = at;
         Ease ease = Ease::Linear;
         auto add = [&](int channel, float v) { clip->tracks[static_cast<size_t>(channel)].push_back({at, v, ease}); };
@@ -233,12 +233,13 @@ std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults,
                 for (const EaseName& n : kEases)
                     if (e->get<std::string>() == n.name) found = &n;
             if (!found)
-                fail(kp + "/ease", "must be one of linear, easeIn, easeOut, easeInOut, spring, bounce, hold");
+                fail(kp() + "/ease", "must be one of linear, easeIn, easeOut, easeInOut, spring, bounce, hold");
             else
                 ease = found->ease;
         }
         for (const auto& [key, v] : k.items()) {
-            const std::string fp = kp + "/" + key;
+            // The field's place, made only for a message.
+            const auto fail = [&, key = key](const char* message) { failAt(kp() + "/" + std::string(key), message); };
             if (key == "at" || key == "ease") continue;
             if (key == "scale") {
                 if (finite(v)) {
@@ -248,14 +249,14 @@ std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults,
                     add(AnimationClip::ScaleX, v[0].get<float>());
                     add(AnimationClip::ScaleY, v[1].get<float>());
                 } else {
-                    fail(fp, "must be a number or [x, y]");
+                    fail("must be a number or [x, y]");
                 }
                 continue;
             }
             if (key == "layer") {
                 // Layers step from key to key.
                 if (!finite(v) || v.get<double>() != std::floor(v.get<double>()) || std::abs(v.get<double>()) > 1000.0)
-                    fail(fp, "must be a whole number from -1000 to 1000");
+                    fail("must be a whole number from -1000 to 1000");
                 else
                     clip->tracks[AnimationClip::Layer].push_back({at, v.get<float>(), Ease::Hold});
                 continue;
@@ -268,11 +269,11 @@ std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults,
             else if (key == "opacity") channel = AnimationClip::Opacity, unit = true;
             else if (key == "toCentre") channel = AnimationClip::ToCentre, unit = true;
             if (channel < 0) {
-                fail(fp, "unknown field");
+                fail("unknown field");
                 continue;
             }
             if (!finite(v) || (unit && (v.get<double>() < 0.0 || v.get<double>() > 1.0))) {
-                fail(fp, unit ? "must be a number from 0 to 1" : "must be a number");
+                fail(unit ? "must be a number from 0 to 1" : "must be a number");
                 continue;
             }
             add(channel, v.get<float>());
@@ -281,7 +282,7 @@ std::shared_ptr<AnimationClip> parseClip(const json& value, Diagnostics& faults,
     if (!ok) return nullptr;
     // A channel first set after 0 moves there from rest, eased as the clip's key at 0 says.
     Ease startEase = Ease::Linear;
-    if (const json& first = keys->front(); first.contains("ease") && first["at"].get<double>() == 0.0)
+    if (const JsonValue& first = keys->front(); first.contains("ease") && first["at"].get<double>() == 0.0)
         for (const EaseName& n : kEases)
             if (first["ease"].get<std::string>() == n.name) startEase = n.ease;
     for (int c = 0; c < AnimationClip::kChannels; ++c) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "content/JsonValue.h"
 
 namespace ll {
 
@@ -87,7 +87,7 @@ bool posesChildren(const Animator& animator);
 // Reads a state's "clip" field: {"keys": [{"at", "x", "y", "scale", "rotation", "opacity",
 // "toCentre", "layer", "ease"}, ...], "children": {"NAME": {"keys": [...]}, ...}}; a child's track
 // has keys only. Faults name their place within `place`.
-std::shared_ptr<const AnimationClip> parseAnimationClip(const nlohmann::json& value, Diagnostics& faults,
+std::shared_ptr<const AnimationClip> parseAnimationClip(const JsonValue& value, Diagnostics& faults,
                                                         const std::string& place);
 
 }  // namespace ll

@@ -58,12 +58,12 @@ Rgba colour(SettingsReader& s, std::string_view key, Rgba fallback) {
 
 // "size": a number (width and height) or [width, height], each above 0.
 bool readSize(SettingsReader& s, VisualLook& look, bool required) {
-    const nlohmann::json* v = s.raw("size");
+    const JsonValue* v = s.raw("size");
     if (!v) {
         if (required) s.error("size", "is missing (a number, or [width, height] in design units)");
         return false;
     }
-    auto positive = [](const nlohmann::json& n) { return isPositiveFloat(n); };
+    auto positive = [](const JsonValue& n) { return isPositiveFloat(n); };
     if (positive(*v)) {
         look.width = look.height = v->get<float>();
         return true;

@@ -6,11 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/StrictJson.h"
+
 namespace ll {
 
 namespace {
 
-using json = nlohmann::json;
+using json = JsonValue;
 
 // A record is a few kilobytes; anything far larger is not one of ours.
 constexpr std::size_t kMaxRecordBytes = 1 << 20;
@@ -69,7 +71,7 @@ public:
                         continue;
                     }
                     const double v = std::clamp(std::floor(box.get<double>()), 0.0, double(Settings::kMaxBox));
-                    progress.boxes[item] = static_cast<int>(v);
+                    progress.boxes[std::string(item)] = static_cast<int>(v);
                 }
             }
         }
@@ -93,8 +95,11 @@ Settings parseSettings(std::string_view text, std::string* problem) {
         reader.note("the record is too large");
         return {};
     }
-    const json root = json::parse(text.begin(), text.end(), nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
+    // Read strictly, as the content's files are: the app writes the record, so a key given twice or
+    // a comment means it was not the app.
+    JsonDocument document;
+    const json& root = document.root();
+    if (parseStrictJson(text, document) || !root.is_object()) {
         reader.note("the record is not a JSON object");
         return {};
     }
@@ -111,7 +116,7 @@ Settings parseSettings(std::string_view text, std::string* problem) {
     reader.flag(root, "stayInApp", s.stayInApp);
     if (const auto played = root.find("played"); played != root.end()) {
         if (played->is_object()) {
-            for (const auto& [name, value] : played->items()) reader.lesson(name, value, s.played);
+            for (const auto& [name, value] : played->items()) reader.lesson(std::string(name), value, s.played);
         } else {
             reader.note("played is not an object");
         }
