@@ -1,7 +1,7 @@
 // The web app's frame natively (WebApp::frame: the core's step, the draw list, its command
-// stream for the page and the sound state), on the bundled "ABC Level" in a sing-along: time per
-// frame and heap allocations per frame. The page adds its own JavaScript to this (see
-// app/web/test/measure.mjs for the figures in a browser).
+// stream for the page and the sound state) at rest in the bundled menu, in a close-up of the
+// alphabet and in its sing-along: time per frame and heap allocations per frame. The page adds
+// its own JavaScript to this (see app/web/test/measure.mjs for the figures in a browser).
 
 #include <benchmark/benchmark.h>
 
@@ -15,9 +15,8 @@
 namespace ll {
 namespace {
 
-void BM_WebFrameSingAlong(benchmark::State& state) {
-    const std::filesystem::path content = LL_CONTENT;
-    WebApp app({[](int, const std::string&) {}, [](const std::string&) {}}, content);
+// The bundled content, every scene's text handed over as the page does.
+void configure(WebApp& app, const std::filesystem::path& content) {
     const ComponentRegistry registry = makeStandardRegistry();
     ContentScenes scenes(content, registry);
     nlohmann::json table = nlohmann::json::object();
@@ -27,13 +26,40 @@ void BM_WebFrameSingAlong(benchmark::State& state) {
         app.addSceneText(file, readTextFile(content / file).value_or(""));
     }
     app.configure(table.dump(), readTextFile(content / kAudioIndexFile).value_or("{}"));
-    app.start("ABC Level");
+}
+
+// A tap on the first object with a component of the type that takes one; false when none does.
+bool tapFirst(WebApp& app, std::string_view type) {
+    const std::string lines = app.describe(type);  // "path\tx\ty\ttappable" a line
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = lines.find('\n', at);
+        const std::string line = lines.substr(at, end - at);
+        at = end + 1;
+        const auto x = line.find('\t'), y = line.find('\t', x + 1), t = line.find('\t', y + 1);
+        if (line.substr(t + 1) != "1") continue;
+        app.tap(std::stof(line.substr(x + 1)), std::stof(line.substr(y + 1)));
+        app.frame(1.0 / 60.0);
+        app.release();
+        return true;
+    }
+    return false;
+}
+
+enum class Moment { Menu, CloseUp, SingAlong };
+
+void BM_WebFrame(benchmark::State& state, Moment moment) {
+    const std::filesystem::path content = LL_CONTENT;
+    WebApp app({[](int, const std::string&) {}, [](const std::string&) {}}, content);
+    configure(app, content);
+    app.start(moment == Moment::Menu ? "Main Menu" : "ABC Level");
     app.frame(0.0);
-    const std::string play = app.describe("PlayButtonScript");  // "path\tx\ty\ttappable"
-    const auto x = play.find('\t'), y = play.find('\t', x + 1);
-    app.tap(std::stof(play.substr(x + 1)), std::stof(play.substr(y + 1)));
-    for (int i = 0; i < 120; ++i) app.frame(1.0 / 60.0);  // into the first song
-    if (app.voices().size() < 2) state.SkipWithError("the sing-along did not start");
+    auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) app.frame(1.0 / 60.0);
+    };
+    if (moment == Moment::CloseUp && !tapFirst(app, "AlphabetButton")) state.SkipWithError("no letter takes a tap");
+    if (moment == Moment::SingAlong && !tapFirst(app, "PlayButtonScript")) state.SkipWithError("Play takes no tap");
+    run(moment == Moment::CloseUp ? 180 : 120);  // past the zoom and the letter's voice; into the first song
+    if (moment == Moment::SingAlong && app.playingVoices().size() < 2) state.SkipWithError("the sing-along did not start");
 
     std::uint64_t frames = 0;
     const std::uint64_t before = bench::allocationCount();
@@ -44,8 +70,12 @@ void BM_WebFrameSingAlong(benchmark::State& state) {
     state.counters["allocs/frame"] =
         static_cast<double>(bench::allocationCount() - before) / static_cast<double>(frames ? frames : 1);
     state.counters["draw words"] = static_cast<double>(app.drawing().size());
+    state.counters["items"] = static_cast<double>(app.drawList().items.size());
+    state.counters["playing"] = static_cast<double>(app.playingVoices().size());
 }
-BENCHMARK(BM_WebFrameSingAlong)->Iterations(1200);
+BENCHMARK_CAPTURE(BM_WebFrame, Menu, Moment::Menu)->Iterations(1200);
+BENCHMARK_CAPTURE(BM_WebFrame, CloseUp, Moment::CloseUp)->Iterations(1200);
+BENCHMARK_CAPTURE(BM_WebFrame, SingAlong, Moment::SingAlong)->Iterations(1200);
 
 }  // namespace
 }  // namespace ll

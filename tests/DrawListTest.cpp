@@ -89,6 +89,37 @@ TEST(DrawList, FollowsTheFlagsAndScalesThatCodeChangesAndReusesItsStorage) {
     EXPECT_EQ(list.items.data(), storage) << "a list of the same size is rebuilt in place";
 }
 
+// One list kept from frame to frame, as a platform keeps it, draws what a fresh one draws after
+// each change of the tree: an object destroyed, another scene, objects that draw nothing (here
+// one holding only a sound) around ones that do.
+TEST(DrawList, AListKeptAcrossChangesOfTheTreeDrawsWhatAFreshOneDraws) {
+    test::TestWorld t;
+    t.addScene("Tree", kTree);
+    t.addScene("Other", R"({"scene": "Other", "clips": {"hum": {"length": 1}}, "objects": [
+      {"name": "Quiet", "components": [{"type": "AudioSource", "clip": "hum"}], "children": [
+        {"name": "Inner", "components": [{"type": "Shape", "shape": "circle", "size": 6}]}]},
+      {"name": "Sound", "components": [{"type": "AudioSource", "clip": "hum"}]},
+      {"name": "After", "components": [{"type": "Text", "text": "Z"}]}]})");
+    t.start("Tree");
+    DrawList kept;
+    auto same = [&](const char* when) {
+        buildDrawList(t.world, kept);
+        DrawList fresh;
+        buildDrawList(t.world, fresh);
+        EXPECT_EQ(names(kept), names(fresh)) << when;
+        return names(kept);
+    };
+    EXPECT_EQ(same("at first"), (std::vector<std::string>{"Box", "Dot", "Shown", "Label", "Label", "Top"}));
+    t.world.destroy(t.object("Group/Box"));
+    t.frames(1);
+    EXPECT_EQ(same("a destroy"), (std::vector<std::string>{"Dot", "Shown", "Label", "Label", "Top"}));
+    t.world.loadSceneNow("Other");
+    t.frames(1);
+    EXPECT_EQ(same("another scene"), (std::vector<std::string>{"Inner", "After"}));
+    t.object("Quiet").setActive(false);
+    EXPECT_EQ(same("a flag"), (std::vector<std::string>{"After"}));
+}
+
 // Two items at different resting places share one controller whose "Zoom" state takes an item all
 // the way to the stage centre at twice its size; the parent is moved and scaled.
 constexpr const char* kZoom = R"({"scene": "Zoom",

@@ -157,8 +157,9 @@ TEST_F(WebAppTest, ATapAtAPointLoadsALessonInTheBackgroundWhenThePageHasFetchedI
     app.sceneArrived(fetches.asked[0].first, std::string(kLesson));
     app.frame(1.0 / 60.0);
     EXPECT_EQ(app.sceneName(), "ABC Level");
-    ASSERT_EQ(app.voices().size(), 1u);
-    const AudioVoice& v = app.voices()[0];
+    ASSERT_EQ(app.playingVoices().size(), 1u);
+    EXPECT_EQ(app.clips(), std::vector<std::string>{"audio/beep.wav"});
+    const AudioVoice& v = app.playingVoices()[0];
     EXPECT_EQ(*v.file, "audio/beep.wav");
     EXPECT_TRUE(v.playing);
     EXPECT_EQ(v.length, 0.5f) << "the length comes from the index";
@@ -168,6 +169,38 @@ TEST_F(WebAppTest, ATapAtAPointLoadsALessonInTheBackgroundWhenThePageHasFetchedI
     EXPECT_NE(trace.find(R"("ev":"tap","obj":"Go","ok":true)"), std::string::npos) << trace;
     EXPECT_NE(trace.find(R"("ev":"scene","name":"ABC Level")"), std::string::npos) << trace;
     EXPECT_EQ(app.takeTrace(), "") << "taking the trace empties it";
+}
+
+// A frame that draws what the last one drew is told apart, so the page hands nothing over; any
+// change shows in the frame it happens, and the words then are those of a fresh encoding.
+TEST_F(WebAppTest, AFrameAtRestIsToldFromOneThatDrawsSomethingNew) {
+    app.start("Main Menu");
+    app.frame(0.0);
+    EXPECT_TRUE(app.drawingChanged()) << "the first frame";
+    const std::vector<std::uint32_t> rest = app.drawing().words();
+    app.frame(1.0 / 60.0);
+    EXPECT_FALSE(app.drawingChanged()) << "nothing moves";
+    EXPECT_EQ(app.drawing().words(), rest);
+    EXPECT_EQ(app.frame(0.001), 0);
+    EXPECT_FALSE(app.drawingChanged()) << "no step, nothing new";
+
+    app.tap(600, 600);  // on the backdrop: a ripple, and nothing else
+    app.frame(1.0 / 60.0);
+    EXPECT_TRUE(app.drawingChanged()) << "the ripple appears";
+    DrawBuffer fresh;
+    std::vector<PathOp> scratch;
+    encodeDrawList(app.drawList(), fresh, scratch);
+    EXPECT_EQ(app.drawing().words(), fresh.words());
+    bool grew = true;
+    for (int i = 0; i < 5; ++i) {
+        app.frame(1.0 / 60.0);
+        grew = grew && app.drawingChanged();
+    }
+    EXPECT_TRUE(grew) << "the ripple grows in every frame";
+    for (int i = 0; i < 60; ++i) app.frame(1.0 / 60.0);  // the ripple is over
+    app.frame(1.0 / 60.0);
+    EXPECT_FALSE(app.drawingChanged());
+    EXPECT_EQ(app.drawing().words(), rest) << "back to the frame at rest";
 }
 
 TEST_F(WebAppTest, TapsOutsideEveryButtonDoNothingAndTheBackKeyReachesTheCore) {
@@ -289,40 +322,138 @@ TEST(DrawEncoder, WritesTheStageThenEachItemAsThePageReadsIt) {
 
 // --- The sound state the page plays ----------------------------------------------------------
 
-TEST(AudioMirror, GivesEachSourceAStableIdAndCountsRestartsWithinAFrame) {
-    TempContent content;
-    content.wav("audio/a.wav", 4410, 44100, 2);
-    const ComponentRegistry registry = makeStandardRegistry();
-    Fetches fetches;
-    WebScenes scenes(registry, content.dir(), fetches.fetch());
-    scenes.setSceneFiles({{"S", "s.json"}});
-    scenes.setAudioCache(audioCacheFromIndex({{"audio/a.wav", {4410, 44100, 2}}}));
-    scenes.addText("s.json", R"({"scene": "S", "clips": {"a": {"file": "audio/a.wav"}, "quiet": {"length": 2}},
-      "objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": "a", "enabled": true, "loop": true}]},
-                  {"name": "Q", "components": [{"type": "AudioSource", "clip": "quiet", "enabled": true}]}]})");
-    World world(scenes);
-    world.loadSceneNow("S");
-    world.step();
-    AudioMirror mirror;
-    mirror.update(world);
-    ASSERT_EQ(mirror.voices().size(), 1u) << "a silent clip has nothing to play";
-    const std::uint32_t id = mirror.voices()[0].id;
-    EXPECT_TRUE(mirror.voices()[0].loop);
+// Two scenes: S with a looping source, one that waits to be enabled, one on a second object of the
+// same clip and a silent one; T with a clip of its own.
+class AudioMirrorTest : public ::testing::Test {
+protected:
+    AudioMirrorTest() : registry(makeStandardRegistry()), scenes(registry, content.dir(), fetches.fetch()) {
+        for (const char* file : {"audio/a.wav", "audio/b.wav", "audio/c.wav"}) content.wav(file, 4410, 44100, 2);
+        scenes.setSceneFiles({{"S", "s.json"}, {"T", "t.json"}});
+        scenes.setAudioCache(audioCacheFromIndex(
+            {{"audio/a.wav", {4410, 44100, 2}}, {"audio/b.wav", {4410, 44100, 2}}, {"audio/c.wav", {4410, 44100, 2}}}));
+        scenes.addText("s.json", R"({"scene": "S",
+          "clips": {"a": {"file": "audio/a.wav"}, "b": {"file": "audio/b.wav"}, "quiet": {"length": 2}},
+          "objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": "a", "enabled": true, "loop": true}]},
+                      {"name": "B", "components": [{"type": "AudioSource", "clip": "b"}]},
+                      {"name": "B2", "components": [{"type": "AudioSource", "clip": "b"}]},
+                      {"name": "Q", "components": [{"type": "AudioSource", "clip": "quiet", "enabled": true}]}]})");
+        scenes.addText("t.json", R"({"scene": "T", "clips": {"c": {"file": "audio/c.wav"}},
+          "objects": [{"name": "C", "components": [{"type": "AudioSource", "clip": "c", "enabled": true}]}]})");
+    }
+    // One presented frame: a step, then the mirror.
+    void frame() {
+        world.step();
+        mirror.update(world);
+    }
+    AudioSource& source(const char* name) { return *world.findObject(name)->get<AudioSource>(); }
+    std::vector<std::string> playingFiles() const {
+        std::vector<std::string> files;
+        for (const AudioVoice& v : mirror.playing()) files.push_back(*v.file);
+        return files;
+    }
 
-    auto* source = world.findObject("A")->get<AudioSource>();
-    source->setEnabled(false);
-    source->setEnabled(true);
-    world.step();
-    mirror.update(world);
-    EXPECT_EQ(mirror.voices()[0].id, id);
-    EXPECT_EQ(mirror.voices()[0].starts, 2u) << "stopped and started again in one frame";
-    EXPECT_TRUE(mirror.voices()[0].playing);
+    TempContent content;
+    ComponentRegistry registry;
+    Fetches fetches;
+    WebScenes scenes;
+    World world{scenes};
+    AudioMirror mirror;
+};
+
+TEST_F(AudioMirrorTest, GivesEachSourceAStableIdAndCountsRestartsWithinAFrame) {
+    world.loadSceneNow("S");
+    frame();
+    ASSERT_EQ(mirror.playing().size(), 1u) << "a silent clip has nothing to play, a disabled source is not playing";
+    const std::uint32_t id = mirror.playing()[0].id;
+    EXPECT_TRUE(mirror.playing()[0].loop);
+
+    source("A").setEnabled(false);
+    source("A").setEnabled(true);
+    frame();
+    ASSERT_EQ(mirror.playing().size(), 1u);
+    EXPECT_EQ(mirror.playing()[0].id, id);
+    EXPECT_EQ(mirror.playing()[0].starts, 2u) << "stopped and started again in one frame";
 
     world.loadSceneNow("S");  // the same scene again: new sources
-    world.step();
-    mirror.update(world);
-    ASSERT_EQ(mirror.voices().size(), 1u);
-    EXPECT_NE(mirror.voices()[0].id, id) << "a new source never takes a destroyed one's id";
+    frame();
+    ASSERT_EQ(mirror.playing().size(), 1u);
+    EXPECT_NE(mirror.playing()[0].id, id) << "a new source never takes a destroyed one's id";
+}
+
+// The page hears of a source only while it plays: each start, stop, volume and end must show in
+// the very frame it happens, also when the set of sources stays the same from frame to frame.
+TEST_F(AudioMirrorTest, ASourceIsReportedInEveryFrameItPlaysAndInNoOther) {
+    world.loadSceneNow("S");
+    frame();
+    EXPECT_EQ(playingFiles(), std::vector<std::string>{"audio/a.wav"});
+
+    frame();
+    EXPECT_FALSE(mirror.changed()) << "only positions moved";
+
+    source("B").setEnabled(true);
+    frame();
+    EXPECT_EQ(playingFiles(), (std::vector<std::string>{"audio/a.wav", "audio/b.wav"})) << "a start shows at once";
+    EXPECT_TRUE(mirror.changed());
+    const double at = mirror.playing()[1].position;
+    frame();
+    EXPECT_GT(mirror.playing()[1].position, at) << "the position moves on while it plays";
+    EXPECT_FALSE(mirror.changed());
+
+    source("A").setVolume(0.25f);
+    frame();
+    EXPECT_EQ(mirror.playing()[0].volume, 0.25f);
+    EXPECT_TRUE(mirror.changed()) << "a volume";
+
+    source("A").setEnabled(false);
+    source("A").setEnabled(true);
+    frame();
+    EXPECT_TRUE(mirror.changed()) << "a restart within the frame";
+
+    source("A").setEnabled(false);
+    frame();
+    EXPECT_EQ(playingFiles(), std::vector<std::string>{"audio/b.wav"}) << "a stop shows at once";
+    EXPECT_TRUE(mirror.changed());
+
+    bool ended = false;
+    for (int i = 0; i < 10; ++i) {  // b's 0.1 s runs out; it does not loop
+        frame();
+        if (mirror.playing().empty() && !ended) {
+            ended = true;
+            EXPECT_TRUE(mirror.changed()) << "the end of a clip";
+        }
+    }
+    EXPECT_TRUE(mirror.playing().empty()) << "a clip that has ended is no longer reported";
+
+    world.destroy(*world.findObject("A"));
+    source("B2").setEnabled(true);
+    frame();
+    EXPECT_EQ(playingFiles(), std::vector<std::string>{"audio/b.wav"}) << "a source destroyed is gone, the rest go on";
+}
+
+// The clip files are handed over only when they change: a new version with a scene of other clips,
+// the same one for a frame of the same sources or a scene of the same clips.
+TEST_F(AudioMirrorTest, TheClipFilesOfTheSceneChangeVersionOnlyWithTheScene) {
+    world.loadSceneNow("S");
+    frame();
+    EXPECT_EQ(mirror.clips(), (std::vector<std::string>{"audio/a.wav", "audio/b.wav"})) << "each file once, silent clips not";
+    const std::uint32_t version = mirror.clipsVersion();
+    source("B").setEnabled(true);
+    frame();
+    frame();
+    EXPECT_EQ(mirror.clipsVersion(), version) << "starting and stopping changes no clip";
+
+    world.loadSceneNow("T");
+    frame();
+    EXPECT_EQ(mirror.clips(), std::vector<std::string>{"audio/c.wav"});
+    EXPECT_NE(mirror.clipsVersion(), version);
+    EXPECT_TRUE(mirror.changed());
+    EXPECT_EQ(playingFiles(), std::vector<std::string>{"audio/c.wav"});
+
+    const std::uint32_t inT = mirror.clipsVersion();
+    world.loadSceneNow("T");
+    frame();
+    EXPECT_EQ(mirror.clipsVersion(), inT) << "new sources of the same clips";
+    EXPECT_EQ(mirror.clips(), std::vector<std::string>{"audio/c.wav"});
 }
 
 // --- The audio index -------------------------------------------------------------------------

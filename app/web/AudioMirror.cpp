@@ -1,5 +1,7 @@
 #include "AudioMirror.h"
 
+#include <algorithm>
+
 #include "host/AudioSource.h"
 #include "host/World.h"
 #include "scene/BGAudio.h"
@@ -17,21 +19,28 @@ std::uint32_t AudioMirror::idOf(const AudioSource& source) {
     return k.id;
 }
 
-void AudioMirror::update(const World& world) {
-    voices_.clear();
+bool AudioMirror::sameSources(const World& world) const {
+    const std::vector<AudioSource*>& sources = world.audioSources();
+    if (sources.size() != slots_.size()) return false;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        if (sources[i] != slots_[i].source || sources[i]->liveness().get() != slots_[i].live) return false;
+    return true;
+}
+
+void AudioMirror::rebuild(const World& world) {
+    slots_.clear();
+    std::vector<std::string> clips;
     for (const AudioSource* source : world.audioSources()) {
+        Slot& slot = slots_.emplace_back();
+        slot.source = source;
+        slot.live = source->liveness().get();
+        slot.life = source->liveness();
+        // A clip never changes for a source, nor whether its object holds the music.
         if (!source->liveness() || !source->clip() || source->clip()->file.empty()) continue;
-        AudioVoice v;
-        v.id = idOf(*source);
-        v.file = &source->clip()->file;
-        v.playing = source->isPlaying();
-        v.loop = source->loop();
-        v.music = source->object().get<BGAudio>() != nullptr;
-        v.volume = source->volume();
-        v.position = source->preciseTime();
-        v.length = source->clipLength();
-        v.starts = source->startCount();
-        voices_.push_back(v);
+        slot.id = idOf(*source);
+        slot.music = source->object().get<BGAudio>() != nullptr;
+        const std::string& file = source->clip()->file;
+        if (std::find(clips.begin(), clips.end(), file) == clips.end()) clips.push_back(file);
     }
     for (auto it = known_.begin(); it != known_.end();) {
         if (!it->second.seen) {
@@ -40,6 +49,37 @@ void AudioMirror::update(const World& world) {
             it->second.seen = false;
             ++it;
         }
+    }
+    if (clips != clips_) {
+        clips_ = std::move(clips);
+        ++clipsVersion_;
+    }
+}
+
+void AudioMirror::update(const World& world) {
+    const std::uint32_t version = clipsVersion_;
+    if (!sameSources(world)) rebuild(world);
+    playing_.swap(before_);
+    playing_.clear();
+    for (const Slot& slot : slots_) {
+        const AudioSource& source = *slot.source;
+        if (slot.id == 0 || !source.isPlaying()) continue;
+        AudioVoice& v = playing_.emplace_back();
+        v.id = slot.id;
+        v.file = &source.clip()->file;
+        v.playing = true;
+        v.loop = source.loop();
+        v.music = slot.music;
+        v.volume = source.volume();
+        v.position = source.preciseTime();
+        v.length = source.clipLength();
+        v.starts = source.startCount();
+    }
+    changed_ = version != clipsVersion_ || playing_.size() != before_.size();
+    for (std::size_t i = 0; !changed_ && i < playing_.size(); ++i) {
+        const AudioVoice& a = playing_[i];
+        const AudioVoice& b = before_[i];
+        changed_ = a.id != b.id || a.starts != b.starts || a.volume != b.volume;
     }
 }
 

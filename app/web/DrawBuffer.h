@@ -14,17 +14,33 @@ namespace ll {
 class StringTable {
 public:
     std::uint32_t id(std::string_view text) {
+        // A frame asks for the same strings as the last, at the same addresses: those are found
+        // by address (and checked by content, as another text may live there now).
+        Recent& recent = recent_[(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) % kRecent];
+        if (recent.data == text.data() && recent.size == text.size() && texts_[recent.id] == text) return recent.id;
         auto it = ids_.find(text);  // found without making a string: a steady frame allocates nothing
-        if (it != ids_.end()) return it->second;
-        const auto n = static_cast<std::uint32_t>(texts_.size());
-        texts_.emplace_back(text);
-        ids_.emplace(texts_.back(), n);
+        std::uint32_t n;
+        if (it != ids_.end()) {
+            n = it->second;
+        } else {
+            n = static_cast<std::uint32_t>(texts_.size());
+            texts_.emplace_back(text);
+            ids_.emplace(texts_.back(), n);
+        }
+        recent = {text.data(), text.size(), n};
         return n;
     }
     const std::string* text(std::uint32_t id) const { return id < texts_.size() ? &texts_[id] : nullptr; }
     std::size_t size() const { return texts_.size(); }
 
 private:
+    struct Recent {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        std::uint32_t id = 0;
+    };
+    static constexpr std::size_t kRecent = 512;
+    Recent recent_[kRecent];
     std::vector<std::string> texts_;
     std::map<std::string, std::uint32_t, std::less<>> ids_;
 };
@@ -43,7 +59,13 @@ public:
     // A path step: its kind, then its points (move and line: x y; curve: x1 y1 x2 y2 x3 y3).
     enum Step : std::uint32_t { Move = 0, Line = 1, Curve = 2, Close = 3 };
 
-    void clear() { words_.clear(); }
+    // Starts a frame; the last frame's words are kept to tell whether this one differs.
+    void clear() {
+        words_.swap(previous_);
+        words_.clear();
+    }
+    // Whether the frame written since clear() differs from the one before it.
+    bool changed() const { return words_ != previous_; }
     void op(Op o) { u(o); }
     void u(std::uint32_t v) { words_.push_back(v); }
     void f(float v) {
@@ -64,6 +86,7 @@ public:
 
 private:
     std::vector<std::uint32_t> words_;
+    std::vector<std::uint32_t> previous_;
 };
 
 }  // namespace ll

@@ -73,6 +73,7 @@ int WebApp::frame(double seconds) {
     if (!world_.started() && steps == 0) steps = 1;
     int ran = 0;
     for (; ran < steps && !world_.quitRequested(); ++ran) world_.step();
+    drawingChanged_ = false;
     if (ran > 0 || drawing_.size() == 0) redraw();
     return ran;
 }
@@ -80,8 +81,28 @@ int WebApp::frame(double seconds) {
 void WebApp::redraw() {
     buildDrawList(world_, list_);
     feedback_.decorate(list_, world_.time());
-    encodeDrawList(list_, drawing_, scratch_);
+    // A frame like the last (a scene at rest) is not encoded again: the page keeps what it has.
+    if (!drawsAsBefore()) {
+        encodeDrawList(list_, drawing_, scratch_);
+        drawingChanged_ = drawing_.changed();
+    }
     audio_.update(world_);
+}
+
+bool WebApp::drawsAsBefore() {
+    bool same = drawing_.size() > 0 && list_.items.size() == drawn_.size();
+    drawn_.resize(list_.items.size());
+    for (std::size_t i = 0; i < list_.items.size(); ++i) {
+        const DrawItem& item = list_.items[i];
+        Drawn now{item.world, item.opacity, item.look, drawing_.strings.id(item.text), drawing_.strings.id(item.picture)};
+        Drawn& before = drawn_[i];
+        if (same && before.world == now.world && before.opacity == now.opacity && before.look == now.look &&
+            before.text == now.text && before.picture == now.picture)
+            continue;
+        same = false;
+        before = now;
+    }
+    return same;
 }
 
 void WebApp::tap(float x, float y) {

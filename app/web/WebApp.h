@@ -71,7 +71,17 @@ public:
     const World& world() const { return world_; }
 
     const DrawBuffer& drawing() const { return drawing_; }
-    const std::vector<AudioVoice>& voices() const { return audio_.voices(); }
+    const DrawList& drawList() const { return list_; }
+    // Whether the last frame() drew anything other than the frame before it: the page hands a
+    // frame like the last to no one.
+    bool drawingChanged() const { return drawingChanged_; }
+    // The sound state: the sources playing now, and the clip files the scene can play (a new
+    // version whenever they change), as of the last presented frame.
+    const std::vector<AudioVoice>& playingVoices() const { return audio_.playing(); }
+    const std::vector<std::string>& clips() const { return audio_.clips(); }
+    std::uint32_t clipsVersion() const { return audio_.clipsVersion(); }
+    // Whether the last presented frame changed the sound in more than the positions playing.
+    bool soundChanged() const { return audio_.changed(); }
     const std::string* text(std::uint32_t id) const { return drawing_.strings.text(id); }
     std::size_t textCount() const { return drawing_.strings.size(); }
     // The number of a text in the string table, e.g. a clip file.
@@ -87,7 +97,18 @@ public:
     std::string takeTrace();
 
 private:
+    // What an item of the last encoded frame drew, its texts by string-table number (the item's
+    // own views may be gone with their objects).
+    struct Drawn {
+        Affine world;
+        float opacity = 0.0f;
+        VisualLook look;
+        std::uint32_t text = 0;
+        std::uint32_t picture = 0;
+    };
     void redraw();
+    // Whether list_ draws what the last encoded frame drew; keeps list_ as drawn when not.
+    bool drawsAsBefore();
 
     WebHost host_;
     ComponentRegistry registry_;
@@ -99,6 +120,8 @@ private:
     TapFeedback feedback_;
     std::vector<PathOp> scratch_;
     DrawBuffer drawing_;
+    bool drawingChanged_ = false;
+    std::vector<Drawn> drawn_;
     std::string trace_;
 };
 

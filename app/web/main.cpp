@@ -29,15 +29,36 @@ struct VoiceRecord {
 };
 static_assert(sizeof(VoiceRecord) == 32);
 
+// What the page reads after each frame, in one place, so that a frame costs one call into the
+// core rather than one for each thing it looks at: 11 words.
+struct FrameState {
+    std::uint32_t steps;
+    std::uint32_t drawChanged;  // 1 when the frame draws anything other than the frame before
+    std::uint32_t drawData;     // the draw commands: address and count of words
+    std::uint32_t drawSize;
+    std::uint32_t textCount;
+    std::uint32_t voices;       // the audio sources playing: address and count of VoiceRecords
+    std::uint32_t voiceCount;
+    std::uint32_t clipsVersion;
+    std::uint32_t parentsRequested;  // taken: the page opens its parents' page
+    std::uint32_t quitRequested;
+    std::uint32_t soundChanged;  // 1 when more than the positions playing changed
+};
+static_assert(sizeof(FrameState) == 44);
+
 struct WasmApp {
     WasmApp(const char* contentDir, std::uint64_t seed)
         : app({[](int request, const std::string& file) { jsFetchScene(request, file.c_str()); },
                [](const std::string& message) { jsError(message.c_str()); }},
               contentDir, seed) {}
     ll::WebApp app;
+    FrameState state{};
     std::vector<VoiceRecord> voices;
     // The text number of each voice's file by voice id (a source keeps its clip): looked up once.
     std::vector<std::uint32_t> fileIds;
+    // The text numbers of the scene's clip files, as of clipsVersion.
+    std::vector<std::uint32_t> clips;
+    std::uint32_t clipsVersion = 0;
     std::string text;
 };
 
@@ -79,17 +100,31 @@ EMSCRIPTEN_KEEPALIVE void ll_scene_arrived(WasmApp* w, int request, const char* 
 
 EMSCRIPTEN_KEEPALIVE void ll_start(WasmApp* w, const char* scene) { w->app.start(scene); }
 
-EMSCRIPTEN_KEEPALIVE int ll_frame(WasmApp* w, double seconds) {
+// One presented frame; returns where its FrameState is.
+EMSCRIPTEN_KEEPALIVE const FrameState* ll_frame(WasmApp* w, double seconds) {
     const int steps = w->app.frame(seconds);
     w->voices.clear();
-    for (const ll::AudioVoice& v : w->app.voices()) {
+    for (const ll::AudioVoice& v : w->app.playingVoices()) {
         if (v.id >= w->fileIds.size()) w->fileIds.resize(v.id + 64, UINT32_MAX);
         std::uint32_t& file = w->fileIds[v.id];
         if (file == UINT32_MAX) file = w->app.textId(*v.file);
         w->voices.push_back({v.id, file, (v.playing ? 1u : 0u) | (v.loop ? 2u : 0u) | (v.music ? 4u : 0u), v.starts,
                              v.volume, v.length, v.position});
     }
-    return steps;
+    const auto address = [](const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); };
+    FrameState& s = w->state;
+    s.steps = static_cast<std::uint32_t>(steps);
+    s.drawChanged = w->app.drawingChanged() ? 1 : 0;
+    s.drawData = address(w->app.drawing().data());
+    s.drawSize = static_cast<std::uint32_t>(w->app.drawing().size());
+    s.textCount = static_cast<std::uint32_t>(w->app.textCount());
+    s.voices = address(w->voices.data());
+    s.voiceCount = static_cast<std::uint32_t>(w->voices.size());
+    s.clipsVersion = w->app.clipsVersion();
+    s.parentsRequested = w->app.takeParentsPageRequest() ? 1 : 0;
+    s.quitRequested = w->app.quitRequested() ? 1 : 0;
+    s.soundChanged = w->app.soundChanged() ? 1 : 0;
+    return &s;
 }
 
 EMSCRIPTEN_KEEPALIVE void ll_resume(WasmApp* w) { w->app.resume(); }
@@ -97,25 +132,28 @@ EMSCRIPTEN_KEEPALIVE void ll_tap(WasmApp* w, float x, float y) { w->app.tap(x, y
 EMSCRIPTEN_KEEPALIVE void ll_release(WasmApp* w) { w->app.release(); }
 EMSCRIPTEN_KEEPALIVE int ll_takes_tap_at(WasmApp* w, float x, float y) { return w->app.takesTapAt(x, y) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void ll_back(WasmApp* w) { w->app.back(); }
-EMSCRIPTEN_KEEPALIVE int ll_parents_requested(WasmApp* w) { return w->app.takeParentsPageRequest() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void ll_set_settings(WasmApp* w, const char* text) { w->app.setSettings(text); }
 EMSCRIPTEN_KEEPALIVE const char* ll_settings(WasmApp* w) {
     w->text = w->app.settingsText();
     return w->text.c_str();
 }
-EMSCRIPTEN_KEEPALIVE int ll_quit_requested(WasmApp* w) { return w->app.quitRequested() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* ll_scene_name(WasmApp* w) { return w->app.sceneName().c_str(); }
 
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* ll_draw_data(WasmApp* w) { return w->app.drawing().data(); }
-EMSCRIPTEN_KEEPALIVE int ll_draw_size(WasmApp* w) { return static_cast<int>(w->app.drawing().size()); }
-EMSCRIPTEN_KEEPALIVE int ll_text_count(WasmApp* w) { return static_cast<int>(w->app.textCount()); }
 EMSCRIPTEN_KEEPALIVE const char* ll_text(WasmApp* w, std::uint32_t id) {
     const std::string* t = w->app.text(id);
     return t ? t->c_str() : "";
 }
 
-EMSCRIPTEN_KEEPALIVE const VoiceRecord* ll_voices(WasmApp* w) { return w->voices.data(); }
-EMSCRIPTEN_KEEPALIVE int ll_voice_count(WasmApp* w) { return static_cast<int>(w->voices.size()); }
+// The clip files the scene can play, as text numbers: read again when FrameState's version changed.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* ll_clips(WasmApp* w) {
+    if (w->clipsVersion != w->app.clipsVersion() || w->clips.size() != w->app.clips().size()) {
+        w->clips.clear();
+        for (const std::string& file : w->app.clips()) w->clips.push_back(w->app.textId(file));
+        w->clipsVersion = w->app.clipsVersion();
+    }
+    return w->clips.data();
+}
+EMSCRIPTEN_KEEPALIVE int ll_clip_count(WasmApp* w) { return static_cast<int>(w->app.clips().size()); }
 
 EMSCRIPTEN_KEEPALIVE const char* ll_describe(WasmApp* w, const char* typeName) {
     w->text = w->app.describe(typeName);

@@ -71,6 +71,7 @@ std::unique_ptr<Object> Object::detachChild(Object& child) {
 
 Component& Object::addComponent(std::unique_ptr<Component> component) {
     component->object_ = this;
+    tags_.push_back(component->typeTag());
     components_.push_back(std::move(component));
     return *components_.back();
 }

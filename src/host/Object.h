@@ -26,6 +26,9 @@ public:
     Object* parent() const { return parent_; }
     const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The type tag of each component, in the same order: a walk over many objects reads these
+    // side by side rather than visiting each component.
+    const std::vector<const ComponentTypeTag*>& componentTags() const { return tags_; }
 
     bool activeSelf() const { return active_; }
     // Kept up to date when a flag or a parent changes, so asking costs nothing.
@@ -120,6 +123,7 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<const ComponentTypeTag*> tags_;
     std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
 };
 

@@ -130,7 +130,7 @@ void World::replaceScene(std::unique_ptr<StagedScene> scene) {
     sceneRoots_.clear();
     sceneName_ = scene->name;
     sceneRoots_ = std::move(scene->roots);
-    orderDirty_ = true;
+    treeChanged();
     trace_.scene(sceneName_);
 
     std::vector<Component*> fresh;
@@ -270,7 +270,7 @@ void World::applyDestroys() {
                 roots->erase(std::remove_if(roots->begin(), roots->end(), [&](const auto& r) { return r.get() == o; }),
                              roots->end());
         }
-        orderDirty_ = true;
+        treeChanged();
     }
 }
 
@@ -285,7 +285,7 @@ void World::keepAcrossLoads(Object& object) {
         sceneRoots_.erase(it);
     }
     keptRoots_.push_back(std::move(owned));
-    orderDirty_ = true;
+    treeChanged();
 }
 
 void World::quit() {

@@ -128,6 +128,9 @@ public:
     // Every audio source of the current scene and of the objects kept, in tree order, as of the
     // last step.
     const std::vector<AudioSource*>& audioSources() const { return audioSources_; }
+    // Grows whenever objects join or leave the live tree (a scene change, a destroy, an object
+    // kept across loads), so a platform may keep what it derives from the tree's shape until then.
+    std::uint64_t treeVersion() const { return treeVersion_; }
     // An object of the current scene (or kept) by path from its root, or by a name that is unique.
     Object* findObject(std::string_view pathOrName, std::string* error = nullptr) const;
 
@@ -170,6 +173,10 @@ private:
     void rebuildOrder();
     void queueDue(std::int64_t advance, Component& component, std::uint32_t stamp);
     static bool superseded(const DueQueue::Entry& e);
+    void treeChanged() {
+        orderDirty_ = true;
+        ++treeVersion_;
+    }
     std::size_t dueRoom() const { return 2 * (animators_.size() + audioSources_.size()) + 16; }
     void reportError(const std::string& message);
 
@@ -199,6 +206,7 @@ private:
     std::vector<Animator*> animators_;
     std::vector<AudioSource*> audioSources_;
     std::int64_t advances_ = 0;
+    std::uint64_t treeVersion_ = 0;
     DueQueue due_;
     std::vector<DueQueue::Entry> dueNow_;
 };

@@ -9,6 +9,7 @@ namespace ll {
 // setTransform(a, b, c, d, e, f).)
 struct Affine {
     float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, e = 0.0f, f = 0.0f;
+    friend bool operator==(const Affine&, const Affine&) = default;
 
     // Translate, then rotate (degrees, counter-clockwise on screen with y downward), then scale.
     static Affine local(float x, float y, float rotationDegrees, float sx, float sy) {

@@ -18,7 +18,8 @@ public:
     explicit Builder(DrawList& out) : out_(out) {}
 
     // `posing`: the parent's animator when its state poses children (AnimationClip::children).
-    void visit(Object& o, const Affine& parent, float parentOpacity, int parentLift, const Animator* posing) {
+    void visit(std::size_t node, const Affine& parent, float parentOpacity, int parentLift, const Animator* posing) {
+        Object& o = *out_.plan[node].object;
         if (!o.activeSelf() || o.destroyRequested()) return;
         const Transform& t = o.transform();
         float x = t.x, y = t.y, sx = t.scale.x, sy = t.scale.y, rotation = t.rotation;
@@ -44,33 +45,44 @@ public:
             lift += pose.layer;
         };
         if (posing) apply(childPose(*posing, o.name()));
-        const Animator* animator = o.get<Animator>();
+        // One look at the components for the ones that matter here (the first of each class, as
+        // Object::get finds it).
+        const Animator* animator = nullptr;
+        const Button* button = nullptr;
+        const Image* image = nullptr;
+        bool visuals = false;
+        const auto& tags = o.componentTags();
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            const ComponentTypeTag* tag = tags[i];
+            const Component* c = o.components()[i].get();
+            if (tag == &componentTypeTag<Animator>) {
+                if (!animator) animator = static_cast<const Animator*>(c);
+            } else if (tag == &componentTypeTag<Button>) {
+                if (!button) button = static_cast<const Button*>(c);
+            } else if (tag == &componentTypeTag<Image>) {
+                if (!image) image = static_cast<const Image*>(c);
+            } else {
+                visuals = visuals || isVisualTag(tag);
+            }
+        }
         if (animator) apply(animatorPose(*animator));
         // A control that is off (a button with its image shown, the button disabled) looks faded.
-        if (const Button* button = o.get<Button>(); button && !button->enabled() && o.get<Image>())
-            opacity *= kDisabledControlOpacity;
+        if (button && !button->enabled() && image) opacity *= kDisabledControlOpacity;
         const Affine world = parent * Affine::local(x, y, rotation, sx, sy);
         // Nothing below a fully transparent or collapsed object can show.
         if (!(opacity > 0.0f) || world.determinant() == 0.0f) return;
 
-        const Image* image = o.get<Image>();
-        if (!image || image->enabled()) {
-            for (const auto& c : o.components()) {
-                const Visual* v = asVisual(c.get());
-                if (!v) continue;
-                DrawItem& item = out_.items.emplace_back();
-                item.world = world;
-                item.opacity = opacity;
-                item.look = v->look();
-                item.look.layer += lift;
-                item.text = v->text();
-                item.picture = v->picture();
-                item.object = &o;
-                item.order = next_++;
+        if (visuals && (!image || image->enabled())) {
+            for (std::size_t i = 0; i < tags.size(); ++i) {
+                if (!isVisualTag(tags[i])) continue;
+                const Visual* v = static_cast<const Visual*>(o.components()[i].get());
+                out_.items.push_back({world, opacity, v->look(), v->text(), v->picture(), &o, next_++});
+                out_.items.back().look.layer += lift;
             }
         }
         const Animator* posesChildren = animator && ll::posesChildren(*animator) ? animator : nullptr;
-        for (const auto& child : o.children()) visit(*child, world, opacity, lift, posesChildren);
+        for (std::size_t child = node + 1; child < out_.plan[node].end; child = out_.plan[child].end)
+            visit(child, world, opacity, lift, posesChildren);
     }
 
 private:
@@ -80,16 +92,44 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Adds the object and its descendants to the plan when any of them has a picture component;
+// true when it did.
+bool plan(Object& o, std::vector<DrawList::Node>& nodes) {
+    const std::size_t at = nodes.size();
+    nodes.push_back({&o, 0});
+    bool draws = false;
+    for (const ComponentTypeTag* tag : o.componentTags()) draws = draws || isVisualTag(tag);
+    for (const auto& child : o.children()) draws = plan(*child, nodes) || draws;
+    if (!draws) {
+        nodes.resize(at);
+        return false;
+    }
+    nodes[at].end = static_cast<std::uint32_t>(nodes.size());
+    return true;
+}
+
+}  // namespace
+
 void buildDrawList(const World& world, DrawList& out) {
     out.items.clear();
+    if (out.planWorld != &world || out.planVersion != world.treeVersion() || out.plan.empty()) {
+        out.plan.clear();
+        for (const auto* roots : {&world.sceneRoots(), &world.keptRoots()})
+            for (const auto& root : *roots) plan(*root, out.plan);
+        out.planWorld = &world;
+        out.planVersion = world.treeVersion();
+    }
     Builder builder(out);
     const Affine stage;
-    for (const auto& root : world.sceneRoots()) builder.visit(*root, stage, 1.0f, 0, nullptr);
-    for (const auto& root : world.keptRoots()) builder.visit(*root, stage, 1.0f, 0, nullptr);
-    // std::sort does not allocate (std::stable_sort would); `order` makes the keys unique.
-    std::sort(out.items.begin(), out.items.end(), [](const DrawItem& p, const DrawItem& q) {
+    for (std::size_t root = 0; root < out.plan.size(); root = out.plan[root].end) builder.visit(root, stage, 1.0f, 0, nullptr);
+    // std::sort does not allocate (std::stable_sort would); `order` makes the keys unique. Most
+    // frames are in order already (most pictures share a layer): those are not moved at all.
+    const auto before = [](const DrawItem& p, const DrawItem& q) {
         return p.look.layer != q.look.layer ? p.look.layer < q.look.layer : p.order < q.order;
-    });
+    };
+    if (!std::is_sorted(out.items.begin(), out.items.end(), before)) std::sort(out.items.begin(), out.items.end(), before);
 }
 
 }  // namespace ll

@@ -41,6 +41,7 @@ struct VisualLook {
     float sweep = 1.0f;         // how much of a ring shows, clockwise from the top: 0 none, 1 all
     float fontSize = 0.0f;      // text
     int layer = 0;              // draw order: lower layers first
+    friend bool operator==(const VisualLook&, const VisualLook&) = default;
 };
 
 // One picture to draw: where (the world matrix maps local units to design units), how opaque
@@ -61,6 +62,17 @@ struct DrawItem {
 // and the web canvas draw the same list.
 struct DrawList {
     std::vector<DrawItem> items;
+
+    // Kept by buildDrawList between frames of one tree: the objects whose subtree holds a
+    // picture component, depth first, each with the index past its subtree (the rest can draw
+    // nothing, whatever their state).
+    struct Node {
+        Object* object = nullptr;
+        std::uint32_t end = 0;
+    };
+    std::vector<Node> plan;
+    const World* planWorld = nullptr;
+    std::uint64_t planVersion = 0;
 };
 
 // Rebuilds `out` from the world's object tree (scene roots, then the roots kept across loads):

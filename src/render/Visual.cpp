@@ -11,12 +11,12 @@
 
 namespace ll {
 
+bool isVisualTag(const ComponentTypeTag* tag) {
+    return tag == &componentTypeTag<Shape> || tag == &componentTypeTag<Text> || tag == &componentTypeTag<Picture>;
+}
+
 const Visual* asVisual(const Component* c) {
-    if (!c) return nullptr;
-    const ComponentTypeTag* tag = c->typeTag();
-    if (tag == &componentTypeTag<Shape> || tag == &componentTypeTag<Text> || tag == &componentTypeTag<Picture>)
-        return static_cast<const Visual*>(c);
-    return nullptr;
+    return c && isVisualTag(c->typeTag()) ? static_cast<const Visual*>(c) : nullptr;
 }
 
 namespace {

@@ -57,6 +57,8 @@ public:
 
 // The component as a picture, or null.
 const Visual* asVisual(const Component* component);
+// Whether a component of the type is a Visual (a Shape, a Text or a Picture).
+bool isVisualTag(const ComponentTypeTag* tag);
 
 // Registers Shape, Text and Picture, and the parser of animator states' "clip" field.
 void registerRenderComponents(ComponentRegistry& registry);

@@ -88,6 +88,10 @@ async function boot() {
     base: CONTENT,
     family: 'LittleLessons',
     onMainThread: new URLSearchParams(location.search).has('main-thread-paint'),
+    onWork: (ms) => {
+      stats.paintMs += ms;
+      stats.busyMs += ms;
+    },
     onPainted: (at) => {
       if (!firstPaint) return;
       firstPaint = false;
@@ -223,11 +227,13 @@ async function boot() {
     last = now;
     const steps = bridge.frame(seconds);
     const cored = performance.now();
-    screen.present(bridge, steps > 0 || resized);
+    screen.present(bridge, (steps > 0 && bridge.drawingChanged()) || resized);
     if (hover || cursor) updateCursor();
     resized = false;
     const painted = performance.now();
-    sound.update(bridge.voices());
+    // A frame that changes only the positions of what plays asks nothing of a sound layer that
+    // already plays it all.
+    if (bridge.soundChanged() || !sound.settled) sound.update(bridge.clips(), bridge.voices());
     if (recording) drainTrace();
     if (bridge.parentsRequested()) {
       bridge.release();  // the page takes the finger that opened it

@@ -1,7 +1,7 @@
-// Plays with WebAudio what the core's audio sources play. Each frame the core reports every
-// source (id, clip file, playing, position, volume, loop, start count); a source that starts (or
-// restarts: its start count grew) gets a new buffer source at the core's position, one that stops
-// is stopped, volumes follow.
+// Plays with WebAudio what the core's audio sources play. Each frame the core reports the sources
+// playing (id, clip file, position, volume, loop, start count); a source that starts (or restarts:
+// its start count grew) gets a new buffer source at the core's position, one no longer reported
+// is stopped, volumes follow. The clip files the scene can play come apart, only when they change.
 //
 // Browsers allow sound only after a gesture: until the first tap the clips are only fetched; then
 // whatever the core is playing by then (the music) starts at its current position. Decoded sound
@@ -26,6 +26,11 @@ export class Sound {
     this.decoding = null;      // the file being decoded
     this.nodes = new Map();    // source id -> {src, gain, starts, volume}
     this.wanted = new Set();
+    this.clipsVersion = null;  // the version of the clip set `wanted` holds
+    this.seen = new Set();
+    // True when the last update left nothing to do until the core's sound changes: every source
+    // playing sounds, nothing waits to be decoded, the context runs.
+    this.settled = false;
     this.paused = false;
     this.gains = { music: 1, voice: 1 };
     this.refuseOgg = new URLSearchParams(location.search).has('refuse-ogg');
@@ -83,6 +88,7 @@ export class Sound {
       }
     }
     if (this.ctx.state === 'suspended' && !this.paused) this.ctx.resume();
+    this.settled = false;
   }
 
   // Decodes the queued files one at a time, so the page never stalls on a batch.
@@ -147,30 +153,32 @@ export class Sound {
     });
   }
 
-  update(voices) {
+  // `clips`: {version, files}, the clip files of the scene; `voices`: the sources playing now.
+  update(clips, voices) {
+    this.settled = false;
     if (!this.ctx || this.paused) return;
-    // The clips this scene can play stay decoded; the rest are let go.
-    const wanted = this.wanted;
-    wanted.clear();
-    for (const v of voices) wanted.add(v.file);
-    for (const file of this.decoded.keys()) if (!wanted.has(file)) this.decoded.delete(file);
-    for (const v of voices) {
-      if (this.decoded.has(v.file) || this.decoding === v.file) continue;
-      if (v.playing) this.queue.unshift(v.file);
-      else if (!this.queue.includes(v.file)) this.queue.push(v.file);
+    if (clips.version !== this.clipsVersion) {
+      // The clips this scene can play stay decoded; the rest are let go.
+      this.clipsVersion = clips.version;
+      this.wanted = new Set(clips.files);
+      for (const file of this.decoded.keys()) if (!this.wanted.has(file)) this.decoded.delete(file);
+      for (const file of clips.files)
+        if (!this.decoded.has(file) && this.decoding !== file && !this.queue.includes(file)) this.queue.push(file);
     }
+    // A clip playing before it is decoded goes first.
+    for (const v of voices)
+      if (!this.decoded.has(v.file) && this.decoding !== v.file && this.queue[0] !== v.file) this.queue.unshift(v.file);
     this.pump();
 
-    const seen = this.seen || (this.seen = new Set());
+    const seen = this.seen;
     seen.clear();
     for (const v of voices) {
       seen.add(v.id);
       let n = this.nodes.get(v.id);
-      if (n && (!v.playing || n.starts !== v.starts)) {
+      if (n && n.starts !== v.starts) {
         this.stopNode(v.id, n);
         n = undefined;
       }
-      if (!v.playing) continue;
       if (!n) n = this.startNode(v);
       if (n && n.gain && n.volume !== v.volume) {
         n.gain.gain.setValueAtTime(v.volume, this.ctx.currentTime);
@@ -178,6 +186,7 @@ export class Sound {
       }
     }
     for (const [id, n] of this.nodes) if (!seen.has(id)) this.stopNode(id, n);
+    this.settled = this.nodes.size === voices.length && !this.decoding && !this.queue.length;
   }
 
   startNode(v) {
@@ -212,6 +221,7 @@ export class Sound {
 
   stopAll() {
     for (const [id, n] of this.nodes) this.stopNode(id, n);
+    this.settled = false;
   }
 
   // The page going away: every sound stops and the audio device is let go at once. Should the
@@ -225,15 +235,18 @@ export class Sound {
     if (this.ctx && this.ctx.state !== 'closed') this.ctx.close().catch(() => {});
     this.ctx = null;
     this.buses = null;
+    this.settled = false;
   }
 
   // The page hidden: sound pauses with the simulation, and goes on from the same place.
   pause() {
     this.paused = true;
+    this.settled = false;
     if (this.ctx && this.ctx.state === 'running') this.ctx.suspend();
   }
   resume() {
     this.paused = false;
+    this.settled = false;
     if (this.ctx && this.ctx.state === 'suspended') this.ctx.resume();
   }
 }

@@ -7,6 +7,9 @@ export class Bridge {
     this.m = module;
     this.texts = [];
     this.voiceList = [];
+    this.clipSet = { version: -1, files: [] };
+    this.state = { steps: 0, drawChanged: false, drawData: 0, drawSize: 0, textCount: 0, voices: 0, voiceCount: 0,
+      clipsVersion: 0, parentsRequested: false, quitRequested: false, soundChanged: true };
     this.app = module._ll_create(this.str(contentDir), seed);
   }
 
@@ -49,37 +52,78 @@ export class Bridge {
   start(scene) {
     this.withTexts([scene], (s) => this.m._ll_start(this.app, s));
   }
-  frame(seconds) { return this.m._ll_frame(this.app, seconds); }
+  // One presented frame: the number of steps run. What the page reads of the frame then (the
+  // drawing, the sound, the requests) comes with it in one record (FrameState in main.cpp).
+  frame(seconds) {
+    const w = this.m._ll_frame(this.app, seconds) >>> 2;
+    const u32 = this.m.HEAPU32, s = this.state;
+    s.steps = u32[w];
+    s.drawChanged = u32[w + 1] === 1;
+    s.drawData = u32[w + 2];
+    s.drawSize = u32[w + 3];
+    s.textCount = u32[w + 4];
+    s.voices = u32[w + 5];
+    s.voiceCount = u32[w + 6];
+    s.clipsVersion = u32[w + 7];
+    s.parentsRequested = u32[w + 8] === 1;
+    s.quitRequested = u32[w + 9] === 1;
+    s.soundChanged = u32[w + 10] === 1;
+    return s.steps;
+  }
   resume() { this.m._ll_resume(this.app); }
   tap(x, y) { this.m._ll_tap(this.app, x, y); }
   release() { this.m._ll_release(this.app); }
   takesTapAt(x, y) { return this.m._ll_takes_tap_at(this.app, x, y) === 1; }
   back() { this.m._ll_back(this.app); }
-  parentsRequested() { return this.m._ll_parents_requested(this.app) === 1; }
+  // True once after the frame in which the parent gate opened.
+  parentsRequested() {
+    const asked = this.state.parentsRequested;
+    this.state.parentsRequested = false;
+    return asked;
+  }
   // The settings record: given as stored (anything unusable reads as the defaults), read back whole.
   setSettings(text) { this.withTexts([text || ''], (t) => this.m._ll_set_settings(this.app, t)); }
   settings() { return this.m.UTF8ToString(this.m._ll_settings(this.app)); }
-  quitRequested() { return this.m._ll_quit_requested(this.app) === 1; }
+  quitRequested() { return this.state.quitRequested; }
   sceneName() { return this.m.UTF8ToString(this.m._ll_scene_name(this.app)); }
 
   // The frame's draw commands: word offset and count into the core's memory, read through the
   // 32-bit views (the views change when memory grows, so they are fetched each time).
   drawing() {
-    return { u32: this.m.HEAPU32, f32: this.m.HEAPF32, start: this.m._ll_draw_data(this.app) >>> 2,
-      length: this.m._ll_draw_size(this.app) };
+    return { u32: this.m.HEAPU32, f32: this.m.HEAPF32, start: this.state.drawData >>> 2, length: this.state.drawSize };
   }
-  textCount() { return this.m._ll_text_count(this.app); }
+  // Whether the last frame drew anything other than the frame before it.
+  drawingChanged() { return this.state.drawChanged; }
+  textCount() { return this.state.textCount; }
   text(id) {
     let t = this.texts[id];
     if (t === undefined) t = this.texts[id] = this.m.UTF8ToString(this.m._ll_text(this.app, id));
     return t;
   }
 
-  // The audio sources of the frame: {id, file, playing, loop, starts, volume, length, position}.
+  // Whether the frame changed the sound in more than the positions of the sources playing.
+  soundChanged() { return this.state.soundChanged; }
+
+  // The clip files the scene's sources can play: {version, files}, read again only when the
+  // version changed (a scene change).
+  clips() {
+    const m = this.m;
+    const version = this.state.clipsVersion;
+    if (version !== this.clipSet.version) {
+      const base = m._ll_clips(this.app) >>> 2;
+      const files = [];
+      for (let i = 0, n = m._ll_clip_count(this.app); i < n; ++i) files.push(this.text(m.HEAPU32[base + i]));
+      this.clipSet = { version, files };
+    }
+    return this.clipSet;
+  }
+
+  // The audio sources playing in the frame: {id, file, playing, loop, starts, volume, length,
+  // position}. One the page plays that is not among them has stopped.
   voices() {
     const m = this.m;
-    const count = m._ll_voice_count(this.app);
-    const base = m._ll_voices(this.app);
+    const count = this.state.voiceCount;
+    const base = this.state.voices;
     const u32 = m.HEAPU32, f32 = m.HEAPF32, f64 = m.HEAPF64;
     const out = this.voiceList;
     out.length = count;

@@ -1,6 +1,7 @@
 // Paints the stage off the main thread: the page hands over its canvas once, then posts each
 // frame's draw commands (and the texts new since the last frame); this worker draws them and
-// answers "painted", so at most one frame is ever on its way and a slow screen never queues up.
+// answers "painted" with the last frame's buffer for the page to fill again, so at most one
+// frame is ever on its way and a slow screen never queues up.
 
 import { Painter } from './draw.js';
 
@@ -12,7 +13,7 @@ const texts = [];
 
 function paint() {
   if (!painter || !words) return;
-  painter.paint(words, new Float32Array(words.buffer), 0, words.length);
+  painter.paint(words, new Float32Array(words.buffer, 0, words.length), 0, words.length);
 }
 
 function loadPicture(url) {
@@ -40,10 +41,13 @@ self.onmessage = async (event) => {
     paint();
   } else if (m.type === 'texts') {
     for (let k = 0; k < m.texts.length; ++k) texts[m.first + k] = m.texts[k];
-  } else if (m instanceof ArrayBuffer) {
-    words = new Uint32Array(m);
+  } else if (m instanceof Uint32Array) {
+    const done = words;
+    words = m;
     if (fontReady) await fontReady;
     paint();
-    self.postMessage({ type: 'painted', at: performance.timeOrigin + performance.now() });
+    const back = done ? [done.buffer] : [];
+    self.postMessage({ type: 'painted', at: performance.timeOrigin + performance.now(), words: done ? done.buffer : null },
+      back);
   }
 };

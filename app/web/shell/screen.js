@@ -42,7 +42,9 @@ class LocalScreen {
 }
 
 class WorkerScreen {
-  constructor(canvas, view, { base, family, onPainted }) {
+  // `onWork(ms)`: main-thread time spent outside the frame loop (a frame sent when the worker
+  // became free), so that it counts as the app's own.
+  constructor(canvas, view, { base, family, onPainted, onWork }) {
     this.worker = new Worker(new URL('./paint-worker.js', import.meta.url), { type: 'module' });
     this.worker.onerror = (e) => console.error(`painter: ${e.message}`);
     const offscreen = canvas.transferControlToOffscreen();
@@ -51,11 +53,17 @@ class WorkerScreen {
     this.busy = false;
     this.waiting = null;
     this.sentTexts = 0;
+    this.spare = null;  // the buffer of a frame painted, back from the worker to carry the next
     this.worker.onmessage = (e) => {
       if (e.data.type !== 'painted') return;
       this.busy = false;
+      this.spare = e.data.words;
       onPainted(e.data.at);
-      if (this.waiting) this.send(this.waiting);
+      if (this.waiting) {
+        const begin = performance.now();
+        this.send(this.waiting);
+        if (onWork) onWork(performance.now() - begin);
+      }
     };
   }
   resize(width, height) {
@@ -69,6 +77,9 @@ class WorkerScreen {
     this.worker.postMessage({ type: 'font', url });
     return Promise.resolve();
   }
+  // `changed`: the frame differs from the last (the core tells). One the same as the one the
+  // worker has (a scene at rest) is not sent again: the worker keeps its last frame and paints it
+  // again itself when the size changes.
   present(bridge, changed) {
     if (!changed) return;
     if (this.busy) this.waiting = bridge;  // the newest frame goes when the worker is free
@@ -78,28 +89,20 @@ class WorkerScreen {
     this.waiting = null;
     const d = bridge.drawing();
     const count = bridge.textCount();
-    // A frame the same as the one the worker has (a scene at rest) is not sent again: the worker
-    // keeps its last frame and paints it again itself when the size changes.
-    if (count === this.sentTexts && this.sameAsLast(d)) return;
-    const words = d.u32.slice(d.start, d.start + d.length);
-    if (!this.last || this.last.length !== words.length) this.last = new Uint32Array(words.length);
-    this.last.set(words);
     if (count > this.sentTexts) {
       const texts = [];
       for (let id = this.sentTexts; id < count; ++id) texts.push(bridge.text(id));
       this.worker.postMessage({ type: 'texts', texts, first: this.sentTexts });
       this.sentTexts = count;
     }
-    // A frame is its words alone, handed over rather than copied.
-    this.worker.postMessage(words.buffer, [words.buffer]);
+    // A frame is its words alone, handed over rather than copied, in the buffer the worker gave
+    // back when there is one large enough.
+    const buffer = this.spare && this.spare.byteLength >= d.length * 4 ? this.spare : new ArrayBuffer(d.length * 5 + 64);
+    this.spare = null;
+    const words = new Uint32Array(buffer, 0, d.length);
+    words.set(d.u32.subarray(d.start, d.start + d.length));
+    this.worker.postMessage(words, [buffer]);
     this.busy = true;
-  }
-  sameAsLast(d) {
-    const last = this.last;
-    if (!last || last.length !== d.length) return false;
-    const u32 = d.u32;
-    for (let i = 0; i < last.length; ++i) if (last[i] !== u32[d.start + i]) return false;
-    return true;
   }
 }
 

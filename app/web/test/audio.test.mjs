@@ -1,0 +1,169 @@
+// The page's sound layer (shell/audio.js) against a stand-in for WebAudio that records what is
+// started, stopped and turned up or down. The core hands it the sources playing in each frame and
+// the scene's clip files only when they change: every start, restart, stop, volume and scene
+// change must still reach the speakers in the frame it happens.
+//
+//   node --test audio.test.mjs
+
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+globalThis.location = { search: '' };
+const { Sound } = await import('../shell/audio.js');
+
+class FakeContext {
+  constructor(log) {
+    this.log = log;
+    this.currentTime = 0;
+    this.state = 'running';
+    this.destination = {};
+  }
+  suspend() { this.state = 'suspended'; return Promise.resolve(); }
+  resume() { this.state = 'running'; return Promise.resolve(); }
+  createGain() {
+    const log = this.log;
+    return { gain: { value: 1, setValueAtTime(v) { this.value = v; log.push(`volume ${v}`); } }, connect() {}, disconnect() {} };
+  }
+  createBufferSource() {
+    const log = this.log;
+    const src = {
+      buffer: null, loop: false, connect() {}, disconnect() {},
+      start(when, offset) { log.push(`start ${src.buffer.file} at ${offset}`); },
+      stop() { log.push(`stop ${src.buffer.file}`); },
+    };
+    return src;
+  }
+}
+
+// A sound layer unlocked on the stand-in, each clip "decoded" (10 s long) once asked for.
+function makeSound() {
+  const log = [];
+  const sound = new Sound('content/', 44100);
+  sound.ctx = new FakeContext(log);
+  sound.buses = { music: sound.ctx.createGain(), voice: sound.ctx.createGain() };
+  sound.fetch = () => Promise.resolve(new ArrayBuffer(4));
+  sound.decode = (file) => Promise.resolve({ duration: 10, file });
+  log.length = 0;
+  return { sound, log };
+}
+const voice = (id, file, more = {}) => ({ id, file, playing: true, loop: false, music: false, starts: 1, volume: 1,
+  length: 10, position: 0, ...more });
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// Frames of one scene (clip set version 1): the voices reported in each, and what is heard then.
+const cases = [
+  { name: 'a voice starts at the position the core has when it first plays',
+    frames: [[voice(1, 'a.ogg', { position: 0.25 })]], heard: [['start a.ogg at 0.25']] },
+  { name: 'a voice reported again in later frames is left playing',
+    frames: [[voice(1, 'a.ogg')], [voice(1, 'a.ogg', { position: 0.02 })], [voice(1, 'a.ogg', { position: 0.04 })]],
+    heard: [['start a.ogg at 0'], [], []] },
+  { name: 'a voice no longer reported stops in that frame',
+    frames: [[voice(1, 'a.ogg'), voice(2, 'b.ogg')], [voice(2, 'b.ogg')], []],
+    heard: [['start a.ogg at 0', 'start b.ogg at 0'], ['stop a.ogg'], ['stop b.ogg']] },
+  { name: 'a restart within one frame (the start count grew) starts the clip again',
+    frames: [[voice(1, 'a.ogg', { position: 3 })], [voice(1, 'a.ogg', { starts: 2, position: 0 })]],
+    heard: [['start a.ogg at 3'], ['stop a.ogg', 'start a.ogg at 0']] },
+  { name: 'a change of volume reaches the playing clip',
+    frames: [[voice(1, 'a.ogg')], [voice(1, 'a.ogg', { volume: 0.5 })], [voice(1, 'a.ogg', { volume: 0.5 })]],
+    heard: [['start a.ogg at 0'], ['volume 0.5'], []] },
+  { name: 'a looping voice past its clip\'s end starts where the loop has got to',
+    frames: [[voice(1, 'a.ogg', { loop: true, position: 12.5 })]], heard: [['start a.ogg at 2.5']] },
+];
+
+for (const c of cases) {
+  test(c.name, async () => {
+    const { sound, log } = makeSound();
+    const clips = { version: 1, files: ['a.ogg', 'b.ogg'] };
+    sound.update(clips, []);
+    await settle();
+    await settle();
+    const heard = [];
+    for (const voices of c.frames) {
+      log.length = 0;
+      sound.update(clips, voices);
+      heard.push([...log]);
+    }
+    assert.deepEqual(heard, c.heard);
+  });
+}
+
+test('paused, nothing sounds; on resuming, what the core plays by then starts where it has got to', async () => {
+  const { sound, log } = makeSound();
+  const clips = { version: 1, files: ['a.ogg'] };
+  sound.update(clips, []);
+  await settle();
+  sound.pause();
+  sound.update(clips, [voice(1, 'a.ogg', { position: 1 })]);
+  assert.deepEqual(log, []);
+  sound.resume();
+  sound.update(clips, [voice(1, 'a.ogg', { position: 1.5 })]);
+  assert.deepEqual(log, ['start a.ogg at 1.5']);
+});
+
+test('a new clip set lets the last scene\'s clips go and decodes the new ones, a playing one first', async () => {
+  const { sound, log } = makeSound();
+  const first = { version: 1, files: ['a.ogg', 'b.ogg'] };
+  sound.update(first, [voice(1, 'a.ogg')]);
+  await settle();
+  await settle();
+  assert.deepEqual([...sound.decoded.keys()].sort(), ['a.ogg', 'b.ogg']);
+  sound.update(first, [voice(1, 'a.ogg')]);
+  assert.deepEqual(log, ['start a.ogg at 0']);
+
+  log.length = 0;
+  const next = { version: 2, files: ['c.ogg', 'd.ogg'] };
+  sound.update(next, [voice(7, 'd.ogg', { position: 0.1 })]);
+  assert.deepEqual([...sound.decoded.keys()], [], 'the last scene\'s clips are let go');
+  assert.deepEqual(log, ['stop a.ogg'], 'its voice stops; the new one waits for its clip');
+  assert.equal(sound.decoding, 'd.ogg', 'the clip playing is decoded first');
+  await settle();
+  sound.update(next, [voice(7, 'd.ogg', { position: 0.2 })]);
+  assert.deepEqual(log, ['stop a.ogg', 'start d.ogg at 0.2'], 'it starts once decoded, where the core has got to');
+  await settle();
+  await settle();
+  assert.deepEqual([...sound.decoded.keys()].sort(), ['c.ogg', 'd.ogg']);
+
+  log.length = 0;
+  sound.update(next, [voice(7, 'd.ogg', { position: 0.3 })]);
+  assert.equal(sound.decoding, null, 'the same version asks for nothing again');
+  assert.deepEqual(log, []);
+});
+
+test('before the first tap nothing is kept; the clip set given then is the one decoded once sound is allowed', async () => {
+  const { sound, log } = makeSound();
+  const ctx = sound.ctx;
+  sound.ctx = null;  // not unlocked yet
+  const clips = { version: 3, files: ['m.ogg'] };
+  sound.update(clips, [voice(1, 'm.ogg', { music: true })]);
+  assert.equal(sound.decoding, null);
+  sound.ctx = ctx;
+  sound.update(clips, [voice(1, 'm.ogg', { music: true, position: 2 })]);
+  assert.equal(sound.decoding, 'm.ogg');
+  await settle();
+  await settle();
+  sound.update(clips, [voice(1, 'm.ogg', { music: true, position: 2.1 })]);
+  assert.deepEqual(log, ['start m.ogg at 2.1']);
+});
+
+// A frame whose sound changed only in positions is not handed to a layer that is settled: it must
+// be settled only when it has nothing left to do.
+test('the layer is settled only when every voice playing sounds and nothing waits to be decoded', async () => {
+  const { sound } = makeSound();
+  const clips = { version: 1, files: ['a.ogg', 'b.ogg'] };
+  sound.update(clips, [voice(1, 'a.ogg')]);
+  assert.equal(sound.settled, false, 'a.ogg is being decoded');
+  await settle();
+  await settle();
+  sound.update(clips, [voice(1, 'a.ogg')]);
+  assert.equal(sound.settled, true, 'a.ogg sounds, b.ogg is decoded');
+  sound.update(clips, [voice(1, 'a.ogg'), voice(2, 'c.ogg')]);
+  assert.equal(sound.settled, false, 'c.ogg is no clip of the scene: it cannot sound');
+  sound.update(clips, [voice(1, 'a.ogg')]);
+  assert.equal(sound.settled, true);
+  for (const [what, act] of [['paused', () => sound.pause()], ['resumed', () => sound.resume()],
+    ['stopped', () => sound.stopAll()], ['unlocked again', () => sound.unlock()]]) {
+    sound.update(clips, [voice(1, 'a.ogg')]);
+    act();
+    assert.equal(sound.settled, false, what);
+  }
+});
