@@ -1,7 +1,7 @@
 // Paints the stage off the main thread: the page hands over its canvas once, then posts each
 // frame's draw commands (and the texts new since the last frame); this worker draws them and
-// answers "painted" with the last frame's buffer for the page to fill again, so at most one
-// frame is ever on its way and a slow screen never queues up.
+// answers with the time it painted, so at most one frame is ever on its way and a slow screen
+// never queues up.
 
 import { Painter } from './draw.js';
 
@@ -42,12 +42,9 @@ self.onmessage = async (event) => {
   } else if (m.type === 'texts') {
     for (let k = 0; k < m.texts.length; ++k) texts[m.first + k] = m.texts[k];
   } else if (m instanceof Uint32Array) {
-    const done = words;
     words = m;
     if (fontReady) await fontReady;
     paint();
-    const back = done ? [done.buffer] : [];
-    self.postMessage({ type: 'painted', at: performance.timeOrigin + performance.now(), words: done ? done.buffer : null },
-      back);
+    self.postMessage(performance.timeOrigin + performance.now());
   }
 };

@@ -53,12 +53,12 @@ class WorkerScreen {
     this.busy = false;
     this.waiting = null;
     this.sentTexts = 0;
-    this.spare = null;  // the buffer of a frame painted, back from the worker to carry the next
+    this.out = new Uint32Array(0);  // the words of a frame, copied out of the core's memory
+    // The worker answers a frame with the time it was painted, a number alone.
     this.worker.onmessage = (e) => {
-      if (e.data.type !== 'painted') return;
+      if (typeof e.data !== 'number') return;
       this.busy = false;
-      this.spare = e.data.words;
-      onPainted(e.data.at);
+      onPainted(e.data);
       if (this.waiting) {
         const begin = performance.now();
         this.send(this.waiting);
@@ -95,13 +95,12 @@ class WorkerScreen {
       this.worker.postMessage({ type: 'texts', texts, first: this.sentTexts });
       this.sentTexts = count;
     }
-    // A frame is its words alone, handed over rather than copied, in the buffer the worker gave
-    // back when there is one large enough.
-    const buffer = this.spare && this.spare.byteLength >= d.length * 4 ? this.spare : new ArrayBuffer(d.length * 5 + 64);
-    this.spare = null;
-    const words = new Uint32Array(buffer, 0, d.length);
-    words.set(d.u32.subarray(d.start, d.start + d.length));
-    this.worker.postMessage(words, [buffer]);
+    // A frame is its words alone, copied out of the core's memory into an array of the page's (a
+    // message copies what it carries: a few kilobytes cost less to copy than to hand over and back).
+    // The array is kept from frame to frame with room to spare, as a frame's length changes.
+    if (this.out.length < d.length) this.out = new Uint32Array(d.length + (d.length >> 2) + 16);
+    this.out.set(d.u32.subarray(d.start, d.start + d.length));
+    this.worker.postMessage(this.out.subarray(0, d.length));
     this.busy = true;
   }
 }
