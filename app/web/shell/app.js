@@ -88,6 +88,8 @@ async function boot() {
     base: CONTENT,
     family: 'LittleLessons',
     onMainThread: new URLSearchParams(location.search).has('main-thread-paint'),
+    // Frames by message even where memory could be shared (as where the page is not isolated).
+    byMessage: new URLSearchParams(location.search).has('message-paint'),
     onWork: (ms) => {
       stats.paintMs += ms;
       stats.busyMs += ms;

@@ -11,9 +11,38 @@ let fontReady = null;
 let family = '';
 const texts = [];
 
+let floats = null;
 function paint() {
   if (!painter || !words) return;
-  painter.paint(words, new Float32Array(words.buffer, 0, words.length), 0, words.length);
+  if (!floats || floats.buffer !== words.buffer) floats = new Float32Array(words.buffer);
+  painter.paint(words, floats, 0, words.length);
+}
+
+// Frames from memory shared with the page: the newest one complete (an even sequence number, the
+// same before and after the copy, and its texts here) is taken at each animation frame.
+let shared = null;
+let taken = 0;
+let first = true;
+const nextFrame = self.requestAnimationFrame ? (f) => self.requestAnimationFrame(f) : (f) => setTimeout(f, 16);
+async function takeShared() {
+  nextFrame(takeShared);
+  if (!shared) return;
+  const seq = Atomics.load(shared, 0);
+  if (seq === taken || seq % 2 === 1 || shared[2] > texts.length) return;
+  const length = shared[1];
+  if (!words || words.buffer.byteLength < length * 4 || words.buffer instanceof SharedArrayBuffer)
+    words = new Uint32Array(new ArrayBuffer(4 * (length + (length >> 1) + 256)), 0, length);
+  else
+    words = new Uint32Array(words.buffer, 0, length);
+  words.set(new Uint32Array(shared.buffer, 4 * 4, length));
+  if (Atomics.load(shared, 0) !== seq) return;  // written again meanwhile: the next one is taken
+  taken = seq;
+  if (fontReady) await fontReady;
+  paint();
+  if (first) {
+    first = false;
+    self.postMessage(performance.timeOrigin + performance.now());
+  }
 }
 
 function loadPicture(url) {
@@ -39,6 +68,10 @@ self.onmessage = async (event) => {
   } else if (m.type === 'size') {
     painter.setSize(m.width, m.height);
     paint();
+  } else if (m.type === 'shared') {
+    if (!shared) nextFrame(takeShared);
+    shared = m.frame;
+    taken = 0;
   } else if (m.type === 'texts') {
     for (let k = 0; k < m.texts.length; ++k) texts[m.first + k] = m.texts[k];
   } else if (m instanceof Uint32Array) {

@@ -41,10 +41,17 @@ class LocalScreen {
   }
 }
 
+// Where the page is cross-origin isolated, frames go through memory shared with the worker: the
+// page writes the newest frame's words there and the worker takes them at its own animation frame.
+// Posting a message costs the page a wake-up of the worker each frame (half a millisecond on a slow
+// phone); writing shared memory costs a copy. Layout, in 32-bit words: a sequence number (odd while
+// a frame is being written), the frame's length, the texts it needs, then the words.
+const SHARED_HEADER = 4;
+
 class WorkerScreen {
   // `onWork(ms)`: main-thread time spent outside the frame loop (a frame sent when the worker
   // became free), so that it counts as the app's own.
-  constructor(canvas, view, { base, family, onPainted, onWork }) {
+  constructor(canvas, view, { base, family, onPainted, onWork, byMessage }) {
     this.worker = new Worker(new URL('./paint-worker.js', import.meta.url), { type: 'module' });
     this.worker.onerror = (e) => console.error(`painter: ${e.message}`);
     const offscreen = canvas.transferControlToOffscreen();
@@ -54,7 +61,10 @@ class WorkerScreen {
     this.waiting = null;
     this.sentTexts = 0;
     this.out = new Uint32Array(0);  // the words of a frame, copied out of the core's memory
-    // The worker answers a frame with the time it was painted, a number alone.
+    this.shared = null;             // the shared frame, where the page is isolated
+    this.sharing = !byMessage && globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+    // The worker answers a frame with the time it was painted, a number alone (with shared memory,
+    // the first frame only).
     this.worker.onmessage = (e) => {
       if (typeof e.data !== 'number') return;
       this.busy = false;
@@ -82,12 +92,11 @@ class WorkerScreen {
   // again itself when the size changes.
   present(bridge, changed) {
     if (!changed) return;
-    if (this.busy) this.waiting = bridge;  // the newest frame goes when the worker is free
+    if (this.sharing) this.share(bridge);
+    else if (this.busy) this.waiting = bridge;  // the newest frame goes when the worker is free
     else this.send(bridge);
   }
-  send(bridge) {
-    this.waiting = null;
-    const d = bridge.drawing();
+  sendTexts(bridge) {
     const count = bridge.textCount();
     if (count > this.sentTexts) {
       const texts = [];
@@ -95,6 +104,29 @@ class WorkerScreen {
       this.worker.postMessage({ type: 'texts', texts, first: this.sentTexts });
       this.sentTexts = count;
     }
+  }
+  share(bridge) {
+    this.sendTexts(bridge);
+    const d = bridge.drawing();
+    if (!this.shared || this.shared.length < SHARED_HEADER + d.length) {
+      // Room for this frame and more; a new block goes to the worker, which takes frames from it on.
+      const words = SHARED_HEADER + d.length + (d.length >> 1) + 256;
+      this.shared = new Int32Array(new SharedArrayBuffer(words * 4));
+      this.sharedWords = new Uint32Array(this.shared.buffer);
+      this.worker.postMessage({ type: 'shared', frame: this.shared });
+    }
+    const s = this.shared;
+    const seq = Atomics.load(s, 0);
+    Atomics.store(s, 0, seq + 1);  // odd: being written
+    this.sharedWords.set(d.u32.subarray(d.start, d.start + d.length), SHARED_HEADER);
+    s[1] = d.length;
+    s[2] = this.sentTexts;
+    Atomics.store(s, 0, seq + 2);
+  }
+  send(bridge) {
+    this.waiting = null;
+    const d = bridge.drawing();
+    this.sendTexts(bridge);
     // A frame is its words alone, copied out of the core's memory into an array of the page's (a
     // message copies what it carries: a few kilobytes cost less to copy than to hand over and back).
     // The array is kept from frame to frame with room to spare, as a frame's length changes.

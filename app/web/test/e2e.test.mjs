@@ -401,6 +401,16 @@ test('the back key in the menu ends the app with a way to start again', async ()
   assert.equal(await sceneName(), 'Main Menu');
 });
 
+test('served isolated, the page shares its frames with its painter; by message they paint as well', async () => {
+  await load(`${origin}/`);
+  assert.equal(await page.evaluate(() => crossOriginIsolated), true, 'the server isolates the page');
+  await load(`${origin}/?message-paint`);
+  await tapRole('ABClevel');
+  await waitForScene('ABC Level');
+  await page.waitForTimeout(300);
+  await shot('10-message-paint');
+});
+
 test('where a canvas cannot move to a worker the page paints it itself, the same way', async () => {
   await load(`${origin}/?main-thread-paint`);
   await tapRole('ABClevel');
