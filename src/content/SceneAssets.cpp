@@ -19,27 +19,6 @@ std::optional<AudioFileInfo> readAudioFileInfo(const fs::path& path, std::string
 
 namespace {
 
-// The lexical half of an asset path's checks: a plain relative path that does not climb out. Gives
-// the path in normal form.
-std::optional<fs::path> plainRelativePath(std::string_view relative, std::string& why) {
-    if (std::any_of(relative.begin(), relative.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-        why = "asset path " + quoteForMessage(relative) + " has a control character in it";
-        return std::nullopt;
-    }
-    const fs::path rel(relative);
-    if (relative.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) {
-        why = "asset path '" + std::string(relative) + "' must be relative to the content folder";
-        return std::nullopt;
-    }
-    fs::path normal = rel.lexically_normal();
-    for (const auto& part : normal)
-        if (part == "..") {
-            why = "asset path '" + std::string(relative) + "' leaves the content folder";
-            return std::nullopt;
-        }
-    return normal;
-}
-
 bool isInside(const fs::path& base, const fs::path& full) {
     return std::mismatch(base.begin(), base.end(), full.begin(), full.end()).first == base.end();
 }
@@ -52,31 +31,11 @@ std::string missing(std::string_view relative) { return "asset '" + std::string(
 
 }  // namespace
 
-std::optional<fs::path> resolveAssetPath(const fs::path& contentDir, std::string_view relative, std::string& why) {
-    const std::optional<fs::path> rel = plainRelativePath(relative, why);
-    if (!rel) return std::nullopt;
-    std::error_code ec, ec2;
-    const fs::path base = fs::weakly_canonical(contentDir, ec);
-    const fs::path full = fs::weakly_canonical(contentDir / *rel, ec2);
-    if (ec || ec2) {
-        why = "asset '" + std::string(relative) + "' cannot be resolved";
-        return std::nullopt;
-    }
-    if (!isInside(base, full)) {
-        why = outside(relative);
-        return std::nullopt;
-    }
-    if (!fs::is_regular_file(full, ec)) {
-        why = missing(relative);
-        return std::nullopt;
-    }
-    return full;
-}
-
 namespace {
 
-// The lexical checks of an asset path, on its text: the same verdicts and the same normal form as
-// plainRelativePath gives, split into its folder and its file name.
+// The lexical checks of an asset path, on its text: a plain relative path that does not climb out,
+// in normal form (as std::filesystem's lexically_normal gives it), split into its folder and its
+// file name.
 struct AssetParts {
     // Views of the path itself when it was in normal form already, else of the texts kept here.
     std::string_view folder() const { return owned ? folderText : folderView; }  // "" for the content folder
@@ -194,6 +153,27 @@ fs::path realFolder(const fs::path& realContentDir, const fs::path& contentDir, 
 }
 
 }  // namespace
+
+std::optional<fs::path> resolveAssetPath(const fs::path& contentDir, std::string_view relative, std::string& why) {
+    const std::optional<AssetParts> parts = splitPlainRelative(relative, why);
+    if (!parts) return std::nullopt;
+    std::error_code ec, ec2;
+    const fs::path base = fs::weakly_canonical(contentDir, ec);
+    const fs::path full = fs::weakly_canonical(contentDir / parts->folder() / parts->file(), ec2);
+    if (ec || ec2) {
+        why = "asset '" + std::string(relative) + "' cannot be resolved";
+        return std::nullopt;
+    }
+    if (!isInside(base, full)) {
+        why = outside(relative);
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(full, ec)) {
+        why = missing(relative);
+        return std::nullopt;
+    }
+    return full;
+}
 
 const SceneFileReader::Folder& SceneFileReader::folder(std::string_view relative) {
     auto it = folders_.find(relative);
