@@ -94,10 +94,10 @@ TEST(Cli, ExitCodesNameTheFault) {
         {{"simulate", "--bogus"}, 2, "littlelessons simulate: unknown option '--bogus'"},
         {{"simulate", "extra"}, 2, "littlelessons simulate: unexpected argument 'extra'"},
         {{"simulate", "--fps"}, 2, "--fps needs a value"},
-        {{"simulate", "--fps", "0"}, 2, "--fps: '0' is not a whole number from 10 to 1000"},
-        {{"simulate", "--fps", "9"}, 2, "--fps: 9 frames a second could step over a cue between two frames; the lowest rate is 10"},
-        {{"simulate", "--fps", "1"}, 2, "the lowest rate is 10"},
-        {{"simulate", "--fps=sixty"}, 2, "--fps: 'sixty' is not a whole number from 10 to 1000"},
+        {{"simulate", "--fps", "0"}, 2, "--fps: '0' is not a whole number from 11 to 1000"},
+        {{"simulate", "--fps", "10"}, 2, "--fps: 10 frames a second could step over a cue between two frames; the lowest rate is 11"},
+        {{"simulate", "--fps", "1"}, 2, "the lowest rate is 11"},
+        {{"simulate", "--fps=sixty"}, 2, "--fps: 'sixty' is not a whole number from 11 to 1000"},
         {{"simulate", "--fps", "30", "--fps", "60"}, 2, "--fps is given twice"},
         {{"simulate", "--until", "-1"}, 2, "--until: '-1' is not a number of seconds from 0 to 86400"},
         {{"simulate", "--until", "nan"}, 2, "--until: 'nan' is not a number of seconds"},
@@ -216,7 +216,7 @@ struct TimingCase {
 TEST(Cli, AnInputLandsInTheFirstFrameWhoseTimeIsAtLeastItsTime) {
     const TimingCase cases[] = {
         {"60", "0", 0},    {"60", "1.25", 75}, {"60", "1.26", 76},     {"60", "1.2501", 76},
-        {"10", "0.05", 1}, {"10", "0.1", 1},   {"10", "0.1000001", 2}, {"13", "0.0769", 1},
+        {"20", "0.025", 1}, {"20", "0.05", 1}, {"20", "0.0500001", 2}, {"13", "0.0769", 1},
         {"13", "1", 13},   {"11", "1", 11},      {"1000", "0.0005", 1},
         // A hair after a frame's time waits for the next frame; a hair before it lands in it.
         {"60", "0.5000000001", 31}, {"30", "0.3333333334", 11}, {"30", "0.3333333333", 10},
@@ -243,17 +243,17 @@ TEST(Cli, UntilEndsTheRunAfterTheLastFrameAtOrBeforeIt) {
     ASSERT_EQ(events(late.out, "enter").size(), 1u);
     EXPECT_EQ(events(late.out, "enter")[0]["frame"], 35);
 
-    CliRun pretty = cli(simulate({"--fps", "10", "--until", "0.5", "--pretty"}));
-    EXPECT_EQ(lines(pretty.out).back(), "     0.500  f5      end         reached 0.500 s");
+    CliRun pretty = cli(simulate({"--fps", "20", "--until", "0.5", "--pretty"}));
+    EXPECT_EQ(lines(pretty.out).back(), "     0.500  f10     end         reached 0.500 s");
 }
 
 TEST(Cli, WithoutUntilTheRunEndsTenSecondsAfterTheLastInputOrAtSixty) {
     TempDir dir;
     const std::string script = dir.write("s.txt", "at 0.5 tap Hello\nat 2 tap Hello\n");
-    CliRun scripted = cli(simulate({"--fps", "10", "--script", script, "--pretty"}));
-    EXPECT_EQ(lines(scripted.out).back(), "    12.000  f120    end         reached 12.000 s");
-    CliRun bare = cli(simulate({"--fps", "10", "--pretty"}));
-    EXPECT_EQ(lines(bare.out).back(), "    60.000  f600    end         reached 60.000 s");
+    CliRun scripted = cli(simulate({"--fps", "20", "--script", script, "--pretty"}));
+    EXPECT_EQ(lines(scripted.out).back(), "    12.000  f240    end         reached 12.000 s");
+    CliRun bare = cli(simulate({"--fps", "20", "--pretty"}));
+    EXPECT_EQ(lines(bare.out).back(), "    60.000  f1200   end         reached 60.000 s");
 }
 
 TEST(Cli, TargetsArePathsOrUniqueNamesWithSpaces) {

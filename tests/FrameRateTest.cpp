@@ -13,6 +13,7 @@
 #include "lesson/NumberModels.h"
 #include "lesson/ShapesModels.h"
 #include "support/BundledWorld.h"
+#include "support/LessonWorld.h"
 
 namespace ll {
 namespace {
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lessons, EveryFlowAtRate,
     ::testing::Combine(::testing::Values(std::string("ABC Level"), std::string("123 level"), std::string("Shapes level"),
                                          std::string("Colors level")),
-                       ::testing::Values(kLowestFrameRate, kLowestFrameRate + 1, 12, 13, 15, 17, 24, 25, 30, 33, 47, 50, 59,
+                       ::testing::Values(kLowestFrameRate, kLowestFrameRate + 1, 13, 15, 17, 24, 25, 30, 33, 47, 50, 59,
                                          60, 61, 75, 97, 100,
                                          120, 144, 240, 1000)),
     [](const ::testing::TestParamInfo<EveryFlowAtRate::ParamType>& info) {
@@ -68,6 +69,31 @@ INSTANTIATE_TEST_SUITE_P(
             if (ch == ' ') ch = '_';
         return scene + "_" + std::to_string(std::get<1>(info.param)) + "fps";
     });
+
+// An example sound's end cue has a window of a tenth of a second, the narrowest a flow waits for.
+// At 10 frames a second the step is as wide as that window and the single-precision comparison
+// missed it for 13 lengths from 0.15 to 6 s (0.3 and 2.2 s among them), leaving the close-up
+// without its zoom-out button. At the rates from the lowest accepted one up, every length in
+// hundredths of a second shows it.
+TEST(EveryFlowAtRate, EveryExampleSoundLengthEndsTheNumbersCloseUp) {
+    for (int fps : {kLowestFrameRate, kLowestFrameRate + 1}) {
+        for (int hundredths = 15; hundredths <= 600; ++hundredths) {
+            const double length = hundredths / 100.0;
+            SCOPED_TRACE(std::to_string(fps) + " fps, a counting sound of " + std::to_string(length) + " s");
+            test::LessonWorld t(WorldOptions{1.0 / fps});
+            t.addScene("123 level", test::editedFixture("lessons/numbers.json", [&](nlohmann::json& j) {
+                j["clips"]["dot1"]["length"] = length;
+            }));
+            t.start("123 level");
+            ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+            t.tap("SelectOne");
+            Button& zoomOut = t.component<Button>("ZoomOut");
+            int frames = 0;
+            while (!zoomOut.enabled() && frames++ < 30 * fps) t.frames(1);
+            ASSERT_TRUE(zoomOut.enabled()) << "no zoom-out button";
+        }
+    }
+}
 
 }  // namespace
 }  // namespace ll

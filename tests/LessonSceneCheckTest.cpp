@@ -169,7 +169,17 @@ INSTANTIATE_TEST_SUITE_P(
               },
               "Level/Models/A: the Animator (controller 'item') leaves \"ZoomOut5050\" by \"ZoomOut5050 -> New State\" "
               "0.4125 s after it begins, but the close-up waits for 0.8 of it (0.5 s) and needs it held a frame longer "
-              "(0.1 s at the lowest frame rate): the flow would never go on"},
+              "(0.09091 s at the lowest frame rate): the flow would never go on"},
+        // Held past the zoom-out's end cue, but begun before it: the flow ends on the transition first and
+        // the key it leaves behind stops the item's next close-up.
+        Fault{"ClosingTransitionBeforeTheZoomOutHasFinished", "123 level", kNumbers,
+              [](json& j) {
+                  j["controllers"]["item"]["transitions"][0]["exitTime"] = 0.7;
+                  j["controllers"]["item"]["transitions"][0]["duration"] = 0.5;
+              },
+              "Level/Models/One: the lesson item's Animator (controller 'item'): the transition \"ZoomOut5050 -> New "
+              "State\" leaves \"ZoomOut5050\" at 0.7 of it; NumberModels's close-up needs it to leave when "
+              "\"ZoomOut5050\" has finished (an exitTime of 1)"},
         Fault{"ZoomInMiddleLeftBeforeItsEndCue", "Shapes level", kShapes,
               [](json& j) {
                   j["controllers"]["item"]["transitions"].push_back(
@@ -177,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
               },
               "Level/Models/Circle: the Animator (controller 'item') leaves \"ZoomInMiddle\" by \"ZoomInMiddle -> New "
               "State\" 0.475 s after it begins, but the close-up waits for 0.8 of it (0.5 s) and needs it held a frame "
-              "longer (0.1 s at the lowest frame rate): the flow would never go on"},
+              "longer (0.09091 s at the lowest frame rate): the flow would never go on"},
         Fault{"AnEarlierTransitionLeavesTheClosingOnesState", "123 level", kNumbers,
               [](json& j) {
                   json& transitions = j["controllers"]["item"]["transitions"];
@@ -193,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
               },
               "Level/Models/One/Dot: the Animator (controller 'example') leaves \"Example FadeIn\" by \"Example FadeIn -> "
               "Example FadeOut\" 0.3125 s after it begins, but the counting waits for 0.8 of it (0.5 s) and needs it "
-              "held a frame longer (0.1 s at the lowest frame rate): the flow would never go on"},
+              "held a frame longer (0.09091 s at the lowest frame rate): the flow would never go on"},
         Fault{"BackButtonBoundToPlay", "ABC Level", kAbc,
               [](json& j) { at(j, "Level/Canvas/Back")["components"][1]["onTap"]["operation"] = "Play"; },
               "Level/Canvas/Back: the Back button calls ABClevel.Play; it must call ABClevel.Playback of Level/Canvas/Back, "

@@ -46,8 +46,8 @@ Options:
   --content DIR          the content folder (default: $LITTLELESSONS_CONTENT, else the
                          bundled content)
   --start SCENE          the scene to start in (default "Main Menu")
-  --fps N                frames per simulated second, a whole number from 10 to 1000 (default 60;
-                         below 10 a frame could step over a cue)
+  --fps N                frames per simulated second, a whole number from 11 to 1000 (default 60;
+                         at 10 or fewer a frame could step over a cue)
   --until SECONDS        end the run at this time (default: 10 seconds after the script's last
                          input, or 60 seconds without inputs); the run also ends when the app quits
   --script FILE          inputs to deliver, one a line:

@@ -9,10 +9,22 @@ namespace ll {
 inline constexpr float kSongAudioEndLead = 0.5f;
 inline constexpr float kExampleAudioEndLead = 0.1f;
 
-// The lowest frame rate that polls inside every cue window: one frame in each tenth of a second.
-// Below it a frame can step from before an example sound's end cue to after the sound has ended,
-// and the close-up waits for that cue for ever.
-inline constexpr int kLowestFrameRate = 10;
-static_assert(1.0f / kLowestFrameRate <= kExampleAudioEndLead && kExampleAudioEndLead <= kSongAudioEndLead);
+// How far the cue comparison can be off: the clip's length, the threshold and the source's time
+// are each rounded to single precision (half a unit in the last place each), so a window can look
+// that much narrower than it is. This bound holds for clips shorter than about an hour, far longer
+// than any sound a flow waits for (the music loops and has no end cue).
+inline constexpr double kCueRounding = 0.001;
+
+// The lowest frame rate that polls inside every cue window: the first whose step is strictly
+// shorter than the narrowest window less its rounding. At a step as long as the window itself
+// (10 frames a second) rounding makes some sound lengths fall between two polls, and the close-up
+// waits for that cue for ever.
+constexpr int lowestFrameRateFor(double window) {
+    int fps = 1;
+    while (1.0 / fps >= window - kCueRounding) ++fps;
+    return fps;
+}
+inline constexpr int kLowestFrameRate = lowestFrameRateFor(kExampleAudioEndLead);
+static_assert(kLowestFrameRate == 11 && kExampleAudioEndLead <= kSongAudioEndLead);
 
 }  // namespace ll

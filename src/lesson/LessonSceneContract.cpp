@@ -220,6 +220,16 @@ void Checker::checkCloseUpTransition(const Letterscript& item, const Animator& a
                                         t.name + "\" before \"" + polled->name + "\", on which the close-up ends");
             return;
         }
+    // The close-up's last cue of the zoom-out (at its `End` point) clears the transition's key; a
+    // transition that begins before the state has played to its end ends the flow first, and the
+    // next close-up of that item finds the key still there and never shows its zoom-out button.
+    if (polled->exitTime < 1.0f) {
+        faults_.error(item.object(), animatorName + ": the transition \"" + polled->name + "\" leaves \"" +
+                                    controller.states[polled->from].name + "\" at " + seconds(polled->exitTime) +
+                                    " of it; " + str(contract_.controller) + "'s close-up needs it to leave when \"" +
+                                    controller.states[polled->from].name + "\" has finished (an exitTime of 1)");
+        return;
+    }
     if (polled->duration <= 0.0)
         faults_.warning(item.object(), animatorName + ": the transition \"" + polled->name +
                                       "\" that the close-up ends on lasts 0 s (a missing \"duration\" is 0): it is "
