@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "host/Button.h"
+#include "lesson/CueWindows.h"
 #include "support/LessonWorld.h"
 
 namespace ll {
@@ -168,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                   j["controllers"]["item"]["transitions"][0]["duration"] = 0.1;
               },
               "Level/Models/A: the Animator (controller 'item') leaves \"ZoomOut5050\" by \"ZoomOut5050 -> New State\" "
-              "0.4125 s after it begins, but the close-up waits for 0.8 of it (0.5 s) and needs it held a frame longer "
-              "(0.09091 s at the lowest frame rate): the flow would never go on"},
+              "0.4125 s after it begins, but the close-up waits for 0.8 of it (0.5 s) and needs it held 0.1 s longer "
+              "(a frame at the lowest frame rate, with its rounding): the flow would never go on"},
         // Held past the zoom-out's end cue, but begun before it: the flow ends on the transition first and
         // the key it leaves behind stops the item's next close-up.
         Fault{"ClosingTransitionBeforeTheZoomOutHasFinished", "123 level", kNumbers,
@@ -186,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                       json::parse(R"({"from": "ZoomInMiddle", "to": "New State", "exitTime": 0.6, "duration": 0.1})"));
               },
               "Level/Models/Circle: the Animator (controller 'item') leaves \"ZoomInMiddle\" by \"ZoomInMiddle -> New "
-              "State\" 0.475 s after it begins, but the close-up waits for 0.8 of it (0.5 s) and needs it held a frame "
-              "longer (0.09091 s at the lowest frame rate): the flow would never go on"},
+              "State\" 0.475 s after it begins, but the close-up waits for 0.8 of it (0.5 s) and needs it held 0.1 "
+              "s longer (a frame at the lowest frame rate, with its rounding): the flow would never go on"},
         Fault{"AnEarlierTransitionLeavesTheClosingOnesState", "123 level", kNumbers,
               [](json& j) {
                   json& transitions = j["controllers"]["item"]["transitions"];
@@ -203,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
               },
               "Level/Models/One/Dot: the Animator (controller 'example') leaves \"Example FadeIn\" by \"Example FadeIn -> "
               "Example FadeOut\" 0.3125 s after it begins, but the counting waits for 0.8 of it (0.5 s) and needs it "
-              "held a frame longer (0.09091 s at the lowest frame rate): the flow would never go on"},
+              "held 0.1 s longer (a frame at the lowest frame rate, with its rounding): the flow would never go on"},
         Fault{"BackButtonBoundToPlay", "ABC Level", kAbc,
               [](json& j) { at(j, "Level/Canvas/Back")["components"][1]["onTap"]["operation"] = "Play"; },
               "Level/Canvas/Back: the Back button calls ABClevel.Play; it must call ABClevel.Playback of Level/Canvas/Back, "
@@ -240,6 +242,33 @@ TEST(SceneContract, TheBundledFixturesAreClean) {
 
 // A transition written without "duration" lasts 0 s: the close-up still ends on it (a transition is
 // under way for one frame at the least), so the scene loads, and `check` warns.
+// A zoom state held past its polled point (0.8 of 0.625 s) for just the narrowest cue window is
+// accepted, and every accepted frame rate then polls inside it; a hair less is refused.
+TEST(SceneContract, AStateHeldTheNarrowestWindowPastItsPointIsSeenAtEveryRate) {
+    auto heldFor = [](double seconds) {
+        return test::editedFixture(kShapes, [seconds](json& j) {
+            j["controllers"]["item"]["transitions"].push_back(
+                {{"from", "ZoomInMiddle"}, {"to", "New State"}, {"exitTime", 0.8}, {"duration", seconds}});
+        });
+    };
+    {
+        test::LessonWorld t;
+        t.addScene("Shapes level", heldFor(0.0999));
+        t.start("Shapes level");
+        EXPECT_EQ(t.world.sceneName(), "") << "held 0.0999 s past its point: refused";
+    }
+    for (int fps : {kLowestFrameRate, kLowestFrameRate + 2, 60, 97}) {
+        SCOPED_TRACE(std::to_string(fps) + " fps");
+        test::LessonWorld t(WorldOptions{1.0 / fps});
+        t.addScene("Shapes level", heldFor(0.1));
+        t.start("Shapes level");
+        ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+        t.tap("SelectCircle");
+        t.frames(2 * fps);
+        EXPECT_TRUE(t.component<Button>("ZoomOut").enabled()) << "the zoom-in's end cue was missed";
+    }
+}
+
 TEST(SceneContract, AZeroLengthTransitionThatTheCloseUpEndsOnIsAWarningThatStillLoads) {
     test::LessonWorld t;
     t.addScene("ABC Level", test::editedFixture(kAbc, [](json& j) { j["controllers"]["item"]["transitions"][0].erase("duration"); }));

@@ -8,6 +8,9 @@ namespace ll {
 // narrowest window that the flows wait for.
 inline constexpr float kSongAudioEndLead = 0.5f;
 inline constexpr float kExampleAudioEndLead = 0.1f;
+// The narrowest cue window in seconds. An animation cue's window (a state held past the point that
+// a flow polls) must be at least this wide too: then every accepted frame rate polls inside it.
+inline constexpr double kNarrowestCueWindow = 0.1;
 
 // How far the cue comparison can be off: the clip's length, the threshold and the source's time
 // are each rounded to single precision (half a unit in the last place each), so a window can look
@@ -24,7 +27,7 @@ constexpr int lowestFrameRateFor(double window) {
     while (1.0 / fps >= window - kCueRounding) ++fps;
     return fps;
 }
-inline constexpr int kLowestFrameRate = lowestFrameRateFor(kExampleAudioEndLead);
+inline constexpr int kLowestFrameRate = lowestFrameRateFor(kNarrowestCueWindow);
 static_assert(kLowestFrameRate == 11 && kExampleAudioEndLead <= kSongAudioEndLead);
 
 }  // namespace ll

@@ -273,12 +273,12 @@ void requireStateHeld(Diagnostics& faults, const Object& where, const Animator& 
     if (!leaving) return;
     const double heldUntil = static_cast<double>(leaving->exitTime) * s.length + leaving->duration;
     const double polledAt = static_cast<double>(point) * s.length;
-    if (heldUntil - polledAt + kTimeEpsilon >= 1.0 / kLowestFrameRate) return;
+    if (heldUntil - polledAt + kTimeEpsilon >= kNarrowestCueWindow) return;
     faults.error(where, "the Animator (controller '" + controller.name + "') leaves \"" + s.name + "\" by \"" +
                             leaving->name + "\" " + seconds(heldUntil) + " s after it begins, but " + str(what) +
-                            " waits for " + seconds(point) + " of it (" + seconds(polledAt) +
-                            " s) and needs it held a frame longer (" + seconds(1.0 / kLowestFrameRate) +
-                            " s at the lowest frame rate): the flow would never go on");
+                            " waits for " + seconds(point) + " of it (" + seconds(polledAt) + " s) and needs it held " +
+                            seconds(kNarrowestCueWindow) + " s longer (a frame at the lowest frame rate, with its " +
+                            "rounding): the flow would never go on");
 }
 
 void requireStates(Diagnostics& faults, const Object& where, const Animator& animator,
