@@ -12,11 +12,9 @@
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
-#include "navigation/ABClevel.h"
+#include "content/LessonTable.h"
+#include "lesson/LessonView.h"
 #include "navigation/MenuSceneContract.h"
-#include "navigation/Numbers.h"
-#include "navigation/Shapes.h"
-#include "navigation/colors.h"
 #include "navigation/maincanvasscript.h"
 #include "render/DrawList.h"
 #include "render/PictureBounds.h"
@@ -40,22 +38,80 @@ bool isPngName(std::string_view file) {
     return ext == ".png";
 }
 
-// A menu (a scene with the menu's canvas) must have a lesson button for every lesson of the content.
-void checkMenuReachesEveryLesson(const std::vector<std::unique_ptr<Object>>& roots, const std::vector<std::string>& scenes,
-                                 Diagnostics& faults) {
-    for (const auto& root : roots)
+// What a scene holds for the lesson rules: the menus' canvases with the lessons their buttons
+// load, and the kind of its lesson controller.
+struct LessonFacts {
+    struct Menu {
+        std::string canvas;  // the canvas object's path, where a missing lesson button is reported
+        std::vector<std::string> loads;
+    };
+    std::vector<Menu> menus;
+    std::optional<LessonKind> controller;
+    bool backButton = false;  // a level launcher outside a menu marks a lesson's Back button
+    bool lesson() const { return controller || (backButton && menus.empty()); }
+};
+
+LessonFacts lessonFacts(const std::vector<std::unique_ptr<Object>>& roots) {
+    LessonFacts facts;
+    for (const auto& root : roots) {
         forEachInTree(*root, [&](Object& o) {
+            if (carriesLevelLauncher(o)) facts.backButton = true;
             const maincanvasscript* canvas = o.get<maincanvasscript>();
             if (!canvas || !o.activeInHierarchy()) return;
             const Level* level = o.findInAncestors<Level>();
-            const std::vector<std::string_view> loaded = lessonsTheMenuLoads(level ? level->object() : o);
-            for (std::string_view lesson : {ABClevel::kLessonScene, Numbers::kLessonScene, Shapes::kLessonScene,
-                                            colors::kLessonScene})
-                if (std::find(scenes.begin(), scenes.end(), lesson) != scenes.end() &&
-                    std::find(loaded.begin(), loaded.end(), lesson) == loaded.end())
-                    faults.error(o, "no lesson button of the menu loads '" + std::string(lesson) +
-                                        "': a Button bound to the Play of the level launcher on its own object");
+            LessonFacts::Menu menu{o.path(), {}};
+            for (std::string_view lesson : lessonsTheMenuLoads(level ? level->object() : o)) menu.loads.emplace_back(lesson);
+            facts.menus.push_back(std::move(menu));
         });
+        if (!facts.controller)
+            if (const LessonView* view = LessonView::findBelow(*root)) facts.controller = view->kind();
+    }
+    return facts;
+}
+
+// The lessons: every row of the table names a scene of the content that holds a lesson controller
+// of its kind, every scene that holds one is a row, and every menu has a lesson button for each.
+// Without a table, the lessons are the scenes that hold a lesson controller or a Back button's
+// level launcher.
+void checkLessons(const std::optional<LessonTable>& table, const std::vector<std::string>& names,
+                  const std::vector<LessonFacts>& facts, std::vector<Diagnostics>& perScene, Diagnostics& tableFaults) {
+    std::vector<std::string> lessons;
+    auto sceneIndex = [&](std::string_view scene) {
+        return static_cast<std::size_t>(std::find(names.begin(), names.end(), scene) - names.begin());
+    };
+    if (table) {
+        for (std::size_t i = 0; i < table->lessons.size(); ++i) {
+            const LessonEntry& lesson = table->lessons[i];
+            const std::string place = "/lessons/" + std::to_string(i) + "/scene";
+            const std::size_t at = sceneIndex(lesson.scene);
+            if (at == names.size()) {
+                tableFaults.error(place, "no scene file of the content is '" + lesson.scene + "'");
+                continue;
+            }
+            lessons.push_back(lesson.scene);
+            const std::optional<LessonKind>& kind = facts[at].controller;
+            if (kind != lesson.kind)
+                tableFaults.error(place, "'" + lesson.scene + "' holds " +
+                                             (kind ? "a lesson controller of the " + std::string(lessonKindName(*kind)) + " kind"
+                                                   : std::string("no lesson controller")) +
+                                             "; the table gives it the " + std::string(lessonKindName(lesson.kind)) +
+                                             " kind");
+        }
+        for (std::size_t at = 0; at < names.size(); ++at)
+            if (facts[at].controller && !table->byScene(names[at]))
+                tableFaults.error("/lessons", "'" + names[at] + "' holds a lesson controller but is not a lesson of the "
+                                                                "table: the menu, the game's record and the parents' "
+                                                                "page would not know it");
+    } else {
+        for (std::size_t at = 0; at < names.size(); ++at)
+            if (facts[at].lesson()) lessons.push_back(names[at]);
+    }
+    for (std::size_t at = 0; at < names.size(); ++at)
+        for (const LessonFacts::Menu& menu : facts[at].menus)
+            for (const std::string& lesson : lessons)
+                if (std::find(menu.loads.begin(), menu.loads.end(), lesson) == menu.loads.end())
+                    perScene[at].error(menu.canvas, "no lesson button of the menu loads '" + lesson +
+                                                        "': a Button bound to the Play of the level launcher on its own object");
 }
 
 }  // namespace
@@ -70,20 +126,32 @@ int runCheck(const Flags& flags, std::ostream& out, std::ostream& err) {
     if (names.empty() && faults.empty())
         faults.push_back((dir / "scenes").string() + ": (folder): no scene files (*.json) in it");
 
+    Diagnostics tableFaults;
+    const std::optional<LessonTable> table = readLessonTable(dir, tableFaults);
+
     // Building the objects runs every component's own checks of its scene.
     World world(scenes);
     std::set<std::string> pictures;
+    std::vector<Diagnostics> perScene;
+    std::vector<std::vector<std::string>> loadFaults;
+    std::vector<LessonFacts> facts;
     for (const std::string& name : names) {
         SceneLoad load = scenes.loadNow(name);
-        faults.insert(faults.end(), load.errors.begin(), load.errors.end());
+        loadFaults.push_back(load.errors);
+        perScene.emplace_back(load.blueprint ? load.blueprint->file : std::string());
+        facts.emplace_back();
         if (!load.blueprint) continue;
         for (const std::string& asset : load.blueprint->assets)
             if (isPngName(asset)) pictures.insert(asset);
-        Diagnostics diagnostics(load.blueprint->file);
-        const auto roots = world.build(*load.blueprint, diagnostics);
-        checkMenuReachesEveryLesson(roots, names, diagnostics);
-        faults.insert(faults.end(), diagnostics.lines().begin(), diagnostics.lines().end());
+        const auto roots = world.build(*load.blueprint, perScene.back());
+        facts.back() = lessonFacts(roots);
     }
+    checkLessons(table, names, facts, perScene, tableFaults);
+    for (std::size_t at = 0; at < names.size(); ++at) {
+        faults.insert(faults.end(), loadFaults[at].begin(), loadFaults[at].end());
+        faults.insert(faults.end(), perScene[at].lines().begin(), perScene[at].lines().end());
+    }
+    faults.insert(faults.end(), tableFaults.lines().begin(), tableFaults.lines().end());
 
     // Every picture a scene names must decode, within the size limits: the app would draw a grey
     // box instead without a word. The header is read here; decoding takes the media library.

@@ -29,6 +29,7 @@
 #include "Commands.h"
 #include "SoakChecks.h"
 #include "content/ComponentRegistry.h"
+#include "content/LessonTable.h"
 #include "content/SceneLoader.h"
 #include "host/Button.h"
 #include "host/World.h"
@@ -100,8 +101,8 @@ std::string seconds3(double t) {
 // One soak run of one seed: worlds one after another on the same content.
 class SoakRun {
 public:
-    SoakRun(ContentScenes& scenes, std::uint64_t seed, std::uint64_t events)
-        : scenes_(scenes), seed_(seed), events_(events), random_(seed) {}
+    SoakRun(ContentScenes& scenes, const soak::SoakContent& content, std::uint64_t seed, std::uint64_t events)
+        : scenes_(scenes), content_(content), seed_(seed), events_(events), random_(seed) {}
 
     // True when every invariant held; otherwise `failure` and `script` say what broke and how.
     bool run() {
@@ -135,7 +136,7 @@ private:
         static constexpr double kDelays[] = {0.0, 0.0, 0.0, 0.25, 1.0, 4.0};
         loadDelay = kDelays[random_.below(std::size(kDelays))];
         world_ = std::make_unique<World>(scenes_, WorldOptions{kStep, loadDelay});
-        checker_ = std::make_unique<soak::SoakChecker>(*world_, loadDelay);
+        checker_ = std::make_unique<soak::SoakChecker>(*world_, loadDelay, content_);
         installHitTest(*world_);
         world_->trace().setSink([this](std::string_view line) { checker_->traceLine(line); });
         world_->onError = [this](const std::string& e) { fail("the app reported a fault: " + e); };
@@ -361,6 +362,7 @@ private:
     }
 
     ContentScenes& scenes_;
+    const soak::SoakContent& content_;
     std::uint64_t seed_;
     std::uint64_t events_;
     Random random_;
@@ -399,12 +401,19 @@ int runSoak(const Flags& flags, std::ostream& out, std::ostream& err) {
         err << e << '\n';
         return kExitContent;
     }
+    soak::SoakContent known{scenes.sceneNames(), std::nullopt};
+    Diagnostics tableFaults;
+    known.lessons = readLessonTable(content, tableFaults);
+    for (const std::string& e : tableFaults.lines()) {
+        err << e << '\n';
+        return kExitContent;
+    }
 
     const auto wallStart = std::chrono::steady_clock::now();
     Totals all;
     for (std::uint64_t i = 0; i < runs; ++i) {
         const std::uint64_t s = seed + i;
-        SoakRun run(scenes, s, events);
+        SoakRun run(scenes, known, s, events);
         const bool ok = run.run();
         const Totals& t = run.totals;
         all.events += t.events;

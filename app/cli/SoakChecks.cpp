@@ -3,8 +3,9 @@
 // when its scene ends) and hold whatever the child taps, in any order, several taps a frame:
 //
 // The app
-//   W1  The current scene is one of the five; a lesson scene holds exactly one lesson controller, of
-//       its own class, the menu none.
+//   W1  The current scene is one of the content's; a lesson of the lessons table holds a lesson
+//       controller of its kind, a scene that holds one is in the table (when the content has one),
+//       the menu holds none.
 //   W2  Exactly one background-music holder exists, kept across loads, and it is the class-wide
 //       instance; its music is enabled and playing, at volume 1 or 0.1.
 //   W3  The app quits only in a frame in which the back key went down in the menu.
@@ -69,11 +70,8 @@
 #include "game/FindItButton.h"
 #include "game/FindItSpeaker.h"
 #include "game/FindItStars.h"
-#include "lesson/ColorsModels.h"
-#include "lesson/EnglishAlphaModels.h"
-#include "lesson/NumberModels.h"
-#include "lesson/ShapesModels.h"
 #include "navigation/ABClevel.h"
+#include "navigation/LessonLauncher.h"
 #include "navigation/Numbers.h"
 #include "navigation/Shapes.h"
 #include "navigation/colors.h"
@@ -102,7 +100,7 @@ T* findInScene(const World& world) {
 }
 
 bool hasLauncher(const Object& o) {
-    return o.get<ABClevel>() || o.get<Numbers>() || o.get<Shapes>() || o.get<colors>();
+    return o.get<ABClevel>() || o.get<Numbers>() || o.get<Shapes>() || o.get<colors>() || o.get<LessonLauncher>();
 }
 
 bool scaleIsZero(const Object& o) {
@@ -133,23 +131,21 @@ bool isWithin(const Object& o, const Object& ancestor) {
     return false;
 }
 
-template <class C>
-LessonNow readController(const C& c) {
+LessonNow readController(const LessonView& c) {
+    const LessonRunState run = c.runState();
     LessonNow now;
-    now.song = c.runUpdateSongFlag();
-    now.closeUp = c.runUpdateExampleFlag();
-    now.songIterator = c.songIterator();
-    now.current = c.CurrentLetter();
-    now.items = &c.models();
-    now.selection = &c.alphabetsButtons();
-    now.zoomInState = C::kZoomInState;
-    now.zoomOutState = C::kZoomOutState;
-    if constexpr (std::is_same_v<C, NumberModels>) {
-        now.dots = c.runUpdateExampleDotsFlag();
-        now.exampleIterator = c.exampleIterator();
-        now.exampleCount = static_cast<int>(c.animexamples().size());
-        now.numberCueFired = !c.numberAudioKeys().empty();
-    }
+    now.song = run.singAlong;
+    now.closeUp = run.closeUp;
+    now.dots = run.examples;
+    now.songIterator = run.songIterator;
+    now.exampleIterator = run.exampleIterator;
+    now.exampleCount = run.exampleCount;
+    now.numberCueFired = run.numberVoiceEnded;
+    now.current = run.current;
+    now.items = &c.items();
+    now.selection = &c.selectionButtons();
+    now.zoomInState = c.zoomInState();
+    now.zoomOutState = c.zoomOutState();
     return now;
 }
 
@@ -177,7 +173,8 @@ std::string describe(const LessonNow& now) {
 
 }  // namespace
 
-SoakChecker::SoakChecker(World& world, double loadDelay) : world_(world), loadDelay_(loadDelay) {}
+SoakChecker::SoakChecker(World& world, double loadDelay, const SoakContent& content)
+    : world_(world), content_(content), loadDelay_(loadDelay) {}
 
 bool SoakChecker::inMenu() const { return world_.sceneName() == kMenu; }
 
@@ -250,20 +247,7 @@ void SoakChecker::rescan() {
         return;
     }
     for (const auto& root : world_.sceneRoots())
-        forEachInTree(*root, [&](Object& o) {
-            for (const auto& c : o.components()) {
-                Component* p = c.get();
-                Kind kind = componentCast<EnglishAlphaModels>(p) ? Kind::English
-                            : componentCast<NumberModels>(p)     ? Kind::Numbers
-                            : componentCast<ShapesModels>(p)     ? Kind::Shapes
-                            : componentCast<ColorsModels>(p)     ? Kind::Colors
-                                                                 : Kind::None;
-                if (kind != Kind::None && !lesson_.controller) {
-                    lesson_.kind = kind;
-                    lesson_.controller = p;
-                }
-            }
-        });
+        if (!lesson_.controller) lesson_.controller = LessonView::findBelow(*root);
     if (!lesson_.controller) return;
     auto object = [&](auto* role) { return role ? &role->object() : nullptr; };
     lesson_.play = object(findInScene<PlayButtonScript>(world_));
@@ -293,22 +277,7 @@ void SoakChecker::rescan() {
 
 LessonNow SoakChecker::readLesson() const {
     LessonNow now;
-    switch (lesson_.kind) {
-        case Kind::English:
-            now = readController(*componentCast<EnglishAlphaModels>(lesson_.controller));
-            break;
-        case Kind::Numbers:
-            now = readController(*componentCast<NumberModels>(lesson_.controller));
-            break;
-        case Kind::Shapes:
-            now = readController(*componentCast<ShapesModels>(lesson_.controller));
-            break;
-        case Kind::Colors:
-            now = readController(*componentCast<ColorsModels>(lesson_.controller));
-            break;
-        case Kind::None:
-            break;
-    }
+    if (lesson_.controller) now = readController(*lesson_.controller);
     if (const FindIt* game = lesson_.game) {
         now.round = game->inRound();
         now.phase = game->phase();
@@ -419,17 +388,19 @@ std::optional<std::string> SoakChecker::afterStep() {
 }
 
 std::optional<std::string> SoakChecker::checkWorld() {
-    static constexpr std::string_view kNames[] = {kMenu, "ABC Level", "123 level", "Shapes level", "Colors level"};
     const std::string& name = world_.sceneName();
-    if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames))
-        return "W1: the current scene '" + name + "' is not one of the app's five";
-    static constexpr std::pair<std::string_view, Kind> kLessons[] = {{"ABC Level", Kind::English},
-                                                                     {"123 level", Kind::Numbers},
-                                                                     {"Shapes level", Kind::Shapes},
-                                                                     {"Colors level", Kind::Colors}};
-    for (auto [lessonName, kind] : kLessons)
-        if (name == lessonName && lesson_.kind != kind)
-            return "W1: '" + name + "' has no lesson controller of its class";
+    const std::vector<std::string>& scenes = content_.scenes;
+    if (std::find(scenes.begin(), scenes.end(), name) == scenes.end())
+        return "W1: the current scene '" + name + "' is not one of the content's";
+    if (const std::optional<LessonTable>& table = content_.lessons) {
+        if (const LessonEntry* lesson = table->byScene(name)) {
+            if (!lesson_.controller || lesson_.controller->kind() != lesson->kind)
+                return "W1: '" + name + "' has no lesson controller of its kind (" +
+                       std::string(lessonKindName(lesson->kind)) + ")";
+        } else if (lesson_.controller) {
+            return "W1: '" + name + "' holds a lesson controller but is not in the lessons table";
+        }
+    }
     if (name == kMenu && lesson_.controller) return "W1: the menu holds a lesson controller";
 
     // A later copy of the holder destroys itself in the frame that builds it, before this check.
@@ -535,7 +506,7 @@ std::optional<std::string> SoakChecker::checkLesson(const LessonNow& now) {
     if (accepts(s.zoomOut)) {
         if (!now.closeUp || now.song || now.dots || !pastZoomInCue)
             return "L5: the zoom-out button accepts taps outside a waiting close-up" + where();
-        if (s.kind == Kind::Numbers && (!now.numberCueFired || now.exampleIterator != now.exampleCount))
+        if (s.controller->kind() == LessonKind::Numbers && (!now.numberCueFired || now.exampleIterator != now.exampleCount))
             return "L5: the zoom-out button accepts taps before the number examples are over" + where();
     }
     if (now.dots && (!now.closeUp || now.exampleIterator >= now.exampleCount || accepts(s.zoomOut)))

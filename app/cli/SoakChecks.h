@@ -12,6 +12,8 @@
 #include "host/Object.h"
 #include "game/FindIt.h"
 #include "host/World.h"
+#include "content/LessonTable.h"
+#include "lesson/LessonView.h"
 #include "scene/Letterscript.h"
 
 namespace ll::soak {
@@ -38,6 +40,12 @@ struct LessonNow {
     bool idle() const { return !flow() && !round; }
 };
 
+// What the soak knows of the content: its scenes, and its lessons table if it has one.
+struct SoakContent {
+    std::vector<std::string> scenes;
+    std::optional<LessonTable> lessons;
+};
+
 // Counts of what the soak reached, for its summary.
 struct SoakStats {
     std::uint64_t frames = 0;
@@ -56,7 +64,7 @@ struct SoakStats {
 // the trace; it reports the first broken invariant as one line.
 class SoakChecker {
 public:
-    SoakChecker(World& world, double loadDelay);
+    SoakChecker(World& world, double loadDelay, const SoakContent& content);
 
     // Every trace line of the world (the driver's sink forwards them here).
     void traceLine(std::string_view line);
@@ -92,10 +100,8 @@ public:
     const std::deque<std::string>& recentTrace() const { return recent_; }
 
 private:
-    enum class Kind { None, English, Numbers, Shapes, Colors };
     struct LessonScene {
-        Kind kind = Kind::None;
-        Component* controller = nullptr;
+        LessonView* controller = nullptr;
         Object* play = nullptr;
         Object* stop = nullptr;
         Object* zoomOut = nullptr;
@@ -140,6 +146,7 @@ private:
     std::optional<std::string> checkDoubleTap();
 
     World& world_;
+    const SoakContent& content_;
     double loadDelay_;
     std::uint64_t sceneGeneration_ = 0;
     std::uint64_t scannedGeneration_ = ~0ull;

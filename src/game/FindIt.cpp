@@ -57,7 +57,7 @@ void FindIt::Start() {
     random_ = DrawRandom(world().options().seed);
     const Object* level = levelOf(*this);
     if (!level) return;
-    lesson_ = findGameLesson(*level);
+    lesson_ = LessonView::findBelow(*level);
     if (const FindItSpeaker* s = level->findInSubtree<FindItSpeaker>()) speaker_ = &s->object();
     if (const FindItStars* s = level->findInSubtree<FindItStars>()) stars_ = &s->object();
     fanfare_ = sourceBelow<FindItFanfare>(*level);
@@ -66,12 +66,14 @@ void FindIt::Start() {
 
 void FindIt::StartRound() {
     // A close-up or the sing-along begun by an earlier tap of this frame wins.
-    if (inRound() || !lesson_ || lesson_->flowRunning()) return;
+    LessonView* lesson = lesson_.get();
+    if (inRound() || !lesson) return;
+    if (const LessonRunState run = lesson->runState(); run.singAlong || run.closeUp) return;
     items_.clear();
-    for (const Ref<Letterscript>& l : lesson_->items())
+    for (const Ref<Letterscript>& l : lesson->items())
         if (const Letterscript* item = l.get()) {
             Button* button = nullptr;
-            for (const Ref<Button>& b : lesson_->selectionButtons())
+            for (const Ref<Button>& b : lesson->selectionButtons())
                 if (b && b->binding().argument.get() == &item->object()) button = b.get();
             items_.push_back({&item->object(), sourceBelow<FindItPrompt>(item->object()),
                               sourceBelow<FindItCheer>(item->object()), sourceBelow<FindItName>(item->object()), button});
@@ -81,14 +83,14 @@ void FindIt::StartRound() {
 
     questions_ = std::min<int>(kMaxQuestions, static_cast<int>(items_.size()));
     asked_ = score_ = misses_ = 0;
-    lesson_->musicDown();
-    lesson_->playButtonOff();  // the game button, a child of Play, goes with it
-    lesson_->stopButtonOn();
+    lesson->musicDown();
+    lesson->showPlayButton(false);  // the game button, a child of Play, goes with it
+    lesson->showStopButton(true);
     showObject(speaker_.get(), true);
     showObject(stars_.get(), true);
     // The round borrows Stop and the items' selection buttons until it ends.
     saved_.clear();
-    for (const Ref<Button>& b : lesson_->selectionButtons())
+    for (const Ref<Button>& b : lesson->selectionButtons())
         if (Button* button = b.get()) {
             saved_.push_back({button, button->binding()});
             button->bind({this, &kAnswerOperation, button->binding().argument});
@@ -229,9 +231,11 @@ void FindIt::endRound() {
     saved_.clear();
     phase_ = Phase::Idle;
     updateItemButtons();
-    lesson_->stopButtonOff();
-    lesson_->playButtonOn();
-    lesson_->musicUp();
+    if (LessonView* lesson = lesson_.get()) {
+        lesson->showStopButton(false);
+        lesson->showPlayButton(true);
+        lesson->musicUp();
+    }
 }
 
 void FindIt::playSound(AudioSource* source) {
@@ -312,7 +316,7 @@ void FindIt::Validate(Diagnostics& faults) const {
         faults.error(object(), "the game (FindIt) is not below a Level: it finds the lesson through it");
         return;
     }
-    if (!findGameLesson(*level))
+    if (!LessonView::findBelow(*level))
         faults.error(*level, "no lesson controller below this Level: the game asks for its items");
     const auto sound = [&](const Object& where, const AudioSource* source, std::string_view role,
                            std::string_view what) {

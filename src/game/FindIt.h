@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/FindItDraw.h"
-#include "game/GameLesson.h"
+#include "lesson/LessonView.h"
 #include "host/Animator.h"
 #include "host/AudioSource.h"
 #include "host/Button.h"
@@ -90,7 +90,7 @@ private:
     LessonProgress& progress();
     int& box(std::size_t index);
 
-    std::unique_ptr<GameLesson> lesson_;
+    Ref<LessonView> lesson_;
     Ref<Object> speaker_;
     Ref<Object> stars_;
     Ref<AudioSource> fanfare_;

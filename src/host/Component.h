@@ -13,10 +13,26 @@ class World;
 class Routine;
 class Diagnostics;
 
-// Identity of a component class, compared by address: lookups match the exact class.
-struct ComponentTypeTag {};
+// A family of component classes that share an interface: a class between Component and them
+// (`Family`), which a member names by `using ComponentFamily = Family;`. familyCast finds any
+// member without knowing its class.
+template <class Family>
+inline constexpr char componentFamilyTag = 0;
+
+// Identity of a component class, compared by address: lookups match the exact class. It also
+// names the class's family, if it has one.
+struct ComponentTypeTag {
+    const void* family = nullptr;
+};
 template <class T>
-inline constexpr ComponentTypeTag componentTypeTag{};
+constexpr const void* componentFamilyOf() {
+    if constexpr (requires { typename T::ComponentFamily; })
+        return &componentFamilyTag<typename T::ComponentFamily>;
+    else
+        return nullptr;
+}
+template <class T>
+inline constexpr ComponentTypeTag componentTypeTag{componentFamilyOf<T>()};
 
 // Base of everything that an object carries. A component is created with its scene; the host calls
 // its creation hook, then its start-up hook, then its frame hook once per frame while its object is
@@ -78,6 +94,16 @@ public:
 template <class T>
 T* componentCast(Component* c) {
     return c && c->typeTag() == &componentTypeTag<T> ? static_cast<T*>(c) : nullptr;
+}
+
+// The component as a member of `Family`, or null when its class is not one.
+template <class Family>
+Family* familyCast(Component* c) {
+    return c && c->typeTag() && c->typeTag()->family == &componentFamilyTag<Family> ? static_cast<Family*>(c) : nullptr;
+}
+template <class Family>
+const Family* familyCast(const Component* c) {
+    return familyCast<Family>(const_cast<Component*>(c));
 }
 
 }  // namespace ll

@@ -10,6 +10,7 @@ namespace ll {
 class EnglishAlphaModels : public LessonController<EnglishAlphaModels> {
 public:
     static constexpr std::string_view kTypeName = "EnglishAlphaModels";
+    static constexpr LessonKind kKind = LessonKind::Alphabet;
     static constexpr std::string_view kZoomInState = "ZoomIn5050";
     static constexpr std::string_view kZoomOutState = "ZoomOut5050";
     static constexpr std::string_view kCloseUpTransition = "ZoomOut5050 -> New State";

@@ -3,6 +3,7 @@
 #include "content/ComponentRegistry.h"
 #include "lesson/ColorsModels.h"
 #include "lesson/EnglishAlphaModels.h"
+#include "lesson/MiddleZoomLesson.h"
 #include "lesson/NumberModels.h"
 #include "lesson/ShapesModels.h"
 
@@ -41,6 +42,7 @@ void registerLessonComponents(ComponentRegistry& registry) {
                                            operation<&NumberModels::ExampleAudioStop>("ExampleAudioStop")});
     addController<ShapesModels>(registry);
     addController<ColorsModels>(registry);
+    addController<MiddleZoomLesson>(registry);
 }
 
 }  // namespace ll

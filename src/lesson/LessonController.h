@@ -17,6 +17,7 @@
 #include "lesson/Duration.h"
 #include "lesson/KeyList.h"
 #include "lesson/LessonSceneContract.h"
+#include "lesson/LessonView.h"
 #include "scene/AlphabetButton.h"
 #include "scene/BGAudio.h"
 #include "scene/CanvasScript.h"
@@ -33,6 +34,7 @@ namespace ll {
 // What the four lesson controllers share: the common fields, the start-up and its lookups, the
 // animation and song cue checks, the elementary operations, the close-up entry points and the whole
 // sing-along. A member (`Derived`) adds only what differs and declares:
+//   kKind                            the kind of lesson it runs (content/LessonTable.h);
 //   kZoomInState, kZoomOutState      the states of its close-up;
 //   kCloseUpTransition               the transition its close-up ends on, or empty;
 //   kCloseUpPlaysItemExampleSound                whether its close-up plays the item's own example sound;
@@ -49,8 +51,9 @@ template <class Derived>
 class MiddleZoomController;
 
 template <class Derived>
-class LessonController : public ComponentOf<Derived> {
+class LessonController : public ComponentOf<Derived, LessonView> {
 public:
+    using ComponentFamily = LessonView;
     using Duration = ll::Duration;
     using AnimationFuncList = CallbackList<Derived, AnimationFuncs>;
     using SongAudioSourceFuncList = CallbackList<Derived, SongAudioSourceFuncs>;
@@ -170,6 +173,25 @@ public:
                                       Derived::kCloseUpPolls};
         self().CheckOwnSceneContract(faults, checkLessonScene(faults, *this, contract));
     }
+
+    // What the game, the soak and the bench see of every controller alike.
+    LessonKind kind() const override { return Derived::kKind; }
+    LessonRunState runState() const override {
+        LessonRunState s;
+        s.singAlong = _runUpdateSongFlag;
+        s.closeUp = _runUpdateExampleFlag;
+        s.songIterator = _songIterator;
+        s.current = _currentLetter.get();
+        return s;
+    }
+    std::string_view zoomInState() const override { return Derived::kZoomInState; }
+    std::string_view zoomOutState() const override { return Derived::kZoomOutState; }
+    const std::vector<Ref<Letterscript>>& items() const override { return _models; }
+    const std::vector<Ref<Button>>& selectionButtons() const override { return _alphabetsButtons; }
+    void musicDown() override { MainAudioLow(); }
+    void musicUp() override { MainAudioHigh(); }
+    void showPlayButton(bool shown) override { shown ? PlayButtonOn() : PlayButtonOff(); }
+    void showStopButton(bool shown) override { shown ? StopButtonOn() : StopButtonOff(); }
 
     // Read-only view of the run state, for tests and tools.
     bool runUpdateSongFlag() const { return _runUpdateSongFlag; }

@@ -11,6 +11,7 @@ namespace ll {
 template <class Derived>
 class MiddleZoomController : public LessonController<Derived> {
 public:
+    static constexpr LessonKind kKind = LessonKind::MiddleZoom;
     static constexpr std::string_view kZoomInState = "ZoomInMiddle";
     static constexpr std::string_view kZoomOutState = "ZoomOutMiddle";
     static constexpr std::string_view kCloseUpTransition = {};

@@ -50,6 +50,15 @@ void NumberModels::Update() {
     PollBackKey();
 }
 
+LessonRunState NumberModels::runState() const {
+    LessonRunState s = LessonController::runState();
+    s.examples = _runUpdateExampleDotsFlag;
+    s.exampleIterator = _exampleIterator;
+    s.exampleCount = static_cast<int>(_animexamples.size());
+    s.numberVoiceEnded = !letterAudioFunctionKeyList.empty();
+    return s;
+}
+
 void NumberModels::ClearOwnKeyLists() {
     letterAudioFunctionKeyList.clear();
     ExampleAudioFunctionKeyList.clear();

@@ -12,6 +12,7 @@ namespace ll {
 class NumberModels : public LessonController<NumberModels> {
 public:
     static constexpr std::string_view kTypeName = "NumberModels";
+    static constexpr LessonKind kKind = LessonKind::Numbers;
     static constexpr std::string_view kZoomInState = "ZoomIn5050";
     static constexpr std::string_view kZoomOutState = "ZoomOut5050";
     static constexpr std::string_view kCloseUpTransition = "ZoomOut5050 -> New State";
@@ -28,6 +29,7 @@ public:
     using ExampleAudioSourceFuncList = CallbackList<NumberModels, ExampleAudioSourceFuncs>;
 
     void Update() override;
+    LessonRunState runState() const override;
 
     void NumberAudioOn() { enable(_currentNumberAudio.get(), true); }
     void NumberAudioOff() { enable(_currentNumberAudio.get(), false); }

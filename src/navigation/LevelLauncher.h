@@ -7,8 +7,10 @@
 
 namespace ll {
 
-// What the four level launchers share. Each launcher is its own class, because a lesson
-// controller finds its Back button by the launcher's type.
+// What the level launchers share. Each launcher is its own class, because a lesson controller
+// finds its Back button by the launcher's type. `Derived` names its lesson's scene by
+// lessonScene(): the four classic launchers by their class (kLessonScene), LessonLauncher by a
+// field of the scene file.
 template <class Derived>
 class LevelLauncher : public ComponentOf<Derived> {
 public:
@@ -17,7 +19,7 @@ public:
     // otherwise load the lesson twice, the second copy wiping out what the child began in the first.
     void Play() {
         if (this->world().loadPending()) return;
-        this->world().loadSceneInBackground(Derived::kLessonScene);
+        this->world().loadSceneInBackground(static_cast<const Derived&>(*this).lessonScene());
         overlay_ = LoadingOverlay::find(this->object());
         overlay_.setShown(true);
         this->StartRoutine(Disappear(3.0f, overlay_));
@@ -27,6 +29,7 @@ public:
     void Playback() { this->world().loadSceneNow("Main Menu"); }
 
     const LoadingOverlay& overlay() const { return overlay_; }
+    std::string_view lessonScene() const { return Derived::kLessonScene; }
 
 private:
     LoadingOverlay overlay_;

@@ -5,6 +5,7 @@
 #include "host/Button.h"
 #include "host/Object.h"
 #include "navigation/ABClevel.h"
+#include "navigation/LessonLauncher.h"
 #include "navigation/Numbers.h"
 #include "navigation/Shapes.h"
 #include "navigation/colors.h"
@@ -18,22 +19,25 @@ namespace ll {
 
 namespace {
 
+// A level launcher class: its type name and the scene a launcher of it loads.
 struct Launcher {
     std::string_view type;
-    std::string_view lesson;
+    std::string_view (*lesson)(const Component&);
 };
-constexpr Launcher kLaunchers[] = {{ABClevel::kTypeName, ABClevel::kLessonScene},
-                                   {Numbers::kTypeName, Numbers::kLessonScene},
-                                   {Shapes::kTypeName, Shapes::kLessonScene},
-                                   {colors::kTypeName, colors::kLessonScene}};
+template <class T>
+constexpr Launcher launcher() {
+    return {T::kTypeName, [](const Component& c) { return static_cast<const T&>(c).lessonScene(); }};
+}
+constexpr Launcher kLaunchers[] = {launcher<ABClevel>(), launcher<Numbers>(), launcher<Shapes>(), launcher<colors>(),
+                                   launcher<LessonLauncher>()};
 
-// Calls `f(object, launcher component, launcher)` for every level launcher on an active object below
-// `from`, depth first.
+// Calls `f(object, launcher component, the scene it loads)` for every level launcher on an active
+// object below `from`, depth first.
 template <class F>
 void forEachLauncher(const Object& from, F&& f) {
     if (!from.activeSelf()) return;
     for (const Launcher& l : kLaunchers)
-        if (const Component* c = from.getByTypeName(l.type)) f(from, *c, l);
+        if (const Component* c = from.getByTypeName(l.type)) f(from, *c, l.lesson(*c));
     for (const auto& child : from.children()) forEachLauncher(*child, f);
 }
 
@@ -76,21 +80,27 @@ void checkMenuScene(Diagnostics& faults, const maincanvasscript& canvas) {
     if (!canvas.object().activeInHierarchy()) return;  // it never starts
     checkOverlay(faults, canvas);
     const Level* level = canvas.object().findInAncestors<Level>();
-    forEachLauncher(level ? level->object() : canvas.object(), [&](const Object& o, const Component& c, const Launcher& l) {
+    forEachLauncher(level ? level->object() : canvas.object(), [&](const Object& o, const Component& c, std::string_view lesson) {
         if (callsPlayOf(o, c)) return;
-        const std::string want = std::string(l.type) + ".Play of " + o.path() + ", which loads '" +
-                                 std::string(l.lesson) + "'";
+        const std::string type(c.typeName());
+        const std::string want = type + ".Play of " + o.path() + ", which loads '" + std::string(lesson) + "'";
         faults.error(o, o.get<Button>() ? "the lesson button does not call its launcher; it must call " + want
-                                        : "the level launcher " + std::string(l.type) + " has no Button on its object to call " + want);
+                                        : "the level launcher " + type + " has no Button on its object to call " + want);
     });
 }
 
 std::vector<std::string_view> lessonsTheMenuLoads(const Object& level) {
     std::vector<std::string_view> lessons;
-    forEachLauncher(level, [&](const Object& o, const Component& c, const Launcher& l) {
-        if (callsPlayOf(o, c)) lessons.push_back(l.lesson);
+    forEachLauncher(level, [&](const Object& o, const Component& c, std::string_view lesson) {
+        if (callsPlayOf(o, c)) lessons.push_back(lesson);
     });
     return lessons;
+}
+
+bool carriesLevelLauncher(const Object& o) {
+    for (const Launcher& l : kLaunchers)
+        if (o.getByTypeName(l.type)) return true;
+    return false;
 }
 
 }  // namespace ll

@@ -20,4 +20,7 @@ void checkMenuScene(Diagnostics& faults, const maincanvasscript& canvas);
 // launcher on its own object. `check` holds the menu to one for every lesson of the content.
 std::vector<std::string_view> lessonsTheMenuLoads(const Object& level);
 
+// Whether the object carries a level launcher (in a lesson scene, the mark of its Back button).
+bool carriesLevelLauncher(const Object& o);
+
 }  // namespace ll
