@@ -15,10 +15,8 @@
 #include "game/FindItButton.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
-#include "lesson/ColorsModels.h"
-#include "lesson/EnglishAlphaModels.h"
-#include "lesson/NumberModels.h"
-#include "lesson/ShapesModels.h"
+#include "content/LessonTable.h"
+#include "lesson/LessonView.h"
 #include "scene/PlayButtonScript.h"
 
 namespace ll {
@@ -35,11 +33,19 @@ T* findInScene(const World& world) {
 
 // The lesson controller's sing-along flag, whichever lesson runs.
 bool singing(const World& world) {
-    if (auto* c = findInScene<EnglishAlphaModels>(world)) return c->runUpdateSongFlag();
-    if (auto* c = findInScene<NumberModels>(world)) return c->runUpdateSongFlag();
-    if (auto* c = findInScene<ShapesModels>(world)) return c->runUpdateSongFlag();
-    if (auto* c = findInScene<ColorsModels>(world)) return c->runUpdateSongFlag();
+    for (const auto& root : world.sceneRoots())
+        if (const LessonView* lesson = LessonView::findBelow(*root)) return lesson->runState().singAlong;
     return false;
+}
+
+// The bundled lessons, in the menu's order.
+std::vector<std::string> lessonScenes() {
+    Diagnostics faults;
+    const std::optional<LessonTable> table = readLessonTable(LL_CONTENT, faults);
+    if (!table) throw std::runtime_error("the bundled content has no lessons table");
+    std::vector<std::string> scenes;
+    for (const LessonEntry& lesson : table->lessons) scenes.push_back(lesson.scene);
+    return scenes;
 }
 
 struct Bundled {
@@ -181,6 +187,7 @@ BENCHMARK(BM_LoadLargestSceneFirst)->Unit(benchmark::kMillisecond);
 // Every lesson's whole sing-along in one world, from the menu and back to it: the most heap held at
 // once beyond what the program held before, and the process's peak resident size.
 void BM_PeakMemoryAllSingAlongs(benchmark::State& state) {
+    const std::vector<std::string> lessons = lessonScenes();
     for (auto _ : state) {
         bench::startHeapWatch();
         Bundled b;
@@ -188,7 +195,7 @@ void BM_PeakMemoryAllSingAlongs(benchmark::State& state) {
         b.world->loadSceneNow("Main Menu");
         b.world->step();
         double simulated = 0.0;
-        for (const char* lesson : {"ABC Level", "123 level", "Shapes level", "Colors level"}) {
+        for (const std::string& lesson : lessons) {
             simulated += b.singAlong(lesson);
             b.world->loadSceneNow("Main Menu");
             b.world->step();

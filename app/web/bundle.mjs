@@ -145,6 +145,21 @@ for (const f of contentFiles.filter((f) => f.startsWith('scenes/') && f.endsWith
   scenes[name] = f;
 }
 if (!scenes[START_SCENE]) fail(`${content}: no scene named '${START_SCENE}' in scenes/`);
+// The lessons as a parent reads them (lessons.json: each lesson's scene and name, in the menu's order).
+let lessons = [];
+if (fs.existsSync(path.join(content, 'lessons.json'))) {
+  let table;
+  try {
+    table = strictJson('lessons.json', fs.readFileSync(path.join(content, 'lessons.json'), 'utf8'));
+  } catch (e) {
+    fail(`lessons.json: not a JSON file: ${e.message}`);
+  }
+  if (!Array.isArray(table?.lessons)) fail('lessons.json: /lessons: the table lists the lessons');
+  lessons = table.lessons.map((l, i) => {
+    if (typeof l?.scene !== 'string' || typeof l?.name !== 'string') fail(`lessons.json: /lessons/${i}: a lesson has a scene and a name`);
+    return { scene: l.scene, name: l.name };
+  });
+}
 let audioIndex = {};
 if (contentFiles.includes('audio/index.json')) {
   try {
@@ -171,6 +186,7 @@ if (fonts.length) {
 const bundle = {
   start: START_SCENE,
   scenes,
+  lessons,
   // Every content file the scenes may name (the core checks that they exist), shipped or not.
   assets: contentFiles,
   audio: Object.keys(audioIndex),

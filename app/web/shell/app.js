@@ -174,7 +174,7 @@ async function boot() {
   };
   sound.setVolumes(settings.get());
   window.__littleLessons.settings = () => settings.get();
-  const parents = new ParentsPage({ settings, onClose: () => {} });
+  const parents = new ParentsPage({ settings, onClose: () => {}, lessons: bundle.lessons || [] });
   window.__littleLessons.parentsOpen = () => parents.isOpen;
 
   attachInput({

@@ -6,9 +6,11 @@
 const STARS = 3;
 
 export class ParentsPage {
-  // settings: {get() -> record object, set(record)}; onClose() after the page has gone.
-  constructor({ settings, onClose }) {
+  // settings: {get() -> record object, set(record)}; onClose() after the page has gone; lessons:
+  // [{scene, name}] in the menu's order, the names a parent reads for the record's scenes.
+  constructor({ settings, onClose, lessons = [] }) {
     this.settings = settings;
+    this.lessons = lessons;
     this.onClose = onClose;
     this.root = document.getElementById('parents');
     this.music = document.getElementById('p-music');
@@ -81,7 +83,11 @@ export class ParentsPage {
 
   // Each lesson the child has played: the rounds finished and every item with its stars (its box).
   showPlayed(played) {
-    const lessons = Object.keys(played).sort();
+    // The table's lessons in its order, then any other the record holds (a lesson no longer bundled).
+    const order = this.lessons.map((l) => l.scene);
+    const rank = (scene) => (order.includes(scene) ? order.indexOf(scene) : order.length);
+    const lessons = Object.keys(played).sort((a, b) => rank(a) - rank(b) || a.localeCompare(b));
+    const nameOf = (scene) => this.lessons.find((l) => l.scene === scene)?.name ?? scene;
     this.played.replaceChildren();
     if (!lessons.length) {
       const p = document.createElement('p');
@@ -95,7 +101,7 @@ export class ParentsPage {
       const section = document.createElement('section');
       const h = document.createElement('h3');
       const rounds = lesson.rounds || 0;
-      h.textContent = `${name}: ${rounds} ${rounds === 1 ? 'game' : 'games'} played`;
+      h.textContent = `${nameOf(name)}: ${rounds} ${rounds === 1 ? 'game' : 'games'} played`;
       const list = document.createElement('ul');
       list.className = 'p-items';
       for (const item of Object.keys(lesson.boxes || {}).sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))) {

@@ -167,7 +167,8 @@ for (const name of engines) {
       const trace = await ll(() => window.__littleLessons.trace());
       assert.equal(trace.filter((l) => l.includes('"ev":"parents"')).length, 1);
       const played = await ll(() => document.getElementById('p-played').innerText);
-      assert.match(played, /ABC Level: 2 games played/);
+      // In the lessons' words and the menu's order, not the scenes' names.
+      assert.match(played, /Letters: 2 games played[\s\S]*Shapes: 1 game played/);
       assert.equal(await ll(() => document.querySelector('#p-played [aria-label]').getAttribute('aria-label')), '3 of 3 stars');
       await shot('03-parents-desktop.png');
       await b.resize(390, 760);
