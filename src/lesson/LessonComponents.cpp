@@ -1,10 +1,12 @@
 #include "lesson/LessonComponents.h"
 
 #include "content/ComponentRegistry.h"
+#include "lesson/AlphabetLesson.h"
 #include "lesson/ColorsModels.h"
 #include "lesson/EnglishAlphaModels.h"
 #include "lesson/MiddleZoomLesson.h"
 #include "lesson/NumberModels.h"
+#include "lesson/NumbersLesson.h"
 #include "lesson/ShapesModels.h"
 
 namespace ll {
@@ -33,13 +35,21 @@ void addController(ComponentRegistry& registry, std::vector<Operation> extra = {
     registry.addPlain<Controller>(std::move(operations));
 }
 
+// The numbers kind offers three more operations to a button.
+template <class Controller>
+void addNumbers(ComponentRegistry& registry) {
+    addController<Controller>(registry, {operation<&Controller::ExampleAudioOff>("ExampleAudioOff"),
+                                         operation<&Controller::StartExampleFadeInAll>("StartExampleFadeInAll"),
+                                         operation<&Controller::ExampleAudioStop>("ExampleAudioStop")});
+}
+
 }  // namespace
 
 void registerLessonComponents(ComponentRegistry& registry) {
     addController<EnglishAlphaModels>(registry);
-    addController<NumberModels>(registry, {operation<&NumberModels::ExampleAudioOff>("ExampleAudioOff"),
-                                           operation<&NumberModels::StartExampleFadeInAll>("StartExampleFadeInAll"),
-                                           operation<&NumberModels::ExampleAudioStop>("ExampleAudioStop")});
+    addController<AlphabetLesson>(registry);
+    addNumbers<NumberModels>(registry);
+    addNumbers<NumbersLesson>(registry);
     addController<ShapesModels>(registry);
     addController<ColorsModels>(registry);
     addController<MiddleZoomLesson>(registry);

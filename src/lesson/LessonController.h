@@ -49,6 +49,10 @@ namespace ll {
 // mistake.
 template <class Derived>
 class MiddleZoomController;
+template <class Derived>
+class AlphabetController;
+template <class Derived>
+class NumberController;
 
 template <class Derived>
 class LessonController : public ComponentOf<Derived, LessonView> {
@@ -204,9 +208,13 @@ public:
     AudioSource* mainAudio() const { return MainAudio.get(); }
 
 protected:
-    // The intermediate base of the two controllers that zoom to the middle reads the fields too.
+    // The intermediate bases of each kind's controllers read the fields too.
     template <class>
     friend class MiddleZoomController;
+    template <class>
+    friend class AlphabetController;
+    template <class>
+    friend class NumberController;
 
     Derived& self() { return static_cast<Derived&>(*this); }
     const Derived& self() const { return static_cast<const Derived&>(*this); }
