@@ -11,7 +11,7 @@ import re
 TABLES_DIR = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tables")
 
 # The columns of each format of an items table: the format says what the items are and so which
-# scene builder of tools/make-scenes draws them and which sounds tools/make-audio makes.
+# scene builder of tools/scenes/formats.py draws them and which sounds tools/make-audio makes.
 FORMATS = {
     "letters": ["letter", "word", "example", "song"],
     "numbers": ["value", "word", "thing", "things", "voice", "song"],
@@ -23,6 +23,7 @@ COLUMNS = {
                 "backdrop", "tile", "tile_fill", "tile_edge", "tile_face", "rounds"],
     "phrases": ["file", "kind", "lesson", "item", "text"],
 }
+OTHER_TABLES = set(COLUMNS) | {"pictures"}  # no lesson's items table
 # The lesson controllers' kinds, the formats whose scenes each kind can run, and the component
 # types of its controller the app registers: the four original ones and the generic one a new
 # lesson uses.
@@ -181,7 +182,7 @@ def _check_lesson(row):
             _fail(row, f"{col} '{row[col]}' must be lower-case letters, digits and dashes")
     if row["id"] in NOT_LESSON_IDS:
         _fail(row, f"id '{row['id']}' is taken by the sounds of {' and '.join(sorted(NOT_LESSON_IDS))}")
-    if row["items"] in COLUMNS:
+    if row["items"] in OTHER_TABLES:
         _fail(row, f"items '{row['items']}' is the name of another table")
     if row["kind"] not in KINDS:
         _fail(row, f"kind '{row['kind']}' must be one of {', '.join(KINDS)}")
