@@ -36,7 +36,6 @@ RHYTHMS = [
     [1, 1, 1, 1, 2, 2],
 ]
 FINAL_RHYTHMS = [[2, 2, 4], [4, 4], [2, 6], [1, 1, 2, 4]]
-LESSON_ORDER = {"abc": 0, "numbers": 1, "shapes": 2, "colors": 3}
 
 
 class Rng:
@@ -61,8 +60,10 @@ class Rng:
 
 
 class SongStyle:
-    def __init__(self, lesson, index, item_id):
-        order = LESSON_ORDER[lesson]
+    """The key, tempo, instrument and chords of an item's song, from its lesson's place in the menu
+    (`order`), its own place in its lesson (`index`) and its name."""
+
+    def __init__(self, order, lesson, index, item_id):
         self.seed = f"{lesson}/{item_id}"
         self.tonic = 72 + KEYS[(index * 2 + order) % len(KEYS)]
         self.bpm = TEMPOS[(index + order) % len(TEMPOS)]

@@ -31,16 +31,19 @@ def words_of(text):
     return re.sub(r"[^a-z' ]", " ", text).split()
 
 
-def key_words(lessons):
-    """{(lesson, item id): key word} from the tables: the letter's word, the number's word, the name."""
+def key_words(lessons, items):
+    """{(lesson id, item id): key word} from the tables (the rows of lessons.tsv and {lesson id: items}),
+    as the lesson's format has it: the letter's word, the number's word, the shape's or colour's name."""
     keys = {}
-    for row in lessons["abc"]:
-        keys[("abc", row["id"])] = " ".join(words_of(row["word"]))
-    for row in lessons["numbers"]:
-        keys[("numbers", row["id"])] = row["word"]
-    for lesson in ("shapes", "colors"):
-        for row in lessons[lesson]:
-            keys[(lesson, row["id"])] = " ".join(words_of(row["name"]))
+    for lesson in lessons:
+        for row in items[lesson["id"]]:
+            if lesson["format"] == "letters":
+                key = " ".join(words_of(row["word"]))
+            elif lesson["format"] == "numbers":
+                key = row["word"]
+            else:
+                key = " ".join(words_of(row["name"]))
+            keys[(lesson["id"], row["id"])] = key
     return keys
 
 

@@ -1,6 +1,8 @@
 """Reads and validates the lesson content tables in tools/tables/.
 
-Each table is UTF-8 TSV with a header row. Errors name the file and line.
+Each table is UTF-8 TSV with a header row. Errors name the file and line. lessons.tsv names the
+lessons, in menu order; each lesson's items come from its own table, whose columns are those of
+the lesson's format.
 """
 
 import os
@@ -8,37 +10,70 @@ import re
 
 TABLES_DIR = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tables")
 
-COLUMNS = {
+# The columns of each format of an items table: the format says what the items are and so which
+# scene builder of tools/scenes/formats.py draws them and which sounds tools/make-audio makes.
+FORMATS = {
     "letters": ["letter", "word", "example", "song"],
     "numbers": ["value", "word", "thing", "things", "voice", "song"],
-    "shapes": ["id", "name", "kind", "sides", "aspect", "rotation", "example", "song"],
-    "colors": ["id", "name", "hex", "outline", "example", "song"],
+    "shapes": ["id", "name", "kind", "sides", "aspect", "rotation", "thing", "example", "song"],
+    "colors": ["id", "name", "hex", "outline", "thing", "example", "song"],
+}
+COLUMNS = {
+    "lessons": ["id", "scene", "name", "kind", "items", "format", "file", "controller", "launcher", "script",
+                "backdrop", "tile", "tile_fill", "tile_edge", "tile_face", "rounds"],
     "phrases": ["file", "kind", "lesson", "item", "text"],
 }
-LESSONS = ("abc", "numbers", "shapes", "colors")
-FILE_RE = re.compile(r"^(abc|numbers|shapes|colors|game)/[a-z0-9]+(-[a-z0-9]+)*\.ogg$")
+OTHER_TABLES = set(COLUMNS) | {"pictures"}  # no lesson's items table
+# The lesson controllers' kinds, the formats whose scenes each kind can run, and the component
+# types of its controller the app registers: the four original ones and the generic one a new
+# lesson uses.
+KINDS = {
+    "alphabet": ({"letters"}, {"EnglishAlphaModels", "AlphabetLesson"}),
+    "numbers": ({"numbers"}, {"NumberModels", "NumbersLesson"}),
+    "middle-zoom": ({"shapes", "colors"}, {"ShapesModels", "ColorsModels", "MiddleZoomLesson"}),
+}
+# The level launchers the app registers, with the scene each opens; the generic one names its
+# scene in the scene file.
+LAUNCHERS = {"ABClevel": "ABC Level", "Numbers": "123 level", "Shapes": "Shapes level", "colors": "Colors level",
+             "LessonLauncher": None}
+GENERIC_LAUNCHER = "LessonLauncher"
+TILE_FACES = {"name", "shapes", "dots"}  # the tile's name in large letters, or one of the drawn faces
+ROUNDS = {"find"}  # the game's rounds
+MENU_SCENE, MENU_FILE = "Main Menu", "main-menu.json"
+NOT_LESSON_IDS = {"game", "music"}  # folders and index names of content/audio that are no lesson's
+NONE = "-"  # an optional cell left empty
 
 SHAPE_KINDS = {"circle", "ellipse", "rectangle", "polygon", "star", "heart"}
 ID_RE = re.compile(r"^[a-z0-9]+(-[a-z0-9]+)*$")
 HEX_RE = re.compile(r"^#[0-9A-F]{6}$")
+TYPE_RE = re.compile(r"^[A-Za-z][A-Za-z0-9]*$")
+SCENE_FILE_RE = re.compile(r"^[a-z0-9]+(-[a-z0-9]+)*\.json$")
+CLIP_FILE_RE = re.compile(r"^([a-z0-9]+(-[a-z0-9]+)*)/[a-z0-9]+(-[a-z0-9]+)*\.ogg$")
 
 
 class TableError(Exception):
     pass
 
 
-def read_table(name, tables_dir=TABLES_DIR):
-    """Returns the rows of a table as dicts (with '_line' holding the source line number)."""
+def read_table(name, tables_dir=TABLES_DIR, columns=None):
+    """Returns the rows of a table as dicts (with '_line' holding the source line number); its
+    header must be `columns`, by default those COLUMNS gives the table."""
+    columns = columns or COLUMNS[name]
     path = os.path.join(tables_dir, name + ".tsv")
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+    except OSError as e:
+        raise TableError(f"{path}: cannot be read ({e.strerror})")
+    except UnicodeDecodeError:
+        raise TableError(f"{path}: not UTF-8")
     if lines and lines[-1] == "":
         lines.pop()
     if not lines:
         raise TableError(f"{path}: empty table")
     header = lines[0].split("\t")
-    if header != COLUMNS[name]:
-        raise TableError(f"{path}:1: header must be {'/'.join(COLUMNS[name])}, found {'/'.join(header)}")
+    if header != columns:
+        raise TableError(f"{path}:1: header must be {'/'.join(columns)}, found {'/'.join(header)}")
     rows = []
     for number, line in enumerate(lines[1:], start=2):
         cells = line.split("\t")
@@ -66,10 +101,8 @@ def song_lines(row):
     return lines
 
 
-def load_all(tables_dir=TABLES_DIR):
-    """Loads and checks every table; returns {lesson: [item dicts]} with a stable 'id' per item."""
-    letters = read_table("letters", tables_dir)
-    for i, row in enumerate(letters):
+def _check_letters(rows):
+    for i, row in enumerate(rows):
         expected = chr(ord("A") + i)
         if row["letter"] != expected:
             _fail(row, f"letter must be {expected} (rows in alphabetical order, A to Z)")
@@ -77,21 +110,27 @@ def load_all(tables_dir=TABLES_DIR):
         if expected.lower() not in row["word"].lower():
             _fail(row, f"example word '{row['word']}' does not hold the letter {expected}")
         row["id"] = expected.lower()
-    if len(letters) != 26:
-        raise TableError(f"{letters[-1]['_path']}: expected 26 letters, found {len(letters)}")
+    if len(rows) != 26:
+        raise TableError(f"{rows[-1]['_path']}: expected 26 letters, found {len(rows)}")
 
-    numbers = read_table("numbers", tables_dir)
-    for i, row in enumerate(numbers):
+
+def _check_numbers(rows):
+    for i, row in enumerate(rows):
         if row["value"] != str(i + 1):
             _fail(row, f"value must be {i + 1} (rows in order 1 to 10)")
         row["id"] = row["value"]
-    if len(numbers) != 10:
-        raise TableError(f"{numbers[-1]['_path']}: expected 10 numbers, found {len(numbers)}")
+    if len(rows) != 10:
+        raise TableError(f"{rows[-1]['_path']}: expected 10 numbers, found {len(rows)}")
 
-    shapes = read_table("shapes", tables_dir)
-    for row in shapes:
-        if not ID_RE.match(row["id"]):
-            _fail(row, f"id '{row['id']}' must be lower-case letters, digits and dashes")
+
+def _check_id(row):
+    if not ID_RE.match(row["id"]):
+        _fail(row, f"id '{row['id']}' must be lower-case letters, digits and dashes")
+
+
+def _check_shapes(rows):
+    for row in rows:
+        _check_id(row)
         if row["kind"] not in SHAPE_KINDS:
             _fail(row, f"kind '{row['kind']}' must be one of {', '.join(sorted(SHAPE_KINDS))}")
         try:
@@ -107,38 +146,118 @@ def load_all(tables_dir=TABLES_DIR):
         if not -360.0 <= rotation <= 360.0:
             _fail(row, "rotation must lie between -360 and 360 degrees")
 
-    colors = read_table("colors", tables_dir)
-    for row in colors:
-        if not ID_RE.match(row["id"]):
-            _fail(row, f"id '{row['id']}' must be lower-case letters, digits and dashes")
+
+def _check_colors(rows):
+    for row in rows:
+        _check_id(row)
         for col in ("hex", "outline"):
             if not HEX_RE.match(row[col]):
                 _fail(row, f"{col} '{row[col]}' must be #RRGGBB in upper case")
-
-    lessons = {"abc": letters, "numbers": numbers, "shapes": shapes, "colors": colors}
-    for lesson, rows in lessons.items():
-        seen = set()
-        for row in rows:
-            if row["id"] in seen:
-                _fail(row, f"duplicate id '{row['id']}'")
-            seen.add(row["id"])
-            song_lines(row)
-    return lessons
+        if row["thing"] == NONE:
+            _fail(row, "thing must name the picture the colour is compared with")
 
 
-def load_phrases(lessons, tables_dir=TABLES_DIR):
-    """The extra spoken clips of phrases.tsv, checked against the lessons' items."""
+_FORMAT_CHECKS = {"letters": _check_letters, "numbers": _check_numbers, "shapes": _check_shapes,
+                  "colors": _check_colors}
+
+
+def load_items(lesson, tables_dir=TABLES_DIR):
+    """The checked items of a lesson (a row of load_lessons), each with a stable 'id'."""
+    rows = read_table(lesson["items"], tables_dir, FORMATS[lesson["format"]])
+    if not rows:
+        raise TableError(f"{os.path.join(tables_dir, lesson['items'] + '.tsv')}: no items")
+    _FORMAT_CHECKS[lesson["format"]](rows)
+    seen = set()
+    for row in rows:
+        if row["id"] in seen:
+            _fail(row, f"duplicate id '{row['id']}'")
+        seen.add(row["id"])
+        song_lines(row)
+    return rows
+
+
+def _check_lesson(row):
+    for col in ("id", "items"):
+        if not ID_RE.match(row[col]):
+            _fail(row, f"{col} '{row[col]}' must be lower-case letters, digits and dashes")
+    if row["id"] in NOT_LESSON_IDS:
+        _fail(row, f"id '{row['id']}' is taken by the sounds of {' and '.join(sorted(NOT_LESSON_IDS))}")
+    if row["items"] in OTHER_TABLES:
+        _fail(row, f"items '{row['items']}' is the name of another table")
+    if row["kind"] not in KINDS:
+        _fail(row, f"kind '{row['kind']}' must be one of {', '.join(KINDS)}")
+    formats, controllers = KINDS[row["kind"]]
+    if row["format"] not in formats:
+        _fail(row, f"format '{row['format']}' is not one a {row['kind']} lesson shows "
+                   f"({', '.join(sorted(formats))})")
+    if row["controller"] not in controllers:
+        _fail(row, f"controller '{row['controller']}' must be one of {', '.join(sorted(controllers))}")
+    if row["launcher"] not in LAUNCHERS:
+        _fail(row, f"launcher '{row['launcher']}' must be one of {', '.join(LAUNCHERS)}")
+    opens = LAUNCHERS[row["launcher"]]
+    if opens is not None and opens != row["scene"]:
+        _fail(row, f"launcher '{row['launcher']}' opens '{opens}', not '{row['scene']}' (a new lesson uses "
+                   f"{GENERIC_LAUNCHER})")
+    if row["script"] != NONE and not TYPE_RE.match(row["script"]):
+        _fail(row, f"script '{row['script']}' must be a component type name, or {NONE} for none")
+    if not SCENE_FILE_RE.match(row["file"]) or row["file"] == MENU_FILE:
+        _fail(row, f"file '{row['file']}' must be a lower-case NAME.json other than {MENU_FILE}")
+    if row["scene"] == MENU_SCENE:
+        _fail(row, f"scene '{MENU_SCENE}' is the menu's")
+    for col in ("backdrop", "tile_fill", "tile_edge"):
+        if not HEX_RE.match(row[col]):
+            _fail(row, f"{col} '{row[col]}' must be #RRGGBB in upper case")
+    if "/" in row["tile"]:
+        _fail(row, f"tile '{row['tile']}' names an object: it cannot hold '/'")
+    if row["tile_face"] not in TILE_FACES:
+        _fail(row, f"tile_face '{row['tile_face']}' must be one of {', '.join(sorted(TILE_FACES))}")
+    rounds = row["rounds"].split(",")
+    for name in rounds:
+        if name not in ROUNDS:
+            _fail(row, f"round '{name}' must be one of {', '.join(sorted(ROUNDS))} (several separated by ',')")
+    if len(set(rounds)) != len(rounds):
+        _fail(row, "a round is named twice")
+    row["rounds"] = rounds
+
+
+def load_lessons(tables_dir=TABLES_DIR):
+    """The rows of lessons.tsv, checked, in menu order, each with its 'order' (0 for the first)."""
+    rows = read_table("lessons", tables_dir)
+    if not rows:
+        raise TableError(f"{os.path.join(tables_dir, 'lessons.tsv')}: no lessons")
+    seen = {}
+    for order, row in enumerate(rows):
+        _check_lesson(row)
+        for col in ("id", "scene", "file", "tile"):
+            if (col, row[col]) in seen:
+                _fail(row, f"{col} '{row[col]}' is already the lesson's of line {seen[(col, row[col])]}")
+            seen[(col, row[col])] = row["_line"]
+        row["order"] = order
+    return rows
+
+
+def load_all(tables_dir=TABLES_DIR, lessons=None):
+    """Loads and checks every lesson's items; returns {lesson id: [item dicts]} in menu order."""
+    lessons = lessons if lessons is not None else load_lessons(tables_dir)
+    return {lesson["id"]: load_items(lesson, tables_dir) for lesson in lessons}
+
+
+def load_phrases(items, tables_dir=TABLES_DIR):
+    """The extra spoken clips of phrases.tsv, checked against the lessons' items ({lesson id: items})."""
     rows = read_table("phrases", tables_dir)
     files = set()
+    folders = set(items) | {"game"}
     for row in rows:
-        if not FILE_RE.match(row["file"]):
-            _fail(row, f"file '{row['file']}' must be LESSON/NAME.ogg (lower-case letters, digits, dashes)")
+        match = CLIP_FILE_RE.match(row["file"])
+        if not match or match.group(1) not in folders:
+            _fail(row, f"file '{row['file']}' must be FOLDER/NAME.ogg (lower-case letters, digits, dashes), "
+                       f"FOLDER a lesson's id or game")
         if row["file"] in files:
             _fail(row, f"duplicate file '{row['file']}'")
         files.add(row["file"])
-        if row["lesson"] not in LESSONS:
-            _fail(row, f"lesson '{row['lesson']}' must be one of {', '.join(LESSONS)}")
-        if row["item"] not in {r["id"] for r in lessons[row["lesson"]]}:
+        if row["lesson"] not in items:
+            _fail(row, f"lesson '{row['lesson']}' must be one of {', '.join(items)}")
+        if row["item"] not in {r["id"] for r in items[row["lesson"]]}:
             _fail(row, f"item '{row['item']}' is not an item of {row['lesson']}")
         if not ID_RE.match(row["kind"]) or row["kind"] in ("song", "music"):
             _fail(row, f"kind '{row['kind']}' must be a lower-case name other than song and music")

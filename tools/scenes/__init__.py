@@ -1,0 +1,1 @@
+"""The scene generator's builders (tools/make-scenes)."""
