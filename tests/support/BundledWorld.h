@@ -20,8 +20,8 @@ inline const char* const kBundledScenes[] = {"Main Menu", "ABC Level", "123 leve
 
 class BundledWorld {
 public:
-    explicit BundledWorld(WorldOptions options = {})
-        : registry(makeStandardRegistry()), scenes(LL_CONTENT, registry), world(scenes, options) {
+    explicit BundledWorld(WorldOptions options = {}, const std::string& content = LL_CONTENT)
+        : registry(makeStandardRegistry()), scenes(content, registry), world(scenes, options) {
         world.onError = [this](const std::string& e) { errors.push_back(e); };
     }
 
