@@ -138,6 +138,13 @@ TEST(LessonTable, CheckHoldsTheContentToItsTable) {
          "menu, the game's record and the parents' page would not know it"},
         {"{\"id\": 7}", "lessons.json: /lessons/0/id: must be a text that is not empty"},
     };
+    // A table that is not a file it can read is a fault too, never a wait (a FIFO) or a silence.
+    fs::remove(content.dir() / "lessons.json");
+    fs::create_directory(content.dir() / "lessons.json");
+    CliRun folder = content.check();
+    EXPECT_EQ(folder.code, 1);
+    EXPECT_NE(folder.out.find("lessons.json: (file): is not a regular file"), std::string::npos) << folder.out;
+    fs::remove(content.dir() / "lessons.json");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
         content.table(c.rows);

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
+#include "content/ContentFile.h"
 #include "content/StrictJson.h"
-#include "content/TextFile.h"
 
 namespace ll {
 
@@ -155,15 +155,12 @@ std::optional<LessonTable> readLessonTable(const std::filesystem::path& contentD
     const std::filesystem::path file = contentDir / kLessonTableFile;
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(file, ec);
-    if (ec || status.type() == std::filesystem::file_type::not_found) return std::nullopt;
+    if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
     faults.setFile(std::string(kLessonTableFile));
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        faults.error("(file)", "is not a readable file");
-        return std::nullopt;
-    }
-    std::optional<std::string> text = readTextFile(file);
+    std::string why;
+    std::optional<std::string> text = readContentFile(contentDir, file, kMaxIndexFileBytes, why);
     if (!text) {
-        faults.error("(file)", "cannot be read");
+        faults.error("(file)", why);
         return std::nullopt;
     }
     return parseLessonTable(*text, faults);
