@@ -18,6 +18,7 @@
 #include "content/LessonTable.h"
 #include "lesson/LessonView.h"
 #include "scene/PlayButtonScript.h"
+#include "registry/StandardRegistry.h"
 
 namespace ll {
 namespace {

@@ -9,6 +9,7 @@
 #include "AllocationCounter.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
+#include "registry/StandardRegistry.h"
 
 namespace {
 

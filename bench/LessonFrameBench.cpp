@@ -14,6 +14,7 @@
 #include "content/SceneLoader.h"
 #include "host/World.h"
 #include "lesson/EnglishAlphaModels.h"
+#include "registry/StandardRegistry.h"
 
 namespace ll {
 namespace {

@@ -9,8 +9,9 @@
 #include "AllocationCounter.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
-#include "render/CairoRenderer.h"
+#include "CairoRenderer.h"
 #include "render/DrawList.h"
+#include "registry/StandardRegistry.h"
 
 namespace ll {
 namespace {

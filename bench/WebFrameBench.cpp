@@ -11,6 +11,7 @@
 #include "WebApp.h"
 #include "content/AudioIndex.h"
 #include "content/SceneLoader.h"
+#include "registry/StandardRegistry.h"
 
 namespace ll {
 namespace {

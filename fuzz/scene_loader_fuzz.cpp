@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "content/ComponentRegistry.h"
+#include "registry/StandardRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/Button.h"
 #include "host/Diagnostics.h"

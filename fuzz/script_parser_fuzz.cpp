@@ -12,7 +12,7 @@
 
 #include "Script.h"
 #include "host/Diagnostics.h"
-#include "content/ComponentRegistry.h"
+#include "registry/StandardRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
 

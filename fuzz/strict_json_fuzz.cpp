@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "content/QuickJson.h"
-#include "content/StrictJson.h"
+#include "json/QuickJson.h"
+#include "json/StrictJson.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "host/Animator.h"
 #include "host/Diagnostics.h"
-#include "render/AnimationClip.h"
+#include "content/AnimationClipReader.h"
 #include "support/TestWorld.h"
 
 namespace ll {

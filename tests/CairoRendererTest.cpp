@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "render/CairoRenderer.h"
+#include "CairoRenderer.h"
 #include "render/DrawList.h"
 #include "support/TestWorld.h"
 

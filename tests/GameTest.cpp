@@ -83,7 +83,7 @@ TEST(FindIt, ARoundOfRightAnswersLightsFiveStarsThenTheOverviewIsBack) {
         EXPECT_NE(answers[i].find("\"item\":\"" + asked[i] + "\",\"right\":true}"), std::string::npos) << answers[i];
     }
     // What the child has played: a round finished, each item found at the first tap one box up.
-    EXPECT_EQ(t.world.settings().played.at("Shapes level").rounds, 1);
+    EXPECT_EQ(t.settings.played.at("Shapes level").rounds, 1);
     int up = 0;
     for (const auto& item : t.object(kModels).children()) {
         const int b = t.box(item->name());
@@ -183,7 +183,7 @@ TEST_P(FindItEnds, AtOnceAndNothingOfTheRoundLingers) {
         t.tap("Level/Canvas/Stop");
         expectOverviewRestored(t);
         EXPECT_FALSE(t.component<ShapesModels>(kModels).runUpdateSongFlag());  // Stop ended the round only
-        EXPECT_EQ(t.world.settings().played.at("Shapes level").rounds, 0);
+        EXPECT_EQ(t.settings.played.at("Shapes level").rounds, 0);
         t.frames(200);
         EXPECT_EQ(t.phase(), Phase::Idle);
         // A new round starts from the first question.
@@ -289,7 +289,7 @@ std::vector<std::string> roundFromTheRecord(std::uint64_t seed) {
     WorldOptions o = test::lessonOptions();
     o.seed = seed;
     GameWorld t(test::readFixture(test::kGameFixture), o);
-    t.world.settings().played["Shapes level"].boxes = {{"Circle", 0}, {"Square", 3}, {"Triangle", 2},
+    t.settings.played["Shapes level"].boxes = {{"Circle", 0}, {"Square", 3}, {"Triangle", 2},
                                                       {"Star", 3},   {"Heart", 0},  {"Oval", 1}};
     t.startRound();
     std::vector<std::string> asked;

@@ -9,7 +9,7 @@
 #include <sndfile.h>
 
 #include "Cli.h"
-#include "render/CairoRenderer.h"
+#include "CairoRenderer.h"
 
 namespace ll {
 namespace {

@@ -18,6 +18,7 @@
 #include "navigation/Shapes.h"
 #include "navigation/colors.h"
 #include "scene/PlayButtonScript.h"
+#include "registry/StandardRegistry.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LL_ASAN 1

@@ -14,6 +14,7 @@
 #include "host/AudioSource.h"
 #include "support/Probe.h"
 #include "support/TestWorld.h"
+#include "registry/StandardRegistry.h"
 
 namespace ll {
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "content/QuickJson.h"
-#include "content/StrictJson.h"
+#include "json/QuickJson.h"
+#include "json/StrictJson.h"
 
 namespace ll {
 namespace {

@@ -14,7 +14,7 @@
 #include "Cli.h"
 #include "support/CliRun.h"
 #include "host/Button.h"
-#include "render/CairoRenderer.h"
+#include "CairoRenderer.h"
 #include "render/DrawList.h"
 #include "render/TapFeedback.h"
 #include "support/TestWorld.h"

@@ -16,6 +16,7 @@
 #include "content/AudioIndex.h"
 #include "content/SceneLoader.h"
 #include "host/AudioSource.h"
+#include "registry/StandardRegistry.h"
 
 namespace ll {
 namespace {
@@ -245,9 +246,9 @@ TEST_F(WebAppTest, AFingerHeldOnTheParentsButtonUntilItLiftsOpensTheirPageAfterT
 
 TEST_F(WebAppTest, SettingsGoInAsStoredAndComeOutWhole) {
     app.setSettings("{\"version\": 1, \"voiceVolume\": 0.5, \"stayInApp\": true}");
-    EXPECT_EQ(app.world().settings().voiceVolume, 0.5);
-    EXPECT_TRUE(app.world().settings().stayInApp);
-    EXPECT_EQ(parseSettings(app.settingsText()), app.world().settings());
+    EXPECT_EQ(app.settings().voiceVolume, 0.5);
+    EXPECT_TRUE(app.settings().stayInApp);
+    EXPECT_EQ(parseSettings(app.settingsText()), app.settings());
     app.setSettings("not a record");
     EXPECT_EQ(app.settingsText(), writeSettings(Settings{})) << "what cannot be used is the defaults";
 }

@@ -9,7 +9,7 @@
 #include "Commands.h"
 #include "Media.h"
 #include "content/AudioIndex.h"
-#include "content/ComponentRegistry.h"
+#include "registry/StandardRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
 #include "content/LessonTable.h"
@@ -18,7 +18,7 @@
 #include "navigation/maincanvasscript.h"
 #include "render/DrawList.h"
 #include "render/PictureBounds.h"
-#include "render/PictureFile.h"
+#include "content/PictureFile.h"
 #include "scene/Level.h"
 
 namespace ll::cli {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "render/CairoRenderer.h"
+#include "CairoRenderer.h"
 #include "render/DrawList.h"
 #include "render/TapFeedback.h"
 

@@ -2,7 +2,7 @@
 
 #include "Media.h"
 #include "RunOutputs.h"
-#include "render/PictureFile.h"
+#include "content/PictureFile.h"
 
 namespace {
 

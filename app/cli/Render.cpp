@@ -7,7 +7,7 @@
 #include "Frames.h"
 #include "RunOutputs.h"
 #include "Script.h"
-#include "content/ComponentRegistry.h"
+#include "registry/StandardRegistry.h"
 #include "content/ContentFile.h"
 #include "content/SceneLoader.h"
 #include "host/Diagnostics.h"

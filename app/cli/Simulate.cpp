@@ -9,7 +9,7 @@
 #include "Pretty.h"
 #include "Media.h"
 #include "Script.h"
-#include "content/ComponentRegistry.h"
+#include "registry/StandardRegistry.h"
 #include "content/ContentFile.h"
 #include "content/SceneLoader.h"
 #include "host/Diagnostics.h"
@@ -229,6 +229,8 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
     }
 
     World world(scenes, WorldOptions{1.0 / s->fps, s->loadDelay, s->seed});
+    Settings settings;
+    world.attach(settings);
     if (s->settingsFile) {
         // A record that is missing or unusable is read as the defaults: it never stops the run.
         std::error_code ec;
@@ -237,11 +239,11 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
         std::string problem;
         const std::optional<std::string> text =
             exists ? readRegularFile(*s->settingsFile, kMaxSettingsFileBytes, problem) : std::optional<std::string>("");
-        world.settings() = parseSettings(text ? *text : std::string_view{}, text ? &problem : nullptr);
+        settings = parseSettings(text ? *text : std::string_view{}, text ? &problem : nullptr);
         if (exists && !problem.empty())
             err << oneLine(s->settingsFile->string()) << ": settings partly or wholly unused (" << problem << ")\n";
     }
-    if (outputs) outputs->applySettings(world.settings());
+    if (outputs) outputs->applySettings(settings);
     installHitTest(world);
     world.trace().setSink([&](std::string_view line) {
         if (json) {
@@ -281,7 +283,7 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
         if (outputs && !outputs->afterStep(world, err)) contentFault = true;
     }
     if (outputs && !outputs->finish(err)) contentFault = true;
-    if (s->saveSettings && !saveSettings(*s->settingsFile, world.settings(), err)) contentFault = true;
+    if (s->saveSettings && !saveSettings(*s->settingsFile, settings, err)) contentFault = true;
 
     if (pretty) {
         const std::string why = world.quitRequested() ? "the app quit"

@@ -28,7 +28,7 @@
 
 #include "Commands.h"
 #include "SoakChecks.h"
-#include "content/ComponentRegistry.h"
+#include "registry/StandardRegistry.h"
 #include "content/LessonTable.h"
 #include "content/SceneLoader.h"
 #include "host/Button.h"

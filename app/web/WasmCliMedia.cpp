@@ -3,8 +3,8 @@
 // build cannot, and everything else of the simulator is the same code.
 
 #include "AudioMix.h"
-#include "render/CairoRenderer.h"
-#include "render/PictureFile.h"
+#include "CairoRenderer.h"
+#include "content/PictureFile.h"
 
 namespace ll {
 

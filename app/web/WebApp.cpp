@@ -4,9 +4,10 @@
 
 #include "DrawEncoder.h"
 #include "content/AudioIndex.h"
-#include "content/StrictJson.h"
+#include "json/StrictJson.h"
 #include "host/Button.h"
 #include "render/HitTest.h"
+#include "registry/StandardRegistry.h"
 
 namespace ll {
 
@@ -32,6 +33,7 @@ WebApp::WebApp(WebHost host, std::filesystem::path contentDir, std::uint64_t see
     world_.onError = [this](const std::string& e) {
         if (host_.error) host_.error(e);
     };
+    world_.attach(settings_);
     installHitTest(world_);
 }
 

@@ -18,6 +18,7 @@
 #include "WebScenes.h"
 #include "content/ComponentRegistry.h"
 #include "host/World.h"
+#include "settings/Settings.h"
 
 namespace ll {
 
@@ -61,8 +62,9 @@ public:
 
     // The parents' settings record (JSON, as stored by the page): an unusable one reads as the
     // defaults. settingsText() is the record as it now stands, to be stored when it differs.
-    void setSettings(std::string_view text) { world_.settings() = parseSettings(text); }
-    std::string settingsText() const { return writeSettings(world_.settings()); }
+    void setSettings(std::string_view text) { settings_ = parseSettings(text); }
+    std::string settingsText() const { return writeSettings(settings_); }
+    const Settings& settings() const { return settings_; }
     // True once after the parent gate opened: the page shows its parents' page.
     bool takeParentsPageRequest() { return world_.takeParentsPageRequest(); }
 
@@ -113,6 +115,7 @@ private:
     WebHost host_;
     ComponentRegistry registry_;
     WebScenes scenes_;
+    Settings settings_;  // the world keeps a reference to it
     World world_;
     FrameClock clock_;
     AudioMirror audio_;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <functional>
 
-#include "content/JsonValue.h"
+#include "json/JsonValue.h"
 
 #include "content/ContentFile.h"
 #include "content/SoundFileLibrary.h"
-#include "content/StrictJson.h"
+#include "json/StrictJson.h"
 #include "host/Diagnostics.h"
 #include "content/SceneLoader.h"
 #include "host/Trace.h"

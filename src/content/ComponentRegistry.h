@@ -14,7 +14,7 @@
 #include "host/Diagnostics.h"
 #include "host/SceneBlueprint.h"
 
-#include "content/JsonValue.h"
+#include "json/JsonValue.h"
 
 namespace ll {
 
@@ -75,10 +75,6 @@ Operation objectOperation(std::string name, F call) {
                 if (argument) call(static_cast<T&>(target), *argument);
             }};
 }
-
-// The registry of every component type this app has: the host's own (Animator, AudioSource,
-// Button, Image), the scene roles and lesson items, the lesson controllers and the navigation.
-ComponentRegistry makeStandardRegistry();
 
 // Registers Animator, AudioSource, Button and Image.
 void registerHostComponents(ComponentRegistry& registry);

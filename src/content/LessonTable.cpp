@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "content/ContentFile.h"
-#include "content/StrictJson.h"
+#include "json/StrictJson.h"
 
 namespace ll {
 

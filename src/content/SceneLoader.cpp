@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "content/SceneParts.h"
-#include "content/StrictJson.h"
+#include "json/StrictJson.h"
 
 namespace ll {
 

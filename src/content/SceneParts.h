@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/JsonValue.h"
+#include "json/JsonValue.h"
 
 #include "content/SceneFileReader.h"
 #include "content/SettingsReader.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "content/JsonValue.h"
+#include "json/JsonValue.h"
 
 #include "host/Animator.h"
 #include "host/AudioSource.h"

@@ -281,7 +281,12 @@ std::optional<std::size_t> FindIt::indexOf(const Object& item) const {
     return std::nullopt;
 }
 
-LessonProgress& FindIt::progress() { return world().settings().played[world().sceneName()]; }
+// What the child has played of this lesson, kept in the platform's record; a world without a record
+// (a test of the lesson alone) keeps it for the round only.
+LessonProgress& FindIt::progress() {
+    if (Settings* settings = world().attached<Settings>()) return settings->played[world().sceneName()];
+    return unrecorded_;
+}
 
 int& FindIt::box(std::size_t index) {
     int& b = progress().boxes[items_[index].object->name()];

@@ -13,10 +13,10 @@
 #include "host/Button.h"
 #include "host/Component.h"
 #include "host/Ref.h"
+#include "settings/Settings.h"
 
 namespace ll {
 
-struct LessonProgress;
 
 // "Find it", the game of a lesson: a round of up to five questions. Each asks for one item with
 // its prompt voice while the music is down; the items' own selection buttons answer it. The asked
@@ -107,6 +107,7 @@ private:
     std::optional<std::size_t> previous_;
     std::optional<std::size_t> wiggling_;
     std::optional<std::size_t> sounding_;  // the item whose cheer or name plays, its button off meanwhile
+    LessonProgress unrecorded_;            // the lesson's record in a world that keeps none
     int questions_ = 0;
     int asked_ = 0;
     int score_ = 0;

@@ -16,7 +16,6 @@
 #include "host/Routine.h"
 #include "host/SceneBlueprint.h"
 #include "host/Trace.h"
-#include "settings/Settings.h"
 
 namespace ll {
 
@@ -102,10 +101,24 @@ public:
     Object* pressed() const { return pressed_.get(); }
     double pressedFor() const { return pressed_ ? time_ - pressedSince_ : 0.0; }
 
-    // The parents' settings and what the child has played; the platform fills them before the first
-    // step and keeps them. The lesson logic reads only what changes no trace with the defaults.
-    Settings& settings() { return settings_; }
-    const Settings& settings() const { return settings_; }
+    // What the platform keeps for the components and the core does not know (the parents' settings
+    // and what the child has played): one object of each type, owned by the platform, attached
+    // before the first step. Null when the platform attached none of that type.
+    template <class T>
+    void attach(T& data) {
+        for (auto& [tag, pointer] : attached_)
+            if (tag == &attachmentTag<T>) {
+                pointer = &data;
+                return;
+            }
+        attached_.emplace_back(&attachmentTag<T>, &data);
+    }
+    template <class T>
+    T* attached() const {
+        for (const auto& [tag, pointer] : attached_)
+            if (tag == &attachmentTag<T>) return static_cast<T*>(pointer);
+        return nullptr;
+    }
     // The parent gate was passed: traced, and kept until the platform takes it to open its page.
     void requestParentsPage();
     bool takeParentsPageRequest() { return std::exchange(parentsPageRequested_, false); }
@@ -195,7 +208,9 @@ private:
     Ref<Object> pressed_;
     double pressedSince_ = 0.0;
     double pressedUntil_ = 0.0;
-    Settings settings_;
+    template <class T>
+    static constexpr char attachmentTag = 0;
+    std::vector<std::pair<const void*, void*>> attached_;
     bool parentsPageRequested_ = false;
     bool quit_ = false;
     std::vector<Object*> destroyQueue_;

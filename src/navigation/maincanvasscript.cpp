@@ -1,5 +1,7 @@
 #include "navigation/maincanvasscript.h"
 
+#include "settings/Settings.h"
+
 #include "navigation/MenuSceneContract.h"
 
 namespace ll {
@@ -18,7 +20,8 @@ void maincanvasscript::Validate(Diagnostics& faults) const { checkMenuScene(faul
 
 void maincanvasscript::Update() {
     // With "stay in the app" set by a parent, the menu's back key does nothing.
-    if (world().backKeyDown() && !world().settings().stayInApp) world().quit();
+    const Settings* settings = world().attached<Settings>();
+    if (world().backKeyDown() && !(settings && settings->stayInApp)) world().quit();
 }
 
 }  // namespace ll

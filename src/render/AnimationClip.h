@@ -6,12 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "content/JsonValue.h"
-
 namespace ll {
 
 class Animator;
-class Diagnostics;
 
 // How a keyframe moves on to the next one.
 enum class Ease { Linear, EaseIn, EaseOut, EaseInOut, Spring, Bounce, Hold };
@@ -71,6 +68,10 @@ struct AnimationClip {
     const AnimationClip* child(std::string_view name) const;
 };
 
+// Each channel's value at rest (no offset, scale 1, opacity 1), which a track starts from.
+inline constexpr std::array<float, AnimationClip::kChannels> kChannelRest{0.0f, 0.0f, 1.0f, 1.0f,
+                                                                          0.0f, 1.0f, 0.0f, 0.0f};
+
 // The clip time of a state at a normalized time: looping states wrap, others hold their end.
 float clipTime(float normalizedTime, bool loop);
 
@@ -83,11 +84,5 @@ Pose animatorPose(const Animator& animator);
 Pose childPose(const Animator& animator, std::string_view child);
 // Whether the current state, or the target of a transition under way, poses any child at all.
 bool posesChildren(const Animator& animator);
-
-// Reads a state's "clip" field: {"keys": [{"at", "x", "y", "scale", "rotation", "opacity",
-// "toCentre", "layer", "ease"}, ...], "children": {"NAME": {"keys": [...]}, ...}}; a child's track
-// has keys only. Faults name their place within `place`.
-std::shared_ptr<const AnimationClip> parseAnimationClip(const JsonValue& value, Diagnostics& faults,
-                                                        const std::string& place);
 
 }  // namespace ll

@@ -7,8 +7,6 @@
 
 namespace ll {
 
-class ComponentRegistry;
-
 // The base of the picture components: a look, and the text or picture file it shows.
 class Visual : public Component {
 public:
@@ -59,8 +57,5 @@ public:
 const Visual* asVisual(const Component* component);
 // Whether a component of the type is a Visual (a Shape, a Text or a Picture).
 bool isVisualTag(const ComponentTypeTag* tag);
-
-// Registers Shape, Text and Picture, and the parser of animator states' "clip" field.
-void registerRenderComponents(ComponentRegistry& registry);
 
 }  // namespace ll

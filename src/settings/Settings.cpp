@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/StrictJson.h"
+#include "json/StrictJson.h"
 
 namespace ll {
 

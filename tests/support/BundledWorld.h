@@ -12,7 +12,9 @@
 
 #include "content/SceneLoader.h"
 #include "host/World.h"
+#include "settings/Settings.h"
 #include "support/TestWorld.h"
+#include "registry/StandardRegistry.h"
 
 namespace ll::test {
 
@@ -22,6 +24,7 @@ class BundledWorld {
 public:
     explicit BundledWorld(WorldOptions options = {}, const std::string& content = LL_CONTENT)
         : registry(makeStandardRegistry()), scenes(content, registry), world(scenes, options) {
+        world.attach(settings);
         world.onError = [this](const std::string& e) { errors.push_back(e); };
     }
 
@@ -58,6 +61,7 @@ public:
 
     ComponentRegistry registry;
     ContentScenes scenes;
+    Settings settings;  // the parents' settings and the child's record, as a platform keeps them
     World world;
     std::vector<std::string> errors;
 };

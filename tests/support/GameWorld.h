@@ -60,7 +60,7 @@ public:
         return {};
     }
     int box(const std::string& item) {
-        const auto& played = world.settings().played;
+        const auto& played = settings.played;
         auto lesson = played.find("Shapes level");
         if (lesson == played.end()) return -1;
         auto b = lesson->second.boxes.find(item);

@@ -13,6 +13,8 @@
 
 #include "content/SceneLoader.h"
 #include "host/World.h"
+#include "settings/Settings.h"
+#include "registry/StandardRegistry.h"
 
 namespace ll::test {
 
@@ -60,6 +62,7 @@ class TestWorld {
 public:
     explicit TestWorld(WorldOptions options = {}, std::filesystem::path contentDir = LL_FIXTURES)
         : registry(makeStandardRegistry()), scenes(registry, std::move(contentDir)), world(scenes, options) {
+        world.attach(settings);
         world.trace().setSink([this](std::string_view line) { trace.emplace_back(line); });
         world.onError = [this](const std::string& e) { errors.push_back(e); };
     }
@@ -107,6 +110,7 @@ public:
 
     ComponentRegistry registry;
     TextScenes scenes;
+    Settings settings;  // the parents' settings and the child's record, as a platform keeps them
     World world;
     std::vector<std::string> trace;
     std::vector<std::string> errors;

@@ -1,4 +1,4 @@
-#include "content/JsonValue.h"
+#include "json/JsonValue.h"
 
 #include <algorithm>
 #include <cstring>

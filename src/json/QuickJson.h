@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "content/JsonValue.h"
+#include "json/JsonValue.h"
 
 namespace ll {
 

@@ -1,4 +1,4 @@
-#include "navigation/NavigationComponents.h"
+#include "registry/NavigationComponents.h"
 
 #include "content/ComponentRegistry.h"
 #include "content/SettingsReader.h"

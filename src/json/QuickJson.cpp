@@ -1,4 +1,4 @@
-#include "content/QuickJson.h"
+#include "json/QuickJson.h"
 
 #include <array>
 #include <bit>

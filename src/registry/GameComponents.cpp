@@ -1,4 +1,4 @@
-#include "game/GameComponents.h"
+#include "registry/GameComponents.h"
 
 #include "content/ComponentRegistry.h"
 #include "game/FindIt.h"

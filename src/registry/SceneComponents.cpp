@@ -1,4 +1,4 @@
-#include "scene/SceneComponents.h"
+#include "registry/SceneComponents.h"
 
 #include "content/ComponentRegistry.h"
 #include "content/SettingsReader.h"

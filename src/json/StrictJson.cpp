@@ -1,8 +1,8 @@
-#include "content/StrictJson.h"
+#include "json/StrictJson.h"
 
 #include <vector>
 
-#include "content/QuickJson.h"
+#include "json/QuickJson.h"
 #include "host/Diagnostics.h"
 
 namespace ll {

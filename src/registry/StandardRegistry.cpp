@@ -1,9 +1,10 @@
-#include "content/ComponentRegistry.h"
-#include "game/GameComponents.h"
-#include "lesson/LessonComponents.h"
-#include "navigation/NavigationComponents.h"
-#include "render/Visual.h"
-#include "scene/SceneComponents.h"
+#include "registry/StandardRegistry.h"
+
+#include "registry/GameComponents.h"
+#include "registry/LessonComponents.h"
+#include "registry/NavigationComponents.h"
+#include "registry/RenderComponents.h"
+#include "registry/SceneComponents.h"
 
 namespace ll {
 

@@ -1,4 +1,4 @@
-#include "lesson/LessonComponents.h"
+#include "registry/LessonComponents.h"
 
 #include "content/ComponentRegistry.h"
 #include "lesson/AlphabetLesson.h"

@@ -1,4 +1,4 @@
-#include "render/CairoRenderer.h"
+#include "CairoRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "content/SceneFileReader.h"
-#include "render/PictureFile.h"
+#include "content/PictureFile.h"
 #include "render/ShapePath.h"
 #include "render/Stage.h"
 

@@ -1,4 +1,4 @@
-#include "render/PictureFile.h"
+#include "content/PictureFile.h"
 
 #include <cstdint>
 #include <string_view>

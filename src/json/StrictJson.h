@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/JsonValue.h"
+#include "json/JsonValue.h"
 
 namespace ll {
 
