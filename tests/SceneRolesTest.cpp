@@ -123,5 +123,25 @@ TEST(LessonController, InactiveItemsAndButtonsTakeNoPart) {
     EXPECT_EQ(c.songIterator(), 2);
 }
 
+// An inactive spare Play button before the real one: the controller's lookup passes over it, so the
+// close-up hides the real Play and never touches the spare.
+TEST(LessonController, AnInactiveSpareBeforeTheRealPlayButtonIsPassedOver) {
+    test::LessonWorld t;
+    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](json& j) {
+                   json& canvas = child(j["objects"][1], "Canvas");
+                   json spare = child(canvas, "Play");
+                   spare["name"] = "SparePlay";
+                   spare["active"] = false;
+                   canvas["children"].insert(canvas["children"].begin(), spare);
+               }));
+    t.start("ABC Level");
+    ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    t.tap("SelectA");
+    EXPECT_EQ(t.object("Level/Canvas/Play").transform().scale.x, 0.0f);
+    EXPECT_FALSE(t.component<Button>("Level/Canvas/Play").enabled());
+    EXPECT_EQ(t.object("Level/Canvas/SparePlay").transform().scale.x, 1.0f);
+    EXPECT_EQ(t.count({"SparePlay"}), 0u);
+}
+
 }  // namespace
 }  // namespace ll
