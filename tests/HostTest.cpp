@@ -10,6 +10,8 @@
 #include <cmath>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "host/Animator.h"
 #include "host/AudioSource.h"
 #include "host/Button.h"
@@ -373,6 +375,48 @@ INSTANTIATE_TEST_SUITE_P(Delays, BackgroundLoad,
                                     std::to_string(info.param.requestFrame);
                          });
 
+// A load at once and a background load asked for in one frame, in either order: the scene to load
+// at once comes first, at the next frame; the background one is still pending and replaces it at
+// the first frame after that in which it is ready.
+TEST(Loading, AtOnceAndInTheBackgroundInOneFrameEachReplaceTheSceneAtOnceFirst) {
+    struct Case {
+        bool atOnceFirst;
+        double delay;
+        int backgroundFrame;
+    };
+    for (const Case& c : {Case{true, 0.0, 5}, Case{false, 0.0, 5}, Case{true, 0.5, 33}, Case{false, 0.5, 33}}) {
+        SCOPED_TRACE(std::string(c.atOnceFirst ? "at once first" : "background first") + ", a load of " +
+                     std::to_string(c.delay) + " s");
+        WorldOptions options;
+        options.backgroundLoadDelay = c.delay;
+        TestWorld t(options);
+        ProbeHub hub;
+        hub.install(t.registry);
+        t.addScene("Menu", kMenu);
+        t.addScene("Lesson", kLesson);
+        t.addScene("Other", R"({"scene": "Other", "objects": [{"name": "O", "components": [{"type": "Probe"}]}]})");
+        t.start("Menu");
+        hub.update["M"] = [&c](Probe& p) {
+            if (p.world().frame() != 3) return;
+            if (c.atOnceFirst) p.world().loadSceneNow("Lesson");
+            p.world().loadSceneInBackground("Other");
+            if (!c.atOnceFirst) p.world().loadSceneNow("Lesson");
+        };
+        t.frames(c.backgroundFrame + 5);
+        ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+        EXPECT_EQ(t.world.sceneName(), "Other");
+        EXPECT_FALSE(t.world.loadPending());
+        std::vector<std::string> changes;  // "FRAME NAME" of every scene change
+        for (const std::string& line : t.traceWith({"\"ev\":\"scene\""})) {
+            const nlohmann::json j = nlohmann::json::parse(line);
+            changes.push_back(std::to_string(j["frame"].get<int>()) + " " + j["name"].get<std::string>());
+        }
+        EXPECT_EQ(changes, (std::vector<std::string>{"0 Menu", "4 Lesson", std::to_string(c.backgroundFrame) + " Other"}));
+        EXPECT_TRUE(hub.has(std::to_string(c.backgroundFrame - 1) + " L Update"));
+        EXPECT_TRUE(hub.has(std::to_string(c.backgroundFrame) + " O Awake"));
+    }
+}
+
 TEST(Loading, ASceneThatFailsLeavesTheRunningOneAndReportsTheFault) {
     for (bool background : {false, true}) {
         SCOPED_TRACE(background ? "background" : "at once");
@@ -529,6 +573,52 @@ TEST(Quit, EndsTheRunOnceAndIsTraced) {
     EXPECT_TRUE(t.world.quitRequested());
     EXPECT_EQ(t.world.frame(), 3);
     EXPECT_EQ(t.traceWith({"\"quit\""}), (std::vector<std::string>{R"({"t":0.050,"frame":3,"ev":"quit"})"}));
+}
+
+// Quitting in a frame where more is due: the hooks after the one that quits, two timed routines
+// whose waits end then, and a destroy asked for earlier in the frame. Whether a frame hook or the
+// first routine quits, nothing of that frame runs after it, and the trace ends with the quit.
+TEST(Quit, NothingRunsOrIsTracedAfterItInItsOwnFrame) {
+    for (bool routineQuits : {false, true}) {
+        SCOPED_TRACE(routineQuits ? "a routine quits" : "a frame hook quits");
+        TestWorld t;
+        ProbeHub hub;
+        hub.install(t.registry);
+        t.addScene("S", R"({"scene": "S", "controllers": {"c": {"states": [{"name": "A", "length": 1, "loop": true},
+                                                                          {"name": "B", "length": 1}]}},
+          "objects": [{"name": "P", "components": [{"type": "Probe"}]},
+                      {"name": "Late", "components": [{"type": "Probe"}]},
+                      {"name": "Anim", "components": [{"type": "Animator", "controller": "c"}]},
+                      {"name": "Doomed"}]})");
+        hub.start["P"] = [&](Probe& p) {
+            p.StartRoutine(waitThen(0.5, [&p, routineQuits] {  // due in frame 30
+                p.note("first routine");
+                p.world().findObject("Anim")->get<Animator>()->Play("B");
+                if (routineQuits) p.world().quit();
+            }));
+            p.StartRoutine(waitThen(0.5, [&p] {
+                p.note("second routine");
+                p.world().findObject("Anim")->get<Animator>()->Play("A");
+            }));
+        };
+        hub.update["P"] = [routineQuits](Probe& p) {
+            if (!routineQuits && p.world().frame() == 30) p.world().quit();
+        };
+        hub.update["Late"] = [](Probe& p) {
+            if (p.world().frame() == 30) p.world().destroy(*p.world().findObject("Doomed"));
+        };
+        t.start("S");
+        ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+        t.frames(40);
+        EXPECT_EQ(t.world.frame(), 30);
+        EXPECT_EQ(hub.frame(30), routineQuits ? (std::vector<std::string>{"30 P Update", "30 Late Update",
+                                                                          "30 P first routine"})
+                                              : (std::vector<std::string>{"30 P Update"}));
+        ASSERT_FALSE(t.trace.empty());
+        EXPECT_EQ(t.trace.back(), R"({"t":0.500,"frame":30,"ev":"quit"})");
+        EXPECT_EQ(t.traceWith({"\"destroy\""}).size(), 0u);
+        EXPECT_EQ(t.traceWith({"\"play\""}).size(), routineQuits ? 1u : 0u);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
