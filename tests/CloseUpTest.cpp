@@ -186,6 +186,44 @@ TEST(CloseUp, NoCurrentItemMeansNoCue) {
     }
 }
 
+// The zoom-in's cues, once fired, keep their keys: a zoom-in that loops, or one played again while
+// the keys are recorded, brings neither its Begining cue (the plane fades in) nor its End cue (the
+// example fades in) a second time. Once the key list is cleared, both fire at the next poll, their
+// conditions holding.
+TEST(CloseUp, AZoomInThatLoopsOrIsEnteredAgainCuesNoMoreUntilItsKeysAreCleared) {
+    for (bool looping : {false, true}) {
+        SCOPED_TRACE(looping ? "a looping zoom-in" : "the zoom-in played again");
+        test::LessonWorld t;
+        if (looping)
+            t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](nlohmann::json& j) {
+                           for (nlohmann::json& state : j["controllers"]["item"]["states"])
+                               if (state["name"] == "ZoomIn5050") state["loop"] = true;
+                       }));
+        t.start("ABC Level");
+        ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+        const long from = t.now() + 1;
+        t.tap("SelectA");
+        t.frames(40);
+        ASSERT_EQ(t.firstFrame({"Models/A/Apple", "Example FadeIn"}), from + 32);
+        Animator& a = t.component<Animator>("Level/Models/A");
+        if (!looping) {
+            a.Play("New State");
+            t.frames(1);
+            a.Play("ZoomIn5050");  // from 0 again: past 0.8 once more 32 frames later
+        }
+        t.frames(130);  // a looping zoom-in of 40 frames goes round three times more
+        ASSERT_TRUE(a.IsCurrentState("ZoomIn5050"));
+        EXPECT_EQ(t.count({"\"play\"", "Level/Plane", "FadeIn"}), 1u);
+        EXPECT_EQ(t.count({"\"play\"", "Models/A/Apple", "Example FadeIn"}), 1u);
+
+        t.component<EnglishAlphaModels>("Level/Models").ResetLetterAnimationFunctionKeyList();
+        t.frames(1);
+        const Effects e = t.effects(t.now());
+        EXPECT_NE(std::find(e.begin(), e.end(), "play Plane FadeIn"), e.end());
+        EXPECT_NE(std::find(e.begin(), e.end(), "play Models/A/Apple Example FadeIn"), e.end());
+    }
+}
+
 // The back key in a frame where a cue fires: the cue's effects come first, then the load of the menu,
 // since every member polls the back key after its poll groups. The cues: the close-up's zoom-in end,
 // which turns the music down, and the sing-along's zoom-in end, which starts the first item's song.

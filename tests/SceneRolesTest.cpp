@@ -123,6 +123,21 @@ TEST(LessonController, InactiveItemsAndButtonsTakeNoPart) {
     EXPECT_EQ(c.songIterator(), 2);
 }
 
+// Before any close-up or sing-along there is no current item: StopAllAnimations, which spares the
+// current item, stops every item.
+TEST(LessonController, StopAllAnimationsWithNoCurrentItemStopsEveryItem) {
+    test::LessonWorld t;
+    t.start("ABC Level");
+    auto& c = t.component<EnglishAlphaModels>("Level/Models");
+    ASSERT_EQ(c.CurrentLetter(), nullptr);
+    const std::size_t before = t.trace.size();
+    c.StopAllAnimations();
+    std::vector<std::string> effects;
+    for (std::size_t i = before; i < t.trace.size(); ++i) effects.push_back(test::LessonWorld::effect(t.trace[i]));
+    EXPECT_EQ(effects, (std::vector<std::string>{"play Models/A StopIdle", "play Models/B StopIdle",
+                                                 "play Models/C StopIdle"}));
+}
+
 // An inactive spare Play button before the real one: the controller's lookup passes over it, so the
 // close-up hides the real Play and never touches the spare.
 TEST(LessonController, AnInactiveSpareBeforeTheRealPlayButtonIsPassedOver) {
