@@ -186,35 +186,84 @@ TEST(CloseUp, NoCurrentItemMeansNoCue) {
     }
 }
 
+// The zoom-in's cues, once fired, keep their keys: a zoom-in that loops, or one played again while
+// the keys are recorded, brings neither its Begining cue (the plane fades in) nor its End cue (the
+// example fades in) a second time. Once the key list is cleared, both fire at the next poll, their
+// conditions holding.
+TEST(CloseUp, AZoomInThatLoopsOrIsEnteredAgainCuesNoMoreUntilItsKeysAreCleared) {
+    for (bool looping : {false, true}) {
+        SCOPED_TRACE(looping ? "a looping zoom-in" : "the zoom-in played again");
+        test::LessonWorld t;
+        if (looping)
+            t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](nlohmann::json& j) {
+                           for (nlohmann::json& state : j["controllers"]["item"]["states"])
+                               if (state["name"] == "ZoomIn5050") state["loop"] = true;
+                       }));
+        t.start("ABC Level");
+        ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+        const long from = t.now() + 1;
+        t.tap("SelectA");
+        t.frames(40);
+        ASSERT_EQ(t.firstFrame({"Models/A/Apple", "Example FadeIn"}), from + 32);
+        Animator& a = t.component<Animator>("Level/Models/A");
+        if (!looping) {
+            a.Play("New State");
+            t.frames(1);
+            a.Play("ZoomIn5050");  // from 0 again: past 0.8 once more 32 frames later
+        }
+        t.frames(130);  // a looping zoom-in of 40 frames goes round three times more
+        ASSERT_TRUE(a.IsCurrentState("ZoomIn5050"));
+        EXPECT_EQ(t.count({"\"play\"", "Level/Plane", "FadeIn"}), 1u);
+        EXPECT_EQ(t.count({"\"play\"", "Models/A/Apple", "Example FadeIn"}), 1u);
+
+        t.component<EnglishAlphaModels>("Level/Models").ResetLetterAnimationFunctionKeyList();
+        t.frames(1);
+        const Effects e = t.effects(t.now());
+        EXPECT_NE(std::find(e.begin(), e.end(), "play Plane FadeIn"), e.end());
+        EXPECT_NE(std::find(e.begin(), e.end(), "play Models/A/Apple Example FadeIn"), e.end());
+    }
+}
+
 // The back key in a frame where a cue fires: the cue's effects come first, then the load of the menu,
-// since every member polls the back key after its poll groups.
+// since every member polls the back key after its poll groups. The cues: the close-up's zoom-in end,
+// which turns the music down, and the sing-along's zoom-in end, which starts the first item's song.
 TEST(CloseUp, TheBackKeyIsPolledAfterThePollGroups) {
     struct Case {
         const char* scene;
-        const char* select;
+        const char* tap;
+        std::string cue;  // the cue's effect
     };
-    for (const Case& c : {Case{"ABC Level", "SelectA"}, Case{"123 level", "SelectOne"},
-                          Case{"Shapes level", "SelectCircle"}, Case{"Colors level", "SelectRed"}}) {
-        SCOPED_TRACE(c.scene);
-        long cue = -1;  // the frame of the zoom-in's end cue, which turns the music down
+    for (const Case& c : {Case{"ABC Level", "SelectA", "volume Music 0.1"},
+                          Case{"123 level", "SelectOne", "volume Music 0.1"},
+                          Case{"Shapes level", "SelectCircle", "volume Music 0.1"},
+                          Case{"Colors level", "SelectRed", "volume Music 0.1"},
+                          Case{"ABC Level", "Play", "audio Models/A/Song on"},
+                          Case{"123 level", "Play", "audio Models/One/Song on"},
+                          Case{"Shapes level", "Play", "audio Models/Circle/Song on"},
+                          Case{"Colors level", "Play", "audio Models/Red/Song on"}}) {
+        SCOPED_TRACE(std::string(c.scene) + ", " + c.tap);
+        long cue = -1;  // the frame of the cue, after the frame of the tap
         {
             test::LessonWorld t;
             t.start(c.scene);
-            t.tap(c.select);
+            t.tap(c.tap);
             t.frames(60);
-            cue = t.firstFrame({"\"volume\"", "Music", "0.1"});
+            for (long f = 2; f <= t.now() && cue < 0; ++f) {
+                const Effects e = t.effects(f);
+                if (std::find(e.begin(), e.end(), c.cue) != e.end()) cue = f;
+            }
             ASSERT_GT(cue, 1);
         }
         test::LessonWorld t;
         t.start(c.scene);
-        t.tap(c.select);
+        t.tap(c.tap);
         t.frames(static_cast<int>(cue - 2));
         t.back();
         ASSERT_EQ(t.now(), cue);
         const Effects e = t.effects(cue);
         ASSERT_GE(e.size(), 3u);
         EXPECT_EQ(e.front(), "back");
-        EXPECT_NE(std::find(e.begin() + 1, e.end() - 1, "volume Music 0.1"), e.end() - 1) << "the cue fired";
+        EXPECT_NE(std::find(e.begin() + 1, e.end() - 1, c.cue), e.end() - 1) << "the cue fired";
         EXPECT_EQ(e.back(), "load Main Menu now");
     }
 }

@@ -128,6 +128,24 @@ TEST(FindIt, AMissWigglesTheTappedItemAndSaysItsNameThenAsksAgainAndTwoMissesMak
     EXPECT_EQ(t.count({"\"ev\":\"answer\"", "\"right\":false"}), 3u);
 }
 
+// A miss sends the asked item back to box 0 from whatever box it stood in; the item tapped by
+// mistake keeps its own box.
+TEST(FindIt, AMissPutsTheAskedItemInBoxZeroFromAnyBox) {
+    for (int from : {1, 2, 3}) {
+        SCOPED_TRACE("every item in box " + std::to_string(from));
+        GameWorld t;
+        for (const auto& item : t.object(kModels).children())
+            t.world.settings().played["Shapes level"].boxes[item->name()] = from;
+        t.startRound();
+        ASSERT_TRUE(t.runUntilPhase(Phase::Waiting));
+        const std::string asked = t.object(t.asked()).name();
+        const std::string other = t.object(t.otherThan(t.asked())).name();
+        t.answerWrong();
+        EXPECT_EQ(t.box(asked), 0);
+        EXPECT_EQ(t.box(other), from);
+    }
+}
+
 TEST(FindIt, ATapDuringASoundOfTheRoundIsHeldAndTheFirstOneAnswersWhenItEnds) {
     GameWorld t;
     t.startRound();
@@ -229,6 +247,26 @@ TEST(FindIt, ALessonOfThreeItemsAsksThreeQuestions) {
     expectOverviewRestored(t);
 }
 
+// Circle in box 0, Square in box 3: found at the first question, Circle moves up to box 1, still
+// the lowest, yet the second question asks for Square, whatever the seed.
+TEST(FindIt, ALessonOfTwoItemsNeverAsksTheSameItemTwiceInARow) {
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        WorldOptions o = test::lessonOptions();
+        o.seed = seed;
+        GameWorld t(test::gameFixtureWith(2), o);
+        t.world.settings().played["Shapes level"].boxes = {{"Circle", 0}, {"Square", 3}};
+        t.startRound();
+        ASSERT_EQ(t.game().questions(), 2);
+        std::vector<std::string> asked;
+        for (int q = 0; q < 2 && t.runUntilPhase(Phase::Waiting); ++q) {
+            asked.push_back(t.object(t.asked()).name());
+            t.tap(t.asked());
+        }
+        EXPECT_EQ(asked, (std::vector<std::string>{"Circle", "Square"}));
+    }
+}
+
 TEST(FindIt, RoundsAreOnlyStartedFromTheOverview) {
     {  // Play first in a frame: the sing-along wins and the game button is hidden with Play
         GameWorld t;
@@ -266,6 +304,8 @@ TEST(FindItDraw, TakesTheLowestBoxNeverThePreviousItemAndRepeatsWithItsSeed) {
     drawn.clear();
     for (int i = 0; i < 200; ++i) drawn.insert(drawItem({2, 0, 2, 1, 1}, 1, random));
     EXPECT_EQ(drawn, (std::set<std::size_t>{3, 4}));
+    // Of two items, the other one, even from a higher box.
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(drawItem({0, 3}, 0, random), 1u);
     // A single item is asked again: there is no other.
     EXPECT_EQ(drawItem({2}, 0, random), 0u);
     // The same seed, the same draws.

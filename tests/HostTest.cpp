@@ -1,6 +1,6 @@
 // The frame of the engine layer: its order, lifetime and deferred destroys, safe references, keeping
-// objects across loads, scene loading at once and in the background, timed routines, the back key
-// and quitting, and determinism of the trace.
+// objects across loads, timed routines, the back key and quitting, and determinism of the trace.
+// Scene loading is in SceneLoadingTest.cpp.
 
 #include <gtest/gtest.h>
 
@@ -298,123 +298,6 @@ TEST(KeepAcrossLoads, AKeptObjectOutlivesTheSceneWithoutRestarting) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Loading
-
-constexpr const char* kMenu = R"({"scene": "Menu", "objects": [{"name": "M", "components": [{"type": "Probe"}]}]})";
-constexpr const char* kLesson = R"({"scene": "Lesson", "objects": [{"name": "L", "components": [{"type": "Probe"}]}]})";
-
-TEST(Loading, AtOnceReplacesTheSceneAtTheNextFrame) {
-    TestWorld t;
-    ProbeHub hub;
-    hub.install(t.registry);
-    t.addScene("Menu", kMenu);
-    t.addScene("Lesson", kLesson);
-    t.start("Menu");
-    hub.update["M"] = [](Probe& p) {
-        if (p.world().frame() == 3) p.world().loadSceneNow("Lesson");
-    };
-    t.frames(3);
-    EXPECT_EQ(t.world.sceneName(), "Menu");  // the rest of frame 3 still runs the old scene
-    t.frames(1);
-    EXPECT_EQ(t.world.sceneName(), "Lesson");
-    EXPECT_EQ(t.traceWith({"\"load\""}),
-              (std::vector<std::string>{R"({"t":0.000,"frame":0,"ev":"load","name":"Menu","mode":"now"})",
-                                        R"({"t":0.050,"frame":3,"ev":"load","name":"Lesson","mode":"now"})"}));
-    EXPECT_EQ(t.traceWith({"\"scene\""}).back(), R"({"t":0.067,"frame":4,"ev":"scene","name":"Lesson"})");
-    EXPECT_EQ(hub.frame(4), (std::vector<std::string>{"4 L Awake", "4 L Start", "4 L Update"}));
-}
-
-struct BackgroundCase {
-    double delay;
-    int requestFrame;
-    const char* requestTime;
-    int replacedFrame;
-};
-void PrintTo(const BackgroundCase& c, std::ostream* os) {
-    *os << "a load of " << c.delay << " s asked in frame " << c.requestFrame << " replaces the scene in frame "
-        << c.replacedFrame;
-}
-
-class BackgroundLoad : public ::testing::TestWithParam<BackgroundCase> {};
-
-TEST_P(BackgroundLoad, ReplacesAtTheFirstFrameBoundaryAfterReady) {
-    const BackgroundCase c = GetParam();
-    WorldOptions options;
-    options.backgroundLoadDelay = c.delay;
-    TestWorld t(options);
-    ProbeHub hub;
-    hub.install(t.registry);
-    t.addScene("Menu", kMenu);
-    t.addScene("Lesson", kLesson);
-    t.start("Menu");
-    hub.update["M"] = [&](Probe& p) {
-        if (p.world().frame() == c.requestFrame) p.world().loadSceneInBackground("Lesson");
-    };
-    t.frames(c.replacedFrame - 1);
-    EXPECT_EQ(t.world.sceneName(), "Menu");
-    EXPECT_TRUE(t.world.loadPending());
-    EXPECT_TRUE(hub.has(std::to_string(c.replacedFrame - 1) + " M Update"));
-    t.frames(1);
-    EXPECT_EQ(t.world.sceneName(), "Lesson");
-    EXPECT_FALSE(t.world.loadPending());
-    EXPECT_EQ(t.traceWith({"\"load\""}).back(), "{\"t\":" + std::string(c.requestTime) +
-                                                    ",\"frame\":" + std::to_string(c.requestFrame) +
-                                                    ",\"ev\":\"load\",\"name\":\"Lesson\",\"mode\":\"background\"}");
-    EXPECT_NE(t.traceWith({"\"scene\"", "\"frame\":" + std::to_string(c.replacedFrame) + ","}).size(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Delays, BackgroundLoad,
-                         ::testing::Values(BackgroundCase{0.0, 5, "0.083", 6},    // ready at once: the next frame
-                                           BackgroundCase{0.5, 5, "0.083", 35},   // 5/60 + 0.5 s = frame 35 exactly
-                                           BackgroundCase{0.51, 5, "0.083", 36},  // just after frame 35
-                                           BackgroundCase{1.0, 1, "0.017", 61}),
-                         [](const auto& info) {
-                             return "Delay" + std::to_string(static_cast<int>(info.param.delay * 1000)) + "msFromFrame" +
-                                    std::to_string(info.param.requestFrame);
-                         });
-
-TEST(Loading, ASceneThatFailsLeavesTheRunningOneAndReportsTheFault) {
-    for (bool background : {false, true}) {
-        SCOPED_TRACE(background ? "background" : "at once");
-        TestWorld t;
-        ProbeHub hub;
-        hub.install(t.registry);
-        t.addScene("Menu", kMenu);
-        t.addScene("Broken", R"({"scene": "Broken", "objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
-        t.start("Menu");
-        Ref<Object> m = &t.object("M");
-        if (background)
-            t.world.loadSceneInBackground("Broken");
-        else
-            t.world.loadSceneNow("Broken");
-        t.world.loadSceneNow("Missing");
-        t.frames(3);
-        EXPECT_EQ(t.world.sceneName(), "Menu");
-        EXPECT_TRUE(m);
-        EXPECT_FALSE(t.world.loadPending());
-        EXPECT_TRUE(hub.has("3 M Update"));
-        EXPECT_EQ(t.errors, (std::vector<std::string>{"Broken.json: X: unknown component type 'Nope'",
-                                                      "scenes: Missing: no scene of that name"}));
-    }
-}
-
-// A flood of requests in one frame (a script of thousands of taps on one button) holds at most a
-// bounded number of built scenes; the rest are reported and dropped, and the app goes on.
-TEST(Loading, TheQueueOfBackgroundLoadsIsBounded) {
-    TestWorld t;
-    ProbeHub hub;
-    hub.install(t.registry);
-    t.addScene("Menu", kMenu);
-    t.start("Menu");
-    for (int i = 0; i < 1000; ++i) t.world.loadSceneInBackground("Menu");
-    ASSERT_EQ(t.errors.size(), 1000 - World::kMaxBackgroundLoads);
-    EXPECT_EQ(t.errors.front(), "scenes: Menu: 64 scenes are loading already; this load is dropped");
-    t.frames(int(World::kMaxBackgroundLoads) + 1);
-    EXPECT_FALSE(t.world.loadPending());
-    EXPECT_EQ(t.world.sceneName(), "Menu");
-}
-
-// ---------------------------------------------------------------------------------------------
 // Timed routines
 
 struct WaitCase {
@@ -529,6 +412,52 @@ TEST(Quit, EndsTheRunOnceAndIsTraced) {
     EXPECT_TRUE(t.world.quitRequested());
     EXPECT_EQ(t.world.frame(), 3);
     EXPECT_EQ(t.traceWith({"\"quit\""}), (std::vector<std::string>{R"({"t":0.050,"frame":3,"ev":"quit"})"}));
+}
+
+// Quitting in a frame where more is due: the hooks after the one that quits, two timed routines
+// whose waits end then, and a destroy asked for earlier in the frame. Whether a frame hook or the
+// first routine quits, nothing of that frame runs after it, and the trace ends with the quit.
+TEST(Quit, NothingRunsOrIsTracedAfterItInItsOwnFrame) {
+    for (bool routineQuits : {false, true}) {
+        SCOPED_TRACE(routineQuits ? "a routine quits" : "a frame hook quits");
+        TestWorld t;
+        ProbeHub hub;
+        hub.install(t.registry);
+        t.addScene("S", R"({"scene": "S", "controllers": {"c": {"states": [{"name": "A", "length": 1, "loop": true},
+                                                                          {"name": "B", "length": 1}]}},
+          "objects": [{"name": "P", "components": [{"type": "Probe"}]},
+                      {"name": "Late", "components": [{"type": "Probe"}]},
+                      {"name": "Anim", "components": [{"type": "Animator", "controller": "c"}]},
+                      {"name": "Doomed"}]})");
+        hub.start["P"] = [&](Probe& p) {
+            p.StartRoutine(waitThen(0.5, [&p, routineQuits] {  // due in frame 30
+                p.note("first routine");
+                p.world().findObject("Anim")->get<Animator>()->Play("B");
+                if (routineQuits) p.world().quit();
+            }));
+            p.StartRoutine(waitThen(0.5, [&p] {
+                p.note("second routine");
+                p.world().findObject("Anim")->get<Animator>()->Play("A");
+            }));
+        };
+        hub.update["P"] = [routineQuits](Probe& p) {
+            if (!routineQuits && p.world().frame() == 30) p.world().quit();
+        };
+        hub.update["Late"] = [](Probe& p) {
+            if (p.world().frame() == 30) p.world().destroy(*p.world().findObject("Doomed"));
+        };
+        t.start("S");
+        ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+        t.frames(40);
+        EXPECT_EQ(t.world.frame(), 30);
+        EXPECT_EQ(hub.frame(30), routineQuits ? (std::vector<std::string>{"30 P Update", "30 Late Update",
+                                                                          "30 P first routine"})
+                                              : (std::vector<std::string>{"30 P Update"}));
+        ASSERT_FALSE(t.trace.empty());
+        EXPECT_EQ(t.trace.back(), R"({"t":0.500,"frame":30,"ev":"quit"})");
+        EXPECT_EQ(t.traceWith({"\"destroy\""}).size(), 0u);
+        EXPECT_EQ(t.traceWith({"\"play\""}).size(), routineQuits ? 1u : 0u);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,12 +13,13 @@ namespace {
 
 using test::TestWorld;
 
-// Root carries Level and SongAudio; B is inactive, and so is A2.
+// Root carries Level and SongAudio; B is inactive, and so is A2, whose ExampleAudio comes before
+// C's in depth-first order.
 constexpr const char* kTree = R"({"scene": "S", "objects": [
   {"name": "Root", "components": [{"type": "Level"}, {"type": "SongAudio"}], "children": [
     {"name": "A", "components": [{"type": "SongAudio"}], "children": [
       {"name": "A1", "components": [{"type": "SongAudio"}, {"type": "Level"}]},
-      {"name": "A2", "active": false, "components": [{"type": "SongAudio"}]}]},
+      {"name": "A2", "active": false, "components": [{"type": "SongAudio"}, {"type": "ExampleAudio"}]}]},
     {"name": "B", "active": false, "components": [{"type": "SongAudio"}], "children": [
       {"name": "B1", "components": [{"type": "SongAudio"}, {"type": "Level"}]}]},
     {"name": "C", "components": [{"type": "ExampleAudio"}], "children": [
@@ -79,7 +80,7 @@ TEST(Lookup, FindsByRoleInOrderAmongActiveObjects) {
         {Kind::Subtree, "Root", "SongAudio", V{"Root"}},
         {Kind::Subtree, "Root/A", "Level", V{"Root/A/A1"}},
         {Kind::Subtree, "Root/C", "SongAudio", V{"Root/C/C1"}},
-        {Kind::Subtree, "Root", "ExampleAudio", V{"Root/C"}},
+        {Kind::Subtree, "Root", "ExampleAudio", V{"Root/C"}},  // past the inactive A2
         {Kind::Subtree, "Root/A/A1", "ExampleAudio", V{}},
         {Kind::Subtree, "Root/B", "SongAudio", V{}},     // inactive start
         {Kind::Subtree, "Root/B/B1", "SongAudio", V{}},  // inactive ancestor

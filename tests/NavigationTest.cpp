@@ -111,11 +111,9 @@ TEST(Navigation, WhileALessonLoadsFurtherLessonButtonsDoNothing) {
     }
 }
 
-// A menu whose overlay shows as it comes up: the menu's own timer hides it 3 s after the start, in
-// the frame whose time reaches 3 s, and not before.
-TEST(Navigation, TheMenuHidesAnOverlayShownAtItsStartAfterThreeSeconds) {
-    test::LessonWorld t;
-    t.addScene("Main Menu", test::editedFixture("lessons/menu.json", [](nlohmann::json& j) {
+// The menu fixture with its overlay shown as it comes up.
+std::string menuWithTheOverlayShown() {
+    return test::editedFixture("lessons/menu.json", [](nlohmann::json& j) {
         for (nlohmann::json& o : j["objects"])
             if (o["name"] == "Menu")
                 for (nlohmann::json& child : o["children"])
@@ -123,7 +121,14 @@ TEST(Navigation, TheMenuHidesAnOverlayShownAtItsStartAfterThreeSeconds) {
                         child["children"][0]["components"][1]["enabled"] = true;
                         child["children"][0]["children"][0]["components"][1]["enabled"] = true;
                     }
-    }));
+    });
+}
+
+// A menu whose overlay shows as it comes up: the menu's own timer hides it 3 s after the start, in
+// the frame whose time reaches 3 s, and not before.
+TEST(Navigation, TheMenuHidesAnOverlayShownAtItsStartAfterThreeSeconds) {
+    test::LessonWorld t;
+    t.addScene("Main Menu", menuWithTheOverlayShown());
     t.start("Main Menu");
     ASSERT_TRUE(t.component<Image>("Menu/Overlay/Loading").enabled());
     t.runUntil(5.0);
@@ -156,13 +161,24 @@ TEST(Navigation, PlaybackLoadsTheMenuAtOnceWithNoOverlay) {
     EXPECT_EQ(t.count({"\"image\"", "Overlay"}), 0u);
 }
 
+// The back key in the menu ends the app: in any frame, and in frame 192 (3 s), where the menu's
+// routine is due to hide the overlay. Quitting comes first; the routine never runs, and nothing is
+// traced after the quit.
 TEST(Navigation, TheBackKeyInTheMenuEndsTheApp) {
-    test::LessonWorld t;
-    t.start("Main Menu");
-    t.frames(3);
-    t.back();
-    EXPECT_TRUE(t.world.quitRequested());
-    EXPECT_EQ(t.effects(t.now()), (Effects{"back", "quit"}));
+    for (long frame : {4, 192}) {
+        SCOPED_TRACE("the back key in frame " + std::to_string(frame));
+        test::LessonWorld t;
+        t.addScene("Main Menu", menuWithTheOverlayShown());
+        t.start("Main Menu");
+        t.frames(static_cast<int>(frame - 1));
+        t.back();
+        ASSERT_EQ(t.now(), frame);
+        EXPECT_TRUE(t.world.quitRequested());
+        EXPECT_EQ(t.effects(frame), (Effects{"back", "quit"}));
+        t.frames(10);
+        EXPECT_EQ(test::LessonWorld::effect(t.trace.back()), "quit");
+        EXPECT_TRUE(t.component<Image>("Menu/Overlay/Loading").enabled());
+    }
 }
 
 TEST(Navigation, MenuAndLessonsKeepOneMusicHolderPlayingThroughout) {

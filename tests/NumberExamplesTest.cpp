@@ -115,6 +115,20 @@ TEST(NumberExamples, ExamplesAreTakenFromTheNumberInCloseUpOnly) {
     EXPECT_EQ(t.count({"Models/Two/Dots/Dot", "Example FadeOut"}), 2u) << "every example of the number fades out";
 }
 
+// The voice's cue starts the example sequence and with it the example poll group, which runs in
+// that same frame: an example already past 0.8 of its fade-in (all faded in at once, by the scene-bound
+// StartExampleFadeInAll) has its cue then, switching the voice off and its own sound on.
+TEST(NumberExamples, TheExamplePollGroupRunsInTheFrameTheVoiceCueStartsIt) {
+    test::LessonWorld t;
+    t.start("123 level");
+    const long from = t.now() + 1;
+    t.tap("SelectOne");
+    t.component<NumberModels>("Level/Models").StartExampleFadeInAll();
+    t.frames(80);
+    EXPECT_EQ(t.effects(from + 64), (Effects{"play Models/One/Dot Example FadeIn", "audio Models/One/Voice off disabled",
+                                             "audio Models/One/Dot/DotSound on"}));
+}
+
 TEST(NumberExamples, ANumberWithoutExamplesShowsTheButtonAtItsVoiceCueAndHangsTheSecondTime) {
     test::LessonWorld t;
     t.start("123 level");

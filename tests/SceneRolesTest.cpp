@@ -123,5 +123,40 @@ TEST(LessonController, InactiveItemsAndButtonsTakeNoPart) {
     EXPECT_EQ(c.songIterator(), 2);
 }
 
+// Before any close-up or sing-along there is no current item: StopAllAnimations, which spares the
+// current item, stops every item.
+TEST(LessonController, StopAllAnimationsWithNoCurrentItemStopsEveryItem) {
+    test::LessonWorld t;
+    t.start("ABC Level");
+    auto& c = t.component<EnglishAlphaModels>("Level/Models");
+    ASSERT_EQ(c.CurrentLetter(), nullptr);
+    const std::size_t before = t.trace.size();
+    c.StopAllAnimations();
+    std::vector<std::string> effects;
+    for (std::size_t i = before; i < t.trace.size(); ++i) effects.push_back(test::LessonWorld::effect(t.trace[i]));
+    EXPECT_EQ(effects, (std::vector<std::string>{"play Models/A StopIdle", "play Models/B StopIdle",
+                                                 "play Models/C StopIdle"}));
+}
+
+// An inactive spare Play button before the real one: the controller's lookup passes over it, so the
+// close-up hides the real Play and never touches the spare.
+TEST(LessonController, AnInactiveSpareBeforeTheRealPlayButtonIsPassedOver) {
+    test::LessonWorld t;
+    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](json& j) {
+                   json& canvas = child(j["objects"][1], "Canvas");
+                   json spare = child(canvas, "Play");
+                   spare["name"] = "SparePlay";
+                   spare["active"] = false;
+                   canvas["children"].insert(canvas["children"].begin(), spare);
+               }));
+    t.start("ABC Level");
+    ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    t.tap("SelectA");
+    EXPECT_EQ(t.object("Level/Canvas/Play").transform().scale.x, 0.0f);
+    EXPECT_FALSE(t.component<Button>("Level/Canvas/Play").enabled());
+    EXPECT_EQ(t.object("Level/Canvas/SparePlay").transform().scale.x, 1.0f);
+    EXPECT_EQ(t.count({"SparePlay"}), 0u);
+}
+
 }  // namespace
 }  // namespace ll

@@ -62,33 +62,41 @@ TEST(SingAlong, EveryItemSingsInOrderAndTheSceneIsRestoredAtTheEnd) {
     EXPECT_EQ(milestones(t.effectsFrom(again, t.now())), milestones(t.effectsFrom(1, 289)));
 }
 
+// Stop while A's song plays: before the song's cue (frame 50), and during A's zoom-out, which
+// that cue began at frame 65 (frame 82), when the cue's key is recorded and the song still plays.
+// Either way Stop leaves no key behind, so the next sing-along runs through.
 TEST(SingAlong, StopWhileASongPlaysThenPlayAgainRunsThrough) {
-    test::LessonWorld t;
-    t.start("ABC Level");
-    t.tap("Play");
-    t.frames(48);  // A sings since frame 33
-    t.tap("Stop");
-    const long stop = t.now();
-    EXPECT_EQ(t.effects(stop), (Effects{"tap Canvas/Stop ok", "play Models/A New State", "play Models/B New State",
-                                        "play Models/C New State", "audio Models/A/Song off disabled",
-                                        "volume Music 1", "scale Canvas/Stop 0", "button Canvas/Stop off",
-                                        "image Canvas/Stop off", "scale Canvas/Play 1", "button Canvas/Play on",
-                                        "image Canvas/Play on", "button Canvas/Back on", "button Canvas/SelectA on",
-                                        "button Canvas/SelectB on", "button Canvas/SelectC on"}));
-    t.frames(100);
-    EXPECT_EQ(t.effectsFrom(stop + 1, t.now()), Effects{});
-    auto& c = t.component<EnglishAlphaModels>("Level/Models");
-    EXPECT_TRUE(c.animationKeys().empty()) << "Stop clears the keys that would block the next sing-along";
-    EXPECT_TRUE(c.songKeys().empty());
+    for (int wait : {48, 80}) {
+        SCOPED_TRACE(wait == 48 ? "before the song's cue" : "during the zoom-out the song's cue began");
+        test::LessonWorld t;
+        t.start("ABC Level");
+        t.tap("Play");
+        t.frames(wait);  // A sings since frame 33
+        ASSERT_EQ(t.component<Animator>("Level/Models/A").currentState().name,
+                  wait == 48 ? "ZoomInMiddle" : "ZoomOutMiddle");
+        t.tap("Stop");
+        const long stop = t.now();
+        EXPECT_EQ(t.effects(stop), (Effects{"tap Canvas/Stop ok", "play Models/A New State", "play Models/B New State",
+                                            "play Models/C New State", "audio Models/A/Song off disabled",
+                                            "volume Music 1", "scale Canvas/Stop 0", "button Canvas/Stop off",
+                                            "image Canvas/Stop off", "scale Canvas/Play 1", "button Canvas/Play on",
+                                            "image Canvas/Play on", "button Canvas/Back on", "button Canvas/SelectA on",
+                                            "button Canvas/SelectB on", "button Canvas/SelectC on"}));
+        t.frames(100);
+        EXPECT_EQ(t.effectsFrom(stop + 1, t.now()), Effects{});
+        auto& c = t.component<EnglishAlphaModels>("Level/Models");
+        EXPECT_TRUE(c.animationKeys().empty()) << "Stop clears the keys that would block the next sing-along";
+        EXPECT_TRUE(c.songKeys().empty());
 
-    const long again = t.now() + 1;
-    t.tap("Play");
-    t.frames(300);
-    const Effects run = milestones(t.effectsFrom(again, t.now()));
-    ASSERT_EQ(run.size(), 14u) << "a sing-along of three items";
-    EXPECT_EQ(run[2], "+32 audio Models/A/Song on");
-    EXPECT_EQ(run.back(), "+288 volume Music 1");
-    EXPECT_EQ(c.songIterator(), 3);
+        const long again = t.now() + 1;
+        t.tap("Play");
+        t.frames(300);
+        const Effects run = milestones(t.effectsFrom(again, t.now()));
+        ASSERT_EQ(run.size(), 14u) << "a sing-along of three items";
+        EXPECT_EQ(run[2], "+32 audio Models/A/Song on");
+        EXPECT_EQ(run.back(), "+288 volume Music 1");
+        EXPECT_EQ(c.songIterator(), 3);
+    }
 }
 
 TEST(SingAlong, StopDuringAZoomInStartsNoSong) {

@@ -169,7 +169,7 @@ TEST(StrictJsonTest, SampleWithAByteSpoiledAnywhere) {
 }
 
 // Every JSON file the app reads: the quick reader takes each, and builds what the thorough one builds.
-TEST(StrictJsonTest, BundledFilesReadQuickly) {
+TEST(StrictJsonTest, TheQuickReaderTakesEveryBundledFileAndBuildsWhatTheThoroughOneBuilds) {
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(LL_CONTENT)) {
         if (entry.path().extension() != ".json") continue;
