@@ -135,7 +135,7 @@ TEST(FindIt, AMissPutsTheAskedItemInBoxZeroFromAnyBox) {
         SCOPED_TRACE("every item in box " + std::to_string(from));
         GameWorld t;
         for (const auto& item : t.object(kModels).children())
-            t.world.settings().played["Shapes level"].boxes[item->name()] = from;
+            t.settings.played["Shapes level"].boxes[item->name()] = from;
         t.startRound();
         ASSERT_TRUE(t.runUntilPhase(Phase::Waiting));
         const std::string asked = t.object(t.asked()).name();
@@ -255,7 +255,7 @@ TEST(FindIt, ALessonOfTwoItemsNeverAsksTheSameItemTwiceInARow) {
         WorldOptions o = test::lessonOptions();
         o.seed = seed;
         GameWorld t(test::gameFixtureWith(2), o);
-        t.world.settings().played["Shapes level"].boxes = {{"Circle", 0}, {"Square", 3}};
+        t.settings.played["Shapes level"].boxes = {{"Circle", 0}, {"Square", 3}};
         t.startRound();
         ASSERT_EQ(t.game().questions(), 2);
         std::vector<std::string> asked;
