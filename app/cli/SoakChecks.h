@@ -13,6 +13,7 @@
 #include "game/FindIt.h"
 #include "host/World.h"
 #include "scene/Letterscript.h"
+#include "settings/Settings.h"
 
 namespace ll::soak {
 
@@ -34,6 +35,7 @@ struct LessonNow {
     bool round = false;
     FindIt::Phase phase = FindIt::Phase::Idle;
     int questions = 0, asked = 0, score = 0;
+    int roundsBegun = 0;  // which round this is (the game's count of rounds begun)
     bool flow() const { return song || closeUp || dots; }
     bool idle() const { return !flow() && !round; }
 };
@@ -51,6 +53,10 @@ struct SoakStats {
     std::uint64_t roundsFinished = 0;  // rounds that asked their last question and played the fanfare
     std::uint64_t doubleTaps = 0;     // double taps whose first tap a button took
 };
+
+// W4, when a world ends: the record it would save (`held`, what the core holds) must read back whole
+// and equal. Then `readBack` is what the app would start from next time; otherwise the fault.
+std::optional<std::string> savedRecordFault(const Settings& held, Settings& readBack);
 
 // Checks the invariants of the running app after every frame. The driver tells it about inputs and
 // the trace; it reports the first broken invariant as one line.
@@ -155,7 +161,7 @@ private:
     bool frameBack_ = false;
     bool frameQuit_ = false;
     bool frameMenuLoadNow_ = false;
-    bool frameStopInRound_ = false;
+    std::optional<int> frameStoppedRound_;  // the round in which Stop was tapped this frame
     std::vector<std::string> frameScenes_;
     std::vector<Deadline> deadlines_;
 
