@@ -17,6 +17,7 @@
 #include "Cli.h"
 #include "Script.h"
 #include "SoakChecks.h"
+#include "SoakRecord.h"
 #include "content/ComponentRegistry.h"
 #include "content/ContentScenes.h"
 #include "content/TextFile.h"

@@ -33,6 +33,7 @@
 
 #include "Commands.h"
 #include "SoakChecks.h"
+#include "SoakRecord.h"
 #include "content/ComponentRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/Button.h"

@@ -13,7 +13,6 @@
 #include "game/FindIt.h"
 #include "host/World.h"
 #include "scene/Letterscript.h"
-#include "settings/Settings.h"
 
 namespace ll::soak {
 
@@ -53,10 +52,6 @@ struct SoakStats {
     std::uint64_t roundsFinished = 0;  // rounds that asked their last question and played the fanfare
     std::uint64_t doubleTaps = 0;     // double taps whose first tap a button took
 };
-
-// W4, when a world ends: the record it would save (`held`, what the core holds) must read back whole
-// and equal. Then `readBack` is what the app would start from next time; otherwise the fault.
-std::optional<std::string> savedRecordFault(const Settings& held, Settings& readBack);
 
 // Checks the invariants of the running app after every frame. The driver tells it about inputs and
 // the trace; it reports the first broken invariant as one line.
