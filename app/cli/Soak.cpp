@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -105,11 +106,15 @@ std::string seconds3(double t) {
 }
 
 // The shortest text that reads back as the same number: a frame's time given to --until must not
-// be rounded below that frame.
+// be rounded below that frame. (Found by digits, as the web build's library has no to_chars of a
+// double.)
 std::string exactSeconds(double t) {
     char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, t);
-    return ec == std::errc() ? std::string(buf, end) : seconds4(t);
+    for (int decimals = 0; decimals <= 20; ++decimals) {
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, t);
+        if (std::strtod(buf, nullptr) == t) break;
+    }
+    return buf;
 }
 
 // One soak run of one seed: worlds one after another on the same content.
