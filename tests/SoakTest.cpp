@@ -1,9 +1,11 @@
 // The soak command: a seed gives the same run, a stuck flow in faulty content is found, and the
-// script it writes replays the run with `simulate`.
+// script it writes replays the run with `simulate`, from the settings record the run started from.
+// Its checks themselves on scripted runs: Stop and the next round in one frame; the saved record.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
