@@ -3,10 +3,13 @@
 // reader of the app refuses them with one line that names the file, and never hangs or reads on.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -106,6 +109,26 @@ TEST_F(BadFiles, AnIndexedSoundThatLeadsOutOfTheFolderIsAFaultOfCheck) {
     write(content / kAudioIndexFile, R"({"audio/out.wav": {"frames": 1, "sampleRate": 8000, "channels": 1}})");
     const CliRun r = check();
     EXPECT_EQ(r.out, "audio/index.json: audio/out.wav: leads outside the content folder\n");
+}
+
+// A FIFO that the audio index names as a sound: check compares the index with the file, and refuses
+// it by name instead of waiting for a writer (should it wait, writers come after a minute, so that
+// the test ends and fails). The scene loader refuses such an asset already.
+TEST_F(BadFiles, AnIndexedSoundThatIsAFifoIsRefusedByName) {
+    fifo(content / "audio/a.ogg");
+    write(content / kAudioIndexFile, R"({"audio/a.ogg": {"frames": 8000, "sampleRate": 8000, "channels": 1}})");
+    auto run = std::async(std::launch::async, [&] { return check(); });
+    if (run.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        ADD_FAILURE() << "check waits on the FIFO";
+        // Each writer that comes and goes ends one wait (an open, or a read, of the FIFO).
+        do {
+            const int writer = ::open((content / "audio/a.ogg").c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        } while (run.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+    }
+    const CliRun r = run.get();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "audio/index.json: audio/a.ogg: cannot read audio: is not a regular file\n");
 }
 
 TEST(ContentFile, ReadsARegularFileUpToItsLimit) {

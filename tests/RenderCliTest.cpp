@@ -71,6 +71,29 @@ TEST_F(RenderCli, SimulateWritesFramesAndTheMixedSound) {
     EXPECT_NEAR(static_cast<double>(info.frames) / info.samplerate, 61.0 / 60.0, 1e-3) << "frames 0 to 60 of the run";
 }
 
+// check names a picture that does not decode; a run that draws it says so too, once, and still
+// writes its frames (a plain box where the picture would be).
+TEST_F(RenderCli, SimulateNamesAPictureItCouldNotDraw) {
+    const fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    fs::create_directories(content / "pictures");
+    std::ofstream(content / "scenes/menu.json") << R"({"scene": "Main Menu", "objects": [{"name": "Root",
+        "components": [{"type": "Picture", "file": "pictures/p.png", "size": 100}]}]})";
+    fs::path good;
+    for (const auto& e : fs::recursive_directory_iterator(kDemo))
+        if (e.path().extension() == ".png") good = e.path();
+    ASSERT_FALSE(good.empty()) << "the demo has a picture";
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(content / "pictures/p.png", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+
+    const CliRun run = cli({"simulate", "--content", content.string(), "--until", "1", "--trace", path("t.jsonl"),
+                            "--frames", path("frames"), "--frame-every", "0.5", "--size", "64x36"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "littlelessons simulate: --frames: picture 'pictures/p.png' is not a readable PNG\n");
+    EXPECT_TRUE(fs::exists(path("frames/frame-00002.png")));
+}
+
 TEST_F(RenderCli, BadPictureOptionsAreUsageErrors) {
     struct Case {
         std::vector<std::string> args;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CairoRenderer.h"
 #include "render/DrawList.h"
@@ -50,6 +51,8 @@ public:
     bool afterStep(const World& world, std::string& error);
     void inputQueued(const World& world, const InputEvent& input) { writer_.inputQueued(world, input); }
     int written() const { return written_; }
+    // What the frames could not draw as asked (a picture that would not load), once each.
+    const std::vector<std::string>& problems() const { return writer_.renderer().problems(); }
 
 private:
     std::filesystem::path dir_;

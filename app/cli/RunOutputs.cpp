@@ -78,6 +78,9 @@ bool RunOutputs::afterStep(const World& world, std::ostream& err) {
 }
 
 bool RunOutputs::finish(std::ostream& err) {
+    // The frames are written all the same, with a plain box where such a picture would be.
+    if (frames_)
+        for (const std::string& p : frames_->problems()) err << "littlelessons simulate: --frames: " << p << '\n';
     if (!audio_) return true;
     for (const std::string& p : audio_->problems()) err << "littlelessons simulate: --audio: " << p << '\n';
     std::string error;

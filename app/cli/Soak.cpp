@@ -9,14 +9,20 @@
 // world starts on the same content and the run goes on. A close-up found waiting for its zoom-out
 // button after a long quiet is ended by tapping that button, which must bring back the overview.
 //
+// When a world ends (the app quits, or the run's events are spent) the settings record it would save
+// must read back whole and equal to what the core holds; the next world starts from that record, as
+// the app starts again from what it saved.
+//
 // A broken invariant stops the run: the seed, the frame, the invariant and the input of the running
-// world so far are printed, the input as a script for `littlelessons simulate`, also written to a file.
+// world so far are printed, the input as a script for `littlelessons simulate`, also written to a file
+// (and the record the world started from, when it is not the defaults, to a second one).
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -28,8 +34,9 @@
 
 #include "Commands.h"
 #include "SoakChecks.h"
-#include "registry/StandardRegistry.h"
+#include "SoakRecord.h"
 #include "content/LessonTable.h"
+#include "registry/StandardRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/Button.h"
 #include "host/World.h"
@@ -37,6 +44,7 @@
 #include "render/HitTest.h"
 #include "render/PictureBounds.h"
 #include "render/Stage.h"
+#include "settings/Settings.h"
 
 namespace ll::cli {
 
@@ -98,6 +106,18 @@ std::string seconds3(double t) {
     return buf;
 }
 
+// The shortest text that reads back as the same number: a frame's time given to --until must not
+// be rounded below that frame. (Found by digits, as the web build's library has no to_chars of a
+// double.)
+std::string exactSeconds(double t) {
+    char buf[32];
+    for (int decimals = 0; decimals <= 20; ++decimals) {
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, t);
+        if (std::strtod(buf, nullptr) == t) break;
+    }
+    return buf;
+}
+
 // One soak run of one seed: worlds one after another on the same content.
 class SoakRun {
 public:
@@ -111,6 +131,7 @@ public:
             ++totals.events;
             playEvent();
         }
+        if (!failure) checkSavedRecord();
         totals.add(checker_->stats());
         totals.simulatedSeconds += world_->time();
         return !failure;
@@ -119,12 +140,20 @@ public:
     Totals totals;
     std::optional<std::string> failure;
     std::string script;     // the input of the failing world, as a script
+    Settings startRecord;   // the record the failing world started from
     double failedAt = 0.0;  // the failing frame's time
     double loadDelay = 0.0;
 
 private:
+    // The record the world would save, read back as the next start of the app reads it.
+    bool checkSavedRecord() {
+        if (auto broken = soak::savedRecordFault(worldRecord_, record_)) fail(*broken);
+        return !failure;
+    }
+
     void startWorld() {
         if (world_) {
+            if (!checkSavedRecord()) return;
             totals.add(checker_->stats());
             totals.simulatedSeconds += world_->time();
             ++totals.restarts;
@@ -136,6 +165,9 @@ private:
         static constexpr double kDelays[] = {0.0, 0.0, 0.0, 0.25, 1.0, 4.0};
         loadDelay = kDelays[random_.below(std::size(kDelays))];
         world_ = std::make_unique<World>(scenes_, WorldOptions{kStep, loadDelay});
+        worldRecord_ = record_;
+        world_->attach(worldRecord_);
+        startRecord = record_;
         checker_ = std::make_unique<soak::SoakChecker>(*world_, loadDelay, content_);
         installHitTest(*world_);
         world_->trace().setSink([this](std::string_view line) { checker_->traceLine(line); });
@@ -368,6 +400,8 @@ private:
     Random random_;
     std::unique_ptr<World> world_;
     std::unique_ptr<soak::SoakChecker> checker_;
+    Settings record_;       // what the app saved when its last world ended
+    Settings worldRecord_;  // the record the current world keeps
 };
 
 std::optional<std::uint64_t> wholeNumber(const std::string& text, std::uint64_t max) {
@@ -430,12 +464,18 @@ int runSoak(const Flags& flags, std::ostream& out, std::ostream& err) {
 
         const std::string file = flags.get("--out").value_or("soak-seed-" + std::to_string(s) + ".txt");
         std::ofstream(file, std::ios::binary | std::ios::trunc) << run.script;
+        std::string settingsOption;
+        if (run.startRecord != Settings{}) {
+            const std::string record = std::filesystem::path(file).replace_extension(".settings.json").string();
+            std::ofstream(record, std::ios::binary | std::ios::trunc) << writeSettings(run.startRecord);
+            settingsOption = " --settings " + record;
+        }
         err << "littlelessons soak: seed " << s << ": invariant broken in frame "
             << static_cast<long long>(std::llround(run.failedAt / kStep)) << " (t = " << seconds3(run.failedAt)
             << " s) after " << t.events << " events:\n  " << *run.failure << "\n"
             << "The input of this world is in " << file << "; replay it with\n"
-            << "  littlelessons simulate --content " << content.string() << " --load-delay " << seconds3(run.loadDelay)
-            << " --until " << seconds3(run.failedAt) << " --script " << file << " --pretty\n";
+            << "  littlelessons simulate --content " << content.string() << " --load-delay " << exactSeconds(run.loadDelay)
+            << settingsOption << " --until " << exactSeconds(run.failedAt) << " --script " << file << " --pretty\n";
         out << run.script;
         return kExitContent;
     }

@@ -9,6 +9,8 @@
 //   W2  Exactly one background-music holder exists, kept across loads, and it is the class-wide
 //       instance; its music is enabled and playing, at volume 1 or 0.1.
 //   W3  The app quits only in a frame in which the back key went down in the menu.
+//   W4  When the app ends (it quits, or the soak's events are spent), the settings record it would
+//       save reads back whole and equal to what the core holds; the next start reads that record.
 // Navigation
 //   N1  The back key in a lesson asks for "Main Menu" at once in that frame; the menu is current the
 //       frame after. The back key in the menu quits in that frame.
@@ -39,8 +41,9 @@
 //       the scene but the music plays then.
 //   G3  The score never exceeds the questions asked, nor these the round's questions (at most five,
 //       at most the items).
-//   G4  Stop tapped in a round ends it in that frame; at the overview the speaker and the stars are
-//       hidden, the game button accepts taps and no selection button answers a round (L2).
+//   G4  Stop tapped in a round ends that round in that frame (a tap on the game button after it in
+//       the same frame begins the next one); at the overview the speaker and the stars are hidden,
+//       the game button accepts taps and no selection button answers a round (L2).
 // No stuck state
 //   S1  A flow that does not wait for the child changes its progress (flags, iterators, current item,
 //       its state, its playing sounds) at least every 40 s.
@@ -212,7 +215,7 @@ void SoakChecker::traceLine(std::string_view line) {
         // (The scene's objects as last scanned, unless a new scene has come since.)
         if (ok && scannedGeneration_ == sceneGeneration_ && lesson_.game && lesson_.game->inRound() && lesson_.stop &&
             j["obj"].get<std::string>() == lesson_.stop->path())
-            frameStopInRound_ = true;
+            frameStoppedRound_ = lesson_.game->roundsBegun();
         if (double_.phase == DoubleTap::Phase::First && ok) {
             double_.firstAccepted = true;
             double_.firstObject = j["obj"].get<std::string>();
@@ -284,6 +287,7 @@ LessonNow SoakChecker::readLesson() const {
         now.questions = game->questions();
         now.asked = game->asked();
         now.score = game->score();
+        now.roundsBegun = game->roundsBegun();
     }
     return now;
 }
@@ -382,7 +386,8 @@ std::optional<std::string> SoakChecker::afterStep() {
         if (!fault) fault = checkLiveness(now);
         countFlows(now);
     }
-    frameBack_ = frameQuit_ = frameMenuLoadNow_ = frameStopInRound_ = false;
+    frameBack_ = frameQuit_ = frameMenuLoadNow_ = false;
+    frameStoppedRound_.reset();
     frameScenes_.clear();
     return fault;
 }
@@ -491,7 +496,9 @@ std::optional<std::string> SoakChecker::checkLesson(const LessonNow& now) {
         if (enabledButton(s.back)) return "L3: the Back button is enabled while a flow runs" + where();
         if (accepts(s.play)) return "L3: Play accepts taps while a flow runs" + where();
     }
-    if (frameStopInRound_ && now.round) return "G4: Stop was tapped in a round and the round goes on" + where();
+    // A tap on the game button after Stop in the same frame begins the next round, which is right.
+    if (frameStoppedRound_ && now.round && now.roundsBegun == *frameStoppedRound_)
+        return "G4: Stop was tapped in a round and that round goes on" + where();
     if ((now.song || now.round) != accepts(s.stop))
         return std::string("L4: Stop ") +
                (now.song || now.round ? "ignores taps while the sing-along or a round runs"
@@ -605,10 +612,12 @@ std::optional<std::string> SoakChecker::checkLiveness(const LessonNow& now) {
 }
 
 void SoakChecker::countFlows(const LessonNow& now) {
+    // (A scene's game begins with no round: the first frame after a scan counts from zero.)
+    stats_.rounds += static_cast<std::uint64_t>(now.roundsBegun - (previousValid_ ? previous_.roundsBegun : 0));
     if (previousValid_) {
-        if (!previous_.round && now.round) ++stats_.rounds;
-        if (previous_.round && !now.round && previous_.phase == FindIt::Phase::Fanfare &&
-            previous_.score == previous_.questions && !frameStopInRound_)
+        const bool previousRoundEnded = previous_.round && (!now.round || now.roundsBegun != previous_.roundsBegun);
+        if (previousRoundEnded && previous_.phase == FindIt::Phase::Fanfare && previous_.score == previous_.questions &&
+            frameStoppedRound_ != previous_.roundsBegun)
             ++stats_.roundsFinished;
         if (previous_.closeUp && !now.closeUp && !now.song && !previous_.song) ++stats_.closeUps;
         if (previous_.song && !now.song && now.songIterator == static_cast<int>(now.items->size())) ++stats_.singAlongs;

@@ -36,6 +36,7 @@ struct LessonNow {
     bool round = false;
     FindIt::Phase phase = FindIt::Phase::Idle;
     int questions = 0, asked = 0, score = 0;
+    int roundsBegun = 0;  // which round this is (the game's count of rounds begun)
     bool flow() const { return song || closeUp || dots; }
     bool idle() const { return !flow() && !round; }
 };
@@ -162,7 +163,7 @@ private:
     bool frameBack_ = false;
     bool frameQuit_ = false;
     bool frameMenuLoadNow_ = false;
-    bool frameStopInRound_ = false;
+    std::optional<int> frameStoppedRound_;  // the round in which Stop was tapped this frame
     std::vector<std::string> frameScenes_;
     std::vector<Deadline> deadlines_;
 

@@ -1,5 +1,7 @@
 #include "content/AudioIndex.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -23,13 +25,16 @@ std::optional<AudioIndexEntry> readAudioIndexEntry(const fs::path& path, std::st
         why = "libsndfile cannot be loaded";
         return std::nullopt;
     }
+    // Opened by the content files' rule first: a FIFO or a device named as a sound would make the
+    // library wait for it, or read it without end.
+    const std::optional<RegularFile> file = openRegularFile(path, why);
+    if (!file) return std::nullopt;
     SF_INFO sf{};
-    SNDFILE* snd = sndfile->open(path.string().c_str(), SFM_READ, &sf);
-    if (!snd) {
-        why = sndfile->strerror(nullptr);
-        return std::nullopt;
-    }
-    sndfile->close(snd);
+    SNDFILE* snd = sndfile->openFd(file->fd, SFM_READ, &sf, SF_FALSE);
+    if (!snd) why = sndfile->strerror(nullptr);
+    if (snd) sndfile->close(snd);
+    ::close(file->fd);
+    if (!snd) return std::nullopt;
     if (sf.frames == SF_COUNT_MAX) {
         why = "its length is unknown (the file is cut short or damaged)";
         return std::nullopt;

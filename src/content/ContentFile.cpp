@@ -29,18 +29,10 @@ struct OpenFile {
 };
 
 bool openRegular(const fs::path& path, OpenFile& file, std::string& why) {
-    // Opening without blocking: opening a FIFO for reading would otherwise wait for a writer.
-    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
-        why = std::string("cannot be read: ") + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        why = "is not a regular file";
-        return false;
-    }
-    file.size = st.st_size;
+    const std::optional<RegularFile> opened = openRegularFile(path, why);
+    if (!opened) return false;
+    file.fd = opened->fd;
+    file.size = static_cast<off_t>(opened->size);
     return true;
 }
 
@@ -60,6 +52,25 @@ std::optional<std::size_t> readInto(int fd, std::string& text, std::size_t have,
 }
 
 }  // namespace
+
+std::optional<RegularFile> openRegularFile(const fs::path& path, std::string& why) {
+    // Opening without blocking: opening a FIFO for reading would otherwise wait for a writer. The
+    // test is of the file opened, so a file swapped for another meanwhile is not read unchecked.
+    OpenFile file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = "is not a regular file";
+        return std::nullopt;
+    }
+    const RegularFile opened{file.fd, static_cast<long long>(st.st_size)};
+    file.fd = -1;  // handed over
+    return opened;
+}
 
 std::optional<std::string> readFileStart(const fs::path& path, std::size_t count, std::string& why) {
     OpenFile file;

@@ -18,6 +18,15 @@ inline constexpr std::size_t kMaxSettingsFileBytes = 1u << 20;
 // ("is not a regular file", "is larger than 16 MiB", "cannot be read: ...").
 std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& why);
 
+// Opens a regular file for reading by the same rule, never waiting on a FIFO: an open descriptor
+// (the caller closes it) and the file's size, or nothing and `why` ("is not a regular file",
+// "cannot be read: ..."). For readers that take a descriptor, such as the audio library.
+struct RegularFile {
+    int fd = -1;
+    long long size = 0;
+};
+std::optional<RegularFile> openRegularFile(const std::filesystem::path& path, std::string& why);
+
 // The first `count` bytes of a regular file (fewer if it is shorter), read the same careful way.
 std::optional<std::string> readFileStart(const std::filesystem::path& path, std::size_t count, std::string& why);
 

@@ -10,10 +10,10 @@ const SoundFileLibrary* soundFileLibrary() {
         static SoundFileLibrary lib;
         void* handle = dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
         if (!handle) return static_cast<const SoundFileLibrary*>(nullptr);
-        lib.open = reinterpret_cast<decltype(lib.open)>(dlsym(handle, "sf_open"));
+        lib.openFd = reinterpret_cast<decltype(lib.openFd)>(dlsym(handle, "sf_open_fd"));
         lib.close = reinterpret_cast<decltype(lib.close)>(dlsym(handle, "sf_close"));
         lib.strerror = reinterpret_cast<decltype(lib.strerror)>(dlsym(handle, "sf_strerror"));
-        return lib.open && lib.close && lib.strerror ? static_cast<const SoundFileLibrary*>(&lib) : nullptr;
+        return lib.openFd && lib.close && lib.strerror ? static_cast<const SoundFileLibrary*>(&lib) : nullptr;
     }();
     return loaded;
 }

@@ -8,7 +8,7 @@ namespace ll {
 // libsndfile, loaded when an audio file is first read rather than linked: a run whose lengths all
 // come from the audio index never loads it.
 struct SoundFileLibrary {
-    decltype(&sf_open) open = nullptr;
+    decltype(&sf_open_fd) openFd = nullptr;
     decltype(&sf_close) close = nullptr;
     decltype(&sf_strerror) strerror = nullptr;
 };

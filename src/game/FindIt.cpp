@@ -81,6 +81,7 @@ void FindIt::StartRound() {
     if (items_.empty()) return;
     for (std::size_t i = 0; i < items_.size(); ++i) box(i);  // every item shows in the record, in box 0 at first
 
+    ++roundsBegun_;
     questions_ = std::min<int>(kMaxQuestions, static_cast<int>(items_.size()));
     asked_ = score_ = misses_ = 0;
     lesson->musicDown();

@@ -50,6 +50,8 @@ public:
     // Read-only view of the round, for tests, tools and the soak.
     Phase phase() const { return phase_; }
     bool inRound() const { return phase_ != Phase::Idle; }
+    // How many rounds this game has begun: tells one round from the next begun in the same frame.
+    int roundsBegun() const { return roundsBegun_; }
     int questions() const { return questions_; }
     int asked() const { return asked_; }
     int score() const { return score_; }
@@ -108,6 +110,7 @@ private:
     std::optional<std::size_t> wiggling_;
     std::optional<std::size_t> sounding_;  // the item whose cheer or name plays, its button off meanwhile
     LessonProgress unrecorded_;            // the lesson's record in a world that keeps none
+    int roundsBegun_ = 0;
     int questions_ = 0;
     int asked_ = 0;
     int score_ = 0;
