@@ -91,7 +91,7 @@ std::optional<fs::path> keepAside(const fs::path& place, const Found& found, std
             why = "cannot keep it aside as " + named(aside) + ": " + lastError();
             return std::nullopt;
         }
-        const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, found.mode | 0600);
         if (fd < 0 && errno == EEXIST) continue;
         const bool ok = fd >= 0 && writeAll(fd, *found.text) && ::fsync(fd) == 0;
         if (!ok) why = "cannot keep it aside as " + named(aside) + ": " + lastError();

@@ -277,7 +277,7 @@ std::optional<std::size_t> FindIt::indexOf(const Object& item) const {
     return std::nullopt;
 }
 
-LessonProgress& FindIt::progress() { return world().settings().played[world().sceneName()]; }
+LessonProgress& FindIt::progress() { return world().settingsToChange().played[world().sceneName()]; }
 
 int& FindIt::box(std::size_t index) {
     int& b = progress().boxes[items_[index].object->name()];

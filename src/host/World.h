@@ -106,6 +106,13 @@ public:
     // step and keeps them. The lesson logic reads only what changes no trace with the defaults.
     Settings& settings() { return settings_; }
     const Settings& settings() const { return settings_; }
+    // The record for the lesson logic to change: counted, so that a platform stores the record soon
+    // after each change instead of comparing it whole every frame (a count may also mean a look).
+    Settings& settingsToChange() {
+        ++settingsChanges_;
+        return settings_;
+    }
+    std::uint32_t settingsChanges() const { return settingsChanges_; }
     // The parent gate was passed: traced, and kept until the platform takes it to open its page.
     void requestParentsPage();
     bool takeParentsPageRequest() { return std::exchange(parentsPageRequested_, false); }
@@ -196,6 +203,7 @@ private:
     double pressedSince_ = 0.0;
     double pressedUntil_ = 0.0;
     Settings settings_;
+    std::uint32_t settingsChanges_ = 0;
     bool parentsPageRequested_ = false;
     bool quit_ = false;
     std::vector<Object*> destroyQueue_;
