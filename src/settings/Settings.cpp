@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <optional>
 
@@ -156,10 +158,15 @@ void appendString(std::string& out, std::string_view s) {
     out += '"';
 }
 
+// The shortest text that reads back as the same double (0.35, 1). (Not std::to_chars: every
+// platform's library does not have it for doubles.)
 void appendNumber(std::string& out, double v) {
     char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, ec == std::errc() ? end : buf);
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    out += buf;
 }
 
 void appendNumber(std::string& out, int v) {
