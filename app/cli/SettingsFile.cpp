@@ -50,9 +50,11 @@ Found lookAt(const fs::path& place) {
     Found found;
     struct stat st {};
     if (::lstat(place.c_str(), &st) != 0) {
-        found.record.problem = errno == ENOENT ? "" : "cannot be read: " + lastError();
         found.exists = errno != ENOENT;
-        if (found.exists) found.record.kind = RecordKind::Unusable;
+        if (found.exists) {
+            found.record.problem = "cannot be read: " + lastError();
+            found.record.kind = RecordKind::Unusable;
+        }
         return found;
     }
     found.exists = true;
