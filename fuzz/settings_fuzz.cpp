@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string again;
     check(ll::parseSettings(written, &again) == s, "the written record reads back the same");
     check(again.empty(), "a written record is used whole");
+    check(ll::readSettingsRecord(written).kind == ll::RecordKind::Usable, "a written record may be written over");
     check(ll::writeSettings(ll::parseSettings(written)) == written, "writing is stable");
     return 0;
 }

@@ -165,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StayCase{"NoRecord", nullptr, true}, StayCase{"Defaults", "{\"version\": 1}", true},
                       StayCase{"Stay", "{\"version\": 1, \"stayInApp\": true}", false},
                       StayCase{"Corrupt", "{\"version\": 1, \"stayInApp\": tr", true},
-                      StayCase{"OldVersion", "{\"version\": 0, \"stayInApp\": true}", true}),
+                      StayCase{"OldVersion", "{\"version\": 0, \"stayInApp\": true}", true},
+                      StayCase{"VersionWrittenAsAFraction", "{\"version\": 1.0, \"stayInApp\": true}", false},
+                      StayCase{"NewerVersion", "{\"version\": 2, \"stayInApp\": true}", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, WithTheDefaultsTheTraceIsTheSameBytesAsWithout) {
@@ -176,16 +178,6 @@ TEST(SettingsFile, WithTheDefaultsTheTraceIsTheSameBytesAsWithout) {
     const std::string record = dir.write("settings.json", writeSettings(Settings{}));
     ASSERT_EQ(simulate({"--script", script, "--settings", record}, withRecord, err), 0) << err;
     EXPECT_EQ(withRecord, plain);
-}
-
-TEST(SettingsFile, AnUnusableRecordIsReportedReadAsTheDefaultsAndRewrittenWhenSaving) {
-    TempFolder dir;
-    const std::string record = dir.write("settings.json", "{\"version\": 1, \"music\": fal");
-    std::string out, err;
-    ASSERT_EQ(simulate({"--until", "1", "--settings", record, "--save-settings"}, out, err), 0);
-    EXPECT_NE(err.find(record + ": settings partly or wholly unused (the record is not a JSON object)"), std::string::npos)
-        << err;
-    EXPECT_EQ(read(record), writeSettings(Settings{}));
 }
 
 TEST(SettingsFile, SavingKeepsWhatTheRecordHeldAndMakesAMissingOne) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include "settings/Settings.h"
 
@@ -26,66 +27,115 @@ TEST(SettingsTest, WrittenRecordReadsBackTheSame) {
     EXPECT_EQ(parseSettings(writeSettings(Settings{})), Settings{});
 }
 
-TEST(SettingsTest, RecordHasItsKeysInAFixedOrder) {
+TEST(SettingsTest, RecordIsCompactWithItsKeysInAFixedOrder) {
     EXPECT_EQ(writeSettings(Settings{}),
-              "{\n  \"version\": 1,\n  \"music\": true,\n  \"musicVolume\": 1.0,\n  \"voiceVolume\": 1.0,\n"
-              "  \"stayInApp\": false,\n  \"played\": {}\n}\n");
+              "{\"version\":1,\"music\":true,\"musicVolume\":1,\"voiceVolume\":1,\"stayInApp\":false,\"played\":{}}\n");
+    EXPECT_EQ(writeSettings(sample()),
+              R"({"version":1,"music":false,"musicVolume":0.35,"voiceVolume":0.8,"stayInApp":true,"played":{)"
+              R"("ABC Level":{"rounds":3,"boxes":{"A":0,"B":2,"Z":3}},"Numbers":{"rounds":0,"boxes":{"1":1}}}})"
+              "\n");
 }
 
-// A record the reader cannot use at all: every one of them reads as the defaults.
-struct Unusable {
+// Names as scene files may have them are written so that they read back the same; a byte that is
+// not UTF-8 (no scene file has one) becomes U+FFFD, and the record stays readable and stable.
+TEST(SettingsTest, NamesWithAnyCharacterReadBackTheSame) {
+    Settings s;
+    s.played["Quote \" back\\slash"] = {1, {{"tab\tnew\nline\x01", 2}, {"\xC3\x84pfel \xF0\x9F\x8D\x8E", 3}}};
+    const std::string text = writeSettings(s);
+    const SettingsRecord back = readSettingsRecord(text);
+    EXPECT_EQ(back.kind, RecordKind::Usable);
+    EXPECT_EQ(back.problem, "");
+    EXPECT_EQ(back.settings, s);
+
+    Settings stray;
+    stray.played["L"].boxes["a\xFF\xC3"] = 1;
+    const std::string written = writeSettings(stray);
+    EXPECT_NE(written.find("a\xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos) << written;
+    EXPECT_EQ(writeSettings(parseSettings(written)), written);
+}
+
+// A record with many items: written in time that grows with its length (bench/SettingsBench.cpp
+// measures it) and read back whole, however far beyond a few kilobytes it is.
+TEST(SettingsTest, ALargeRecordTheAppWroteReadsBackTheSame) {
+    Settings s;
+    for (int i = 0; i < 80000; ++i) s.played["Lesson " + std::to_string(i % 7)].boxes["Item " + std::to_string(i)] = i % 4;
+    const std::string text = writeSettings(s);
+    EXPECT_GT(text.size(), std::size_t{1} << 20);
+    const SettingsRecord back = readSettingsRecord(text);
+    EXPECT_EQ(back.kind, RecordKind::Usable);
+    EXPECT_EQ(back.problem, "");
+    EXPECT_EQ(back.settings, s);
+}
+
+// What each text is to the app: no record, a record of this version, a newer app's, or one it
+// cannot use (read as the defaults; a platform keeps it aside rather than write over it).
+struct Kind {
     const char* name;
     std::string text;
-};
-void PrintTo(const Unusable& c, std::ostream* os) { *os << c.name; }
-
-class SettingsUnusableTest : public ::testing::TestWithParam<Unusable> {};
-
-TEST_P(SettingsUnusableTest, ReadsAsTheDefaults) {
-    std::string problem;
-    EXPECT_EQ(parseSettings(GetParam().text, &problem), Settings{});
-    EXPECT_NE(problem, "");
-    // Its defaults differ from the text, so a platform writes the record back.
-    EXPECT_NE(writeSettings(Settings{}), GetParam().text);
-}
-
-const std::string kFull = writeSettings(sample());
-
-INSTANTIATE_TEST_SUITE_P(
-    Records, SettingsUnusableTest,
-    ::testing::Values(Unusable{"Missing", ""}, Unusable{"Truncated", kFull.substr(0, kFull.size() / 2)},
-                      Unusable{"Corrupt", "{\"version\": 1, \"music\": fals}"}, Unusable{"Binary", std::string("\0\xff\x01", 3)},
-                      Unusable{"NotAnObject", "[1, true]"}, Unusable{"NoVersion", "{\"music\": false}"},
-                      Unusable{"OldVersion", "{\"version\": 0, \"music\": false}"},
-                      Unusable{"NewerVersion", "{\"version\": 2, \"music\": false}"},
-                      Unusable{"VersionAsText", "{\"version\": \"1\", \"music\": false}"},
-                      Unusable{"FractionalVersion", "{\"version\": 1.5, \"music\": false}"},
-                      Unusable{"KeyGivenTwice", "{\"version\": 1, \"music\": false, \"music\": true}"},
-                      Unusable{"Comment", "{\"version\": 1, // the app's\n \"music\": false}"},
-                      Unusable{"TooLarge", "{\"version\": 1, \"x\": \"" + std::string(2 << 20, 'x') + "\"}"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// A record of this version with some fields the reader cannot use: those keep their defaults or
-// are clamped; the rest is read.
-struct Partial {
-    const char* name;
-    const char* text;
+    RecordKind kind;
     Settings expected;
 };
-void PrintTo(const Partial& c, std::ostream* os) { *os << c.name << ": " << c.text; }
+void PrintTo(const Kind& c, std::ostream* os) { *os << c.name; }
 
 Settings with(auto change) {
     Settings s;
     change(s);
     return s;
 }
+const Settings kMusicOff = with([](Settings& s) { s.music = false; });
+
+class SettingsKindTest : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(SettingsKindTest, ReadsTheRecordAsItsKind) {
+    const SettingsRecord r = readSettingsRecord(GetParam().text);
+    EXPECT_EQ(r.kind, GetParam().kind);
+    EXPECT_EQ(r.settings, GetParam().expected);
+    EXPECT_EQ(r.problem.empty(), GetParam().kind == RecordKind::Usable) << r.problem;
+    EXPECT_EQ(mayWriteOver(r.kind), GetParam().kind == RecordKind::None || GetParam().kind == RecordKind::Usable);
+}
+
+const std::string kFull = writeSettings(sample());
+constexpr auto kUnusable = RecordKind::Unusable;
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, SettingsKindTest,
+    ::testing::Values(
+        Kind{"Missing", "", RecordKind::None, {}},
+        Kind{"VersionWrittenAsAFraction", "{\"version\": 1.0, \"music\": false}", RecordKind::Usable, kMusicOff},
+        Kind{"NewerVersionKeepsWhatThisAppKnows", "{\"version\": 2, \"music\": false, \"bedtime\": \"19:30\"}",
+             RecordKind::Newer, kMusicOff},
+        Kind{"CutShort", kFull.substr(0, kFull.size() / 2), kUnusable, {}},
+        Kind{"Corrupt", "{\"version\": 1, \"music\": fals}", kUnusable, {}},
+        Kind{"Binary", std::string("\0\xff\x01", 3), kUnusable, {}},
+        Kind{"BadUtf8InAName", "{\"version\": 1, \"played\": {\"A\xC3(\": {}}}", kUnusable, {}},
+        Kind{"LoneSurrogate", R"({"version": 1, "played": {"A\ud800": {}}})", kUnusable, {}},
+        Kind{"TextAfterTheRecord", "{\"version\": 1} {}", kUnusable, {}},
+        Kind{"NotAnObject", "[1, true]", kUnusable, {}}, Kind{"NoVersion", "{\"music\": false}", kUnusable, {}},
+        Kind{"OldVersion", "{\"version\": 0, \"music\": false}", kUnusable, {}},
+        Kind{"VersionAsText", "{\"version\": \"1\", \"music\": false}", kUnusable, {}},
+        Kind{"FractionalVersion", "{\"version\": 1.5, \"music\": false}", kUnusable, {}},
+        Kind{"VersionPastRange", "{\"version\": 1e309, \"music\": false}", kUnusable, {}},
+        Kind{"KeyGivenTwice", "{\"version\": 1, \"music\": false, \"music\": true}", kUnusable, {}},
+        Kind{"Comment", "{\"version\": 1, // the app's\n \"music\": false}", kUnusable, {}},
+        Kind{"TooLarge", "{\"version\": 1, \"x\": \"" + std::string(Settings::kMaxRecordBytes, 'x') + "\"}", kUnusable, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A record of this version with some fields the reader cannot use: those keep their defaults or
+// are clamped; the rest is read.
+struct Partial {
+    const char* name;
+    std::string text;
+    Settings expected;
+};
+void PrintTo(const Partial& c, std::ostream* os) { *os << c.name << ": " << c.text; }
 
 class SettingsPartialTest : public ::testing::TestWithParam<Partial> {};
 
 TEST_P(SettingsPartialTest, KeepsWhatItCanUse) {
-    std::string problem;
-    EXPECT_EQ(parseSettings(GetParam().text, &problem), GetParam().expected);
-    EXPECT_NE(problem, "");
+    const SettingsRecord r = readSettingsRecord(GetParam().text);
+    EXPECT_EQ(r.kind, RecordKind::Usable);
+    EXPECT_EQ(r.settings, GetParam().expected);
+    EXPECT_NE(r.problem, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,6 +164,14 @@ INSTANTIATE_TEST_SUITE_P(
                 with([](Settings& s) {
                     s.played["Colors"] = {};
                     s.played["Numbers"] = {1000000000, {}};
+                })},
+        // Past a double's range is out of range too: only that field goes, not the whole record.
+        Partial{"NumbersPastRangeDropOnlyTheirField",
+                R"({"version": 1, "music": false, "musicVolume": 1e309, "voiceVolume": -1e400, "played": {"ABC Level":
+                    {"rounds": 1e999, "boxes": {"A": 1e309, "B": 2, "C": )" + std::string(400, '9') + R"(}}}})",
+                with([](Settings& s) {
+                    s.music = false;
+                    s.played["ABC Level"] = {0, {{"B", 2}}};
                 })}),
     [](const auto& info) { return std::string(info.param.name); });
 

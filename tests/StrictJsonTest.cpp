@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -166,6 +167,25 @@ TEST(StrictJsonTest, SampleWithAByteSpoiledAnywhere) {
             expectAgreement(text);
         }
     }
+}
+
+// Numbers past a double's range: a fault by default, as the thorough reader has them; an infinity
+// of their sign when asked, however they are written, and everything else as before.
+TEST(StrictJsonTest, NumbersPastRangeReadAsInfinityOnlyWhenAsked) {
+    const std::string text = R"({"e": 1e309, "m": -2.5e400, "whole": )" + std::string(400, '9') + R"(, "ok": 1.5, "n": 7})";
+    JsonDocument doc;
+    EXPECT_TRUE(parseStrictJson(text, doc).has_value());
+    ASSERT_FALSE(parseStrictJson(text, doc, JsonNumbers::InfinityPastRange).has_value());
+    const JsonValue& root = doc.root();
+    EXPECT_EQ(root.find("e")->get<double>(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(root.find("m")->get<double>(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(root.find("whole")->get<double>(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(root.find("ok")->get<double>(), 1.5);
+    EXPECT_TRUE(root.find("n")->is_number_integer());
+    // A whole number past 64 bits but within a double's range is the double the thorough reader makes.
+    ASSERT_FALSE(parseStrictJson("[18446744073709551616]", doc, JsonNumbers::InfinityPastRange).has_value());
+    EXPECT_EQ(doc.root()[std::size_t{0}].get<double>(), 18446744073709551616.0);
+    EXPECT_TRUE(parseStrictJson("[1e309", doc, JsonNumbers::InfinityPastRange).has_value()) << "still strict otherwise";
 }
 
 // Every JSON file the app reads: the quick reader takes each, and builds what the thorough one builds.

@@ -244,13 +244,25 @@ TEST_F(WebAppTest, AFingerHeldOnTheParentsButtonUntilItLiftsOpensTheirPageAfterT
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-TEST_F(WebAppTest, SettingsGoInAsStoredAndComeOutWhole) {
-    app.setSettings("{\"version\": 1, \"voiceVolume\": 0.5, \"stayInApp\": true}");
+TEST_F(WebAppTest, SettingsGoInAsStoredAndComeOutWholeWithTheirKind) {
+    EXPECT_EQ(app.setSettings("{\"version\": 1, \"voiceVolume\": 0.5, \"stayInApp\": true}"), RecordKind::Usable);
     EXPECT_EQ(app.settings().voiceVolume, 0.5);
     EXPECT_TRUE(app.settings().stayInApp);
     EXPECT_EQ(parseSettings(app.settingsText()), app.settings());
-    app.setSettings("not a record");
+    EXPECT_EQ(app.settingsProblem(), "");
+    const std::string kept = app.settingsText();
+
+    // Another tab's record is read without being taken.
+    RecordKind kind;
+    EXPECT_EQ(WebApp::normalSettings("{\"version\": 2, \"music\": false}", kind), "{\"version\":1,\"music\":false,"
+              "\"musicVolume\":1,\"voiceVolume\":1,\"stayInApp\":false,\"played\":{}}\n");
+    EXPECT_EQ(kind, RecordKind::Newer);
+    EXPECT_EQ(app.settingsText(), kept);
+
+    EXPECT_EQ(app.setSettings("not a record"), RecordKind::Unusable);
+    EXPECT_NE(app.settingsProblem(), "");
     EXPECT_EQ(app.settingsText(), writeSettings(Settings{})) << "what cannot be used is the defaults";
+    EXPECT_EQ(app.setSettings(""), RecordKind::None);
 }
 
 // --- The drawing the page reads ---------------------------------------------------------------

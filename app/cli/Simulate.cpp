@@ -9,6 +9,7 @@
 #include "Pretty.h"
 #include "Media.h"
 #include "Script.h"
+#include "SettingsFile.h"
 #include "registry/StandardRegistry.h"
 #include "content/ContentFile.h"
 #include "content/SceneLoader.h"
@@ -16,7 +17,6 @@
 #include "host/World.h"
 #include "lesson/CueWindows.h"
 #include "render/HitTest.h"
-#include "settings/Settings.h"
 
 namespace ll::cli {
 
@@ -140,29 +140,6 @@ std::optional<RunOptions> optionsFrom(const Flags& flags, std::ostream& err) {
     return s;
 }
 
-// Writes the record whole: to a file beside it, then renamed over it, so a fault never leaves half a
-// record behind.
-bool saveSettings(const std::filesystem::path& file, const Settings& settings, std::ostream& err) {
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    std::filesystem::path temporary = file;
-    temporary += ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << writeSettings(settings);
-        if (!out.flush()) {
-            err << file.string() << ": cannot write the settings\n";
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        err << file.string() << ": cannot write the settings (" << ec.message() << ")\n";
-        return false;
-    }
-    return true;
-}
-
 std::string seconds3(double t) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3f", t);
@@ -231,18 +208,7 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
     World world(scenes, WorldOptions{1.0 / s->fps, s->loadDelay, s->seed});
     Settings settings;
     world.attach(settings);
-    if (s->settingsFile) {
-        // A record that is missing or unusable is read as the defaults: it never stops the run.
-        std::error_code ec;
-        const bool exists = std::filesystem::exists(*s->settingsFile, ec);
-        // A regular file of a bounded size only: a FIFO or a device would hang or never end.
-        std::string problem;
-        const std::optional<std::string> text =
-            exists ? readRegularFile(*s->settingsFile, kMaxSettingsFileBytes, problem) : std::optional<std::string>("");
-        settings = parseSettings(text ? *text : std::string_view{}, text ? &problem : nullptr);
-        if (exists && !problem.empty())
-            err << oneLine(s->settingsFile->string()) << ": settings partly or wholly unused (" << problem << ")\n";
-    }
+    if (s->settingsFile) settings = loadSettingsFile(*s->settingsFile, s->saveSettings, err);
     if (outputs) outputs->applySettings(settings);
     installHitTest(world);
     world.trace().setSink([&](std::string_view line) {
@@ -283,7 +249,7 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
         if (outputs && !outputs->afterStep(world, err)) contentFault = true;
     }
     if (outputs && !outputs->finish(err)) contentFault = true;
-    if (s->saveSettings && !saveSettings(*s->settingsFile, settings, err)) contentFault = true;
+    if (s->saveSettings && !saveSettingsFile(*s->settingsFile, settings, err)) contentFault = true;
 
     if (pretty) {
         const std::string why = world.quitRequested() ? "the app quit"

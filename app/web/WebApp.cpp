@@ -34,6 +34,7 @@ WebApp::WebApp(WebHost host, std::filesystem::path contentDir, std::uint64_t see
         if (host_.error) host_.error(e);
     };
     world_.attach(settings_);
+    world_.attach(settingsChanges_);
     installHitTest(world_);
 }
 

@@ -60,11 +60,27 @@ public:
     void release();  // the finger of the last tap lifted
     void back();
 
-    // The parents' settings record (JSON, as stored by the page): an unusable one reads as the
-    // defaults. settingsText() is the record as it now stands, to be stored when it differs.
-    void setSettings(std::string_view text) { settings_ = parseSettings(text); }
+    // The parents' settings record (JSON, as stored by the page), taken whatever its kind (an
+    // unusable one is the defaults); its kind tells the page whether it may store over it.
+    // settingsText() is the record as it now stands, to be stored when it differs.
+    RecordKind setSettings(std::string_view text) {
+        SettingsRecord r = readSettingsRecord(text);
+        settings_ = std::move(r.settings);
+        settingsProblem_ = std::move(r.problem);
+        return r.kind;
+    }
     std::string settingsText() const { return writeSettings(settings_); }
     const Settings& settings() const { return settings_; }
+    // Why something of the last record given was not used (empty when everything was).
+    const std::string& settingsProblem() const { return settingsProblem_; }
+    // A record read as setSettings would, without taking it: its kind and the text it reads as.
+    static std::string normalSettings(std::string_view text, RecordKind& kind) {
+        const SettingsRecord r = readSettingsRecord(text);
+        kind = r.kind;
+        return writeSettings(r.settings);
+    }
+    // Counts the changes the lesson logic made to the record (the page stores it when this moves).
+    std::uint32_t settingsChanges() const { return settingsChanges_.count; }
     // True once after the parent gate opened: the page shows its parents' page.
     bool takeParentsPageRequest() { return world_.takeParentsPageRequest(); }
 
@@ -115,8 +131,10 @@ private:
     WebHost host_;
     ComponentRegistry registry_;
     WebScenes scenes_;
-    Settings settings_;  // the world keeps a reference to it
+    Settings settings_;  // the world keeps a reference to it, and to the count of its changes
+    SettingsChanges settingsChanges_;
     World world_;
+    std::string settingsProblem_;
     FrameClock clock_;
     AudioMirror audio_;
     DrawList list_;

@@ -43,8 +43,9 @@ struct FrameState {
     std::uint32_t parentsRequested;  // taken: the page opens its parents' page
     std::uint32_t quitRequested;
     std::uint32_t soundChanged;  // 1 when more than the positions playing changed
+    std::uint32_t settingsChanges;  // moves when the lesson logic changed the settings record
 };
-static_assert(sizeof(FrameState) == 44);
+static_assert(sizeof(FrameState) == 48);
 
 struct WasmApp {
     WasmApp(const char* contentDir, std::uint64_t seed)
@@ -53,6 +54,7 @@ struct WasmApp {
               contentDir, seed) {}
     ll::WebApp app;
     FrameState state{};
+    int settingsKind = 0;  // of the last ll_normal_settings
     std::vector<VoiceRecord> voices;
     // The text number of each voice's file by voice id (a source keeps its clip): looked up once.
     std::vector<std::uint32_t> fileIds;
@@ -124,6 +126,7 @@ EMSCRIPTEN_KEEPALIVE const FrameState* ll_frame(WasmApp* w, double seconds) {
     s.parentsRequested = w->app.takeParentsPageRequest() ? 1 : 0;
     s.quitRequested = w->app.quitRequested() ? 1 : 0;
     s.soundChanged = w->app.soundChanged() ? 1 : 0;
+    s.settingsChanges = w->app.settingsChanges();
     return &s;
 }
 
@@ -132,7 +135,17 @@ EMSCRIPTEN_KEEPALIVE void ll_tap(WasmApp* w, float x, float y) { w->app.tap(x, y
 EMSCRIPTEN_KEEPALIVE void ll_release(WasmApp* w) { w->app.release(); }
 EMSCRIPTEN_KEEPALIVE int ll_takes_tap_at(WasmApp* w, float x, float y) { return w->app.takesTapAt(x, y) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void ll_back(WasmApp* w) { w->app.back(); }
-EMSCRIPTEN_KEEPALIVE void ll_set_settings(WasmApp* w, const char* text) { w->app.setSettings(text); }
+// The record's kind, as ll::RecordKind numbers it: 0 none, 1 usable, 2 a newer app's, 3 unusable.
+EMSCRIPTEN_KEEPALIVE int ll_set_settings(WasmApp* w, const char* text) { return static_cast<int>(w->app.setSettings(text)); }
+EMSCRIPTEN_KEEPALIVE const char* ll_settings_problem(WasmApp* w) { return w->app.settingsProblem().c_str(); }
+// A record as the core would read it, not taken: its text as the core writes it, its kind after.
+EMSCRIPTEN_KEEPALIVE const char* ll_normal_settings(WasmApp* w, const char* text) {
+    ll::RecordKind kind;
+    w->text = ll::WebApp::normalSettings(text, kind);
+    w->settingsKind = static_cast<int>(kind);
+    return w->text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int ll_normal_settings_kind(WasmApp* w) { return w->settingsKind; }
 EMSCRIPTEN_KEEPALIVE const char* ll_settings(WasmApp* w) {
     w->text = w->app.settingsText();
     return w->text.c_str();

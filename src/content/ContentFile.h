@@ -11,7 +11,6 @@ namespace ll {
 inline constexpr std::size_t kMaxSceneFileBytes = 16u << 20;
 inline constexpr std::size_t kMaxScriptFileBytes = 16u << 20;
 inline constexpr std::size_t kMaxIndexFileBytes = 4u << 20;
-inline constexpr std::size_t kMaxSettingsFileBytes = 1u << 20;
 
 // Reads a whole file, if it is a regular file (never a FIFO, a device or a folder, which could block
 // or never end) of at most `maxBytes`. Otherwise nothing, and `why` says why in a few words

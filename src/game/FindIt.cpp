@@ -285,8 +285,12 @@ std::optional<std::size_t> FindIt::indexOf(const Object& item) const {
 // What the child has played of this lesson, kept in the platform's record; a world without a record
 // (a test of the lesson alone) keeps it for the round only.
 LessonProgress& FindIt::progress() {
-    if (Settings* settings = world().attached<Settings>()) return settings->played[world().sceneName()];
-    return unrecorded_;
+    Settings* settings = world().attached<Settings>();
+    if (!settings) return unrecorded_;
+    // Counted, so that a platform stores the record soon after each change instead of comparing it
+    // whole every frame (a count may also mean a look).
+    if (SettingsChanges* changes = world().attached<SettingsChanges>()) ++changes->count;
+    return settings->played[world().sceneName()];
 }
 
 int& FindIt::box(std::size_t index) {

@@ -31,8 +31,9 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 
 class QuickReader {
 public:
-    QuickReader(std::string_view text, JsonDocument& doc)
-        : p_(text.data()), end_(text.data() + text.size()), build_(doc, text.size()) {}
+    QuickReader(std::string_view text, JsonDocument& doc, bool infinityPastRange)
+        : p_(text.data()), end_(text.data() + text.size()), build_(doc, text.size()),
+          infinityPastRange_(infinityPastRange) {}
 
     bool readDocument() {
         skipSpace();
@@ -47,6 +48,7 @@ private:
     const char* p_;
     const char* end_;
     JsonBuilder build_;
+    bool infinityPastRange_;
     std::string unescaped_;  // a text with escapes, put together before it is kept
 
     // Blanks, eight at a time where a word holds them: files are indented with runs of blanks.
@@ -353,19 +355,23 @@ private:
             if (p_ == end_ || !isDigit(*p_)) return false;
             while (p_ != end_ && isDigit(*p_)) ++p_;
         }
+        // (A whole number too large for its type is a double, as the thorough reader makes it.)
         if (whole && negative) {
             std::int64_t n;
             const auto [at, ec] = std::from_chars(start, p_, n);
-            if (ec != std::errc() || at != p_) return false;
-            out = JsonBuilder::number(n);
-            return true;
-        }
-        if (whole) {
+            if (ec == std::errc() && at == p_) {
+                out = JsonBuilder::number(n);
+                return true;
+            }
+            if (!infinityPastRange_) return false;
+        } else if (whole) {
             std::uint64_t n;
             const auto [at, ec] = std::from_chars(start, p_, n);
-            if (ec != std::errc() || at != p_) return false;
-            out = JsonBuilder::number(n);
-            return true;
+            if (ec == std::errc() && at == p_) {
+                out = JsonBuilder::number(n);
+                return true;
+            }
+            if (!infinityPastRange_) return false;
         }
         // A decimal of at most 15 digits with a short fraction is their whole number divided by a
         // power of ten, both exact in a double: the one division rounds as strtod rounds.
@@ -388,7 +394,7 @@ private:
         }
         char* at = nullptr;
         const double d = std::strtod(token, &at);
-        if (at != token + length || !std::isfinite(d)) return false;
+        if (at != token + length || (!std::isfinite(d) && !infinityPastRange_)) return false;
         out = JsonBuilder::number(d);
         return true;
     }
@@ -396,6 +402,8 @@ private:
 
 }  // namespace
 
-bool readJsonQuickly(std::string_view text, JsonDocument& out) { return QuickReader(text, out).readDocument(); }
+bool readJsonQuickly(std::string_view text, JsonDocument& out, bool infinityPastRange) {
+    return QuickReader(text, out, infinityPastRange).readDocument();
+}
 
 }  // namespace ll

@@ -12,6 +12,8 @@ namespace ll {
 // a byte-order mark, nesting deeper than a few hundred levels); `out` is then unspecified and the
 // thorough reader must read the text again, so that every fault is told in its words. Texts of the
 // document may be views into `text`.
-bool readJsonQuickly(std::string_view text, JsonDocument& out);
+// With `infinityPastRange`, a number past a double's range (a whole one too, however long) is read
+// as an infinity of its sign instead of being left to the thorough reader, which refuses it.
+bool readJsonQuickly(std::string_view text, JsonDocument& out, bool infinityPastRange = false);
 
 }  // namespace ll

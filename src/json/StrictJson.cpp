@@ -135,8 +135,8 @@ std::string syntaxMessage(const std::string& what) {
 
 }  // namespace
 
-std::optional<JsonFault> parseStrictJson(std::string_view text, JsonDocument& out) {
-    if (readJsonQuickly(text, out)) return std::nullopt;
+std::optional<JsonFault> parseStrictJson(std::string_view text, JsonDocument& out, JsonNumbers numbers) {
+    if (readJsonQuickly(text, out, numbers == JsonNumbers::InfinityPastRange)) return std::nullopt;
     out.clear();
     json thorough;
     if (auto fault = parseStrictJsonThoroughly(text, thorough)) return fault;

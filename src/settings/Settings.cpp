@@ -1,10 +1,11 @@
 #include "settings/Settings.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
-#include <limits>
-
-#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "json/StrictJson.h"
 
@@ -14,18 +15,28 @@ namespace {
 
 using json = JsonValue;
 
-// A record is a few kilobytes; anything far larger is not one of ours.
-constexpr std::size_t kMaxRecordBytes = 1 << 20;
 constexpr double kMaxRounds = 1e9;
 
 class Reader {
 public:
-    explicit Reader(std::string* problem) : problem_(problem) {}
+    explicit Reader(std::string& problem) : problem_(problem) {}
 
     void note(const std::string& what) {
-        if (!problem_) return;
-        if (!problem_->empty()) *problem_ += "; ";
-        *problem_ += what;
+        if (!problem_.empty()) problem_ += "; ";
+        problem_ += what;
+    }
+
+    // A number this record can use: finite (a number past a double's range reads as infinite).
+    const json* number(const json& value, const std::string& where, const char* what) {
+        if (!value.is_number()) {
+            note(where + " is not " + what);
+            return nullptr;
+        }
+        if (!std::isfinite(value.get<double>())) {
+            note(where + " is out of range");
+            return nullptr;
+        }
+        return &value;
     }
 
     void flag(const json& root, const char* key, bool& out) {
@@ -40,11 +51,9 @@ public:
     void volume(const json& root, const char* key, double& out) {
         const auto it = root.find(key);
         if (it == root.end()) return;
-        if (!it->is_number()) {
-            note(std::string(key) + " is not a number");
-            return;
-        }
-        const double v = it->get<double>();
+        const json* n = number(*it, key, "a number");
+        if (!n) return;
+        const double v = n->get<double>();
         out = std::clamp(v, 0.0, 1.0);
         if (out != v) note(std::string(key) + " is outside 0-1");
     }
@@ -56,9 +65,10 @@ public:
         }
         LessonProgress progress;
         if (const auto r = value.find("rounds"); r != value.end()) {
-            if (r->is_number() && r->get<double>() >= 0.0)
-                progress.rounds = static_cast<int>(std::min(std::floor(r->get<double>()), kMaxRounds));
-            else
+            const json* n = number(*r, "played/" + name + "/rounds", "a count");
+            if (n && n->get<double>() >= 0.0)
+                progress.rounds = static_cast<int>(std::min(std::floor(n->get<double>()), kMaxRounds));
+            else if (n)
                 note("played/" + name + "/rounds is not a count");
         }
         if (const auto b = value.find("boxes"); b != value.end()) {
@@ -66,50 +76,147 @@ public:
                 note("played/" + name + "/boxes is not an object");
             } else {
                 for (const auto& [item, box] : b->items()) {
-                    if (item.empty() || !box.is_number()) {
-                        note("played/" + name + "/boxes: an item without a name or a box");
+                    if (item.empty()) {
+                        note("played/" + name + "/boxes: an item without a name");
                         continue;
                     }
-                    const double v = std::clamp(std::floor(box.get<double>()), 0.0, double(Settings::kMaxBox));
-                    progress.boxes[std::string(item)] = static_cast<int>(v);
+                    const json* n = number(box, "played/" + name + "/boxes/" + std::string(item), "a box");
+                    if (!n) continue;
+                    const double v = std::clamp(std::floor(n->get<double>()), 0.0, double(Settings::kMaxBox));
+                    progress.boxes.emplace_hint(progress.boxes.end(), std::string(item), static_cast<int>(v));
                 }
             }
         }
-        played[name] = std::move(progress);
+        played.emplace_hint(played.end(), name, std::move(progress));
     }
 
 private:
-    std::string* problem_;
+    std::string& problem_;
 };
+
+// The version a record says it has, when it is a whole number (written 1 or 1.0).
+std::optional<double> wholeVersion(const json& root) {
+    const auto version = root.find("version");
+    if (version == root.end() || !version->is_number()) return std::nullopt;
+    const double v = version->get<double>();
+    if (!std::isfinite(v) || v != std::floor(v)) return std::nullopt;
+    return v;
+}
+
+// A JSON string: quotes, escapes, and any byte that is not part of valid UTF-8 replaced by U+FFFD
+// (names come from scene files, which are valid UTF-8; a stray byte is never a fault here).
+void appendString(std::string& out, std::string_view s) {
+    out += '"';
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p != end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += static_cast<char>(c);
+            } else if (c < 0x20) {
+                static constexpr char kHex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            } else {
+                out += static_cast<char>(c);
+            }
+            ++p;
+            continue;
+        }
+        // The length of a well-formed sequence starting here, or 0 (RFC 3629: no overlong form, no
+        // surrogate, nothing past U+10FFFF).
+        std::size_t n = 0;
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        auto cont = [&](std::size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
+            return i < left && p[i] >= lo && p[i] <= hi;
+        };
+        if (c >= 0xC2 && c <= 0xDF && cont(1))
+            n = 2;
+        else if (c == 0xE0 && cont(1, 0xA0) && cont(2))
+            n = 3;
+        else if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) && cont(1) && cont(2))
+            n = 3;
+        else if (c == 0xED && cont(1, 0x80, 0x9F) && cont(2))
+            n = 3;
+        else if (c == 0xF0 && cont(1, 0x90) && cont(2) && cont(3))
+            n = 4;
+        else if (c >= 0xF1 && c <= 0xF3 && cont(1) && cont(2) && cont(3))
+            n = 4;
+        else if (c == 0xF4 && cont(1, 0x80, 0x8F) && cont(2) && cont(3))
+            n = 4;
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++p;
+        } else {
+            out.append(reinterpret_cast<const char*>(p), n);
+            p += n;
+        }
+    }
+    out += '"';
+}
+
+// The shortest text that reads back as the same double (0.35, 1). (Not std::to_chars: every
+// platform's library does not have it for doubles.)
+void appendNumber(std::string& out, double v) {
+    char buf[32];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    out += buf;
+}
+
+void appendNumber(std::string& out, int v) {
+    char buf[16];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, ec == std::errc() ? end : buf);
+}
+
+double writableVolume(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 1.0; }
 
 }  // namespace
 
-Settings parseSettings(std::string_view text, std::string* problem) {
-    if (problem) problem->clear();
-    Reader reader(problem);
+SettingsRecord readSettingsRecord(std::string_view text) {
+    SettingsRecord record;
+    Reader reader(record.problem);
     if (text.empty()) {
         reader.note("no record");
-        return {};
+        return record;
     }
-    if (text.size() > kMaxRecordBytes) {
+    record.kind = RecordKind::Unusable;
+    if (text.size() > Settings::kMaxRecordBytes) {
         reader.note("the record is too large");
-        return {};
+        return record;
     }
     // Read strictly, as the content's files are: the app writes the record, so a key given twice or
-    // a comment means it was not the app.
+    // a comment means it was not the app. A number past a double's range is only out of range, as
+    // a volume of 7 is: its field alone is dropped.
     JsonDocument document;
     const json& root = document.root();
-    if (parseStrictJson(text, document) || !root.is_object()) {
-        reader.note("the record is not a JSON object");
-        return {};
+    if (const auto fault = parseStrictJson(text, document, JsonNumbers::InfinityPastRange)) {
+        reader.note("the record is not JSON (" + fault->place + ": " + fault->message + ")");
+        return record;
     }
-    const auto version = root.find("version");
-    if (version == root.end() || !version->is_number_integer() || version->get<long long>() != Settings::kVersion) {
+    if (!root.is_object()) {
+        reader.note("the record is not a JSON object");
+        return record;
+    }
+    const std::optional<double> version = wholeVersion(root);
+    if (!version || *version < Settings::kVersion) {
         reader.note("the record is not of version " + std::to_string(Settings::kVersion));
-        return {};
+        return record;
+    }
+    if (*version > Settings::kVersion) {
+        reader.note("the record is of a newer version of the app");
+        record.kind = RecordKind::Newer;
+    } else {
+        record.kind = RecordKind::Usable;
     }
 
-    Settings s;
+    Settings& s = record.settings;
     reader.flag(root, "music", s.music);
     reader.volume(root, "musicVolume", s.musicVolume);
     reader.volume(root, "voiceVolume", s.voiceVolume);
@@ -121,25 +228,47 @@ Settings parseSettings(std::string_view text, std::string* problem) {
             reader.note("played is not an object");
         }
     }
-    return s;
+    return record;
+}
+
+Settings parseSettings(std::string_view text, std::string* problem) {
+    SettingsRecord record = readSettingsRecord(text);
+    if (problem) *problem = std::move(record.problem);
+    return std::move(record.settings);
 }
 
 std::string writeSettings(const Settings& s) {
-    nlohmann::ordered_json root;
-    root["version"] = Settings::kVersion;
-    root["music"] = s.music;
-    root["musicVolume"] = std::isfinite(s.musicVolume) ? std::clamp(s.musicVolume, 0.0, 1.0) : 1.0;
-    root["voiceVolume"] = std::isfinite(s.voiceVolume) ? std::clamp(s.voiceVolume, 0.0, 1.0) : 1.0;
-    root["stayInApp"] = s.stayInApp;
-    nlohmann::ordered_json played = nlohmann::ordered_json::object();
+    std::string out;
+    out += "{\"version\":";
+    appendNumber(out, Settings::kVersion);
+    out += s.music ? ",\"music\":true" : ",\"music\":false";
+    out += ",\"musicVolume\":";
+    appendNumber(out, writableVolume(s.musicVolume));
+    out += ",\"voiceVolume\":";
+    appendNumber(out, writableVolume(s.voiceVolume));
+    out += s.stayInApp ? ",\"stayInApp\":true" : ",\"stayInApp\":false";
+    out += ",\"played\":{";
+    // The maps are in key order and keys are unique: each entry is appended once, with no lookup.
+    bool firstLesson = true;
     for (const auto& [name, progress] : s.played) {
-        nlohmann::ordered_json boxes = nlohmann::ordered_json::object();
-        for (const auto& [item, box] : progress.boxes) boxes[item] = std::clamp(box, 0, Settings::kMaxBox);
-        played[name] = {{"rounds", std::max(progress.rounds, 0)}, {"boxes", std::move(boxes)}};
+        if (!firstLesson) out += ',';
+        firstLesson = false;
+        appendString(out, name);
+        out += ":{\"rounds\":";
+        appendNumber(out, std::max(progress.rounds, 0));
+        out += ",\"boxes\":{";
+        bool firstItem = true;
+        for (const auto& [item, box] : progress.boxes) {
+            if (!firstItem) out += ',';
+            firstItem = false;
+            appendString(out, item);
+            out += ':';
+            appendNumber(out, std::clamp(box, 0, Settings::kMaxBox));
+        }
+        out += "}}";
     }
-    root["played"] = std::move(played);
-    // Names come from scene files and are valid UTF-8; a stray byte is replaced, never a fault.
-    return root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    out += "}}\n";
+    return out;
 }
 
 }  // namespace ll

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,6 +23,9 @@ struct LessonProgress {
 struct Settings {
     static constexpr int kVersion = 1;
     static constexpr int kMaxBox = 3;
+    // Far beyond any record the bundled content makes (a few kilobytes) and beyond what any content
+    // within the scene files' own limits could: a larger text is not one of ours.
+    static constexpr std::size_t kMaxRecordBytes = std::size_t{64} << 20;
 
     bool music = true;
     double musicVolume = 1.0;  // the platform mixer's gain over the music, 0-1
@@ -33,14 +39,44 @@ struct Settings {
 // The platform mixer's gain over a sound: the music's (none when the music is off) or the voices'.
 inline double mixerGain(const Settings& s, bool music) { return music ? (s.music ? s.musicVolume : 0.0) : s.voiceVolume; }
 
-// Reads a record. Anything it cannot use is read as the defaults, never a fault: a missing, empty,
-// truncated or corrupt text, or a version other than this one. A field of the wrong type keeps its
-// default; volumes are clamped to 0-1 and boxes to 0-3; lessons and items with unusable names or
-// values are dropped. When `problem` is given it receives why something was not used (empty when
-// everything was). A text that differs from writeSettings of the result is worth writing back.
+// What a stored text is to this app, which decides whether a platform may write over it.
+enum class RecordKind {
+    None,      // no record (an empty text): the defaults, written freely
+    Usable,    // a record of this version; a field it could not use keeps its default
+    Newer,     // a newer app's record: the fields this app knows are read, and it is never written over
+    Unusable,  // not a record this app can read: the defaults, and it is kept aside before any write
+};
+
+// How many times the lesson logic has changed the record: a platform that stores the record soon
+// after each change attaches one beside it and watches it move.
+struct SettingsChanges {
+    std::uint32_t count = 0;
+};
+
+struct SettingsRecord {
+    Settings settings;
+    RecordKind kind = RecordKind::None;
+    std::string problem;  // why something was not used; empty when everything was
+};
+
+// Reads a record; nothing in it is ever a fault. A text that is not strict JSON (a key given twice,
+// a comment, cut short, bad UTF-8), not an object, larger than kMaxRecordBytes or of no version
+// this app knows is Unusable. Within a record, a field of the wrong type or out of range (a number
+// past a double's range too) keeps its default; finite volumes are clamped to 0-1, boxes to 0-3;
+// lessons and items with unusable names or values are dropped. The version may be written 1.0.
+SettingsRecord readSettingsRecord(std::string_view text);
+
+// The same, for its settings alone. When `problem` is given it receives why something was not used
+// (empty when everything was). A text that differs from writeSettings of the result is worth
+// writing back, as long as the record's kind allows it.
 Settings parseSettings(std::string_view text, std::string* problem = nullptr);
 
-// The record as JSON text, keys in a fixed order, ending with a newline.
+// Whether a platform may replace a record of this kind with its own, without keeping it aside.
+inline bool mayWriteOver(RecordKind kind) { return kind == RecordKind::None || kind == RecordKind::Usable; }
+
+// The record as compact JSON text, keys in a fixed order, ending with a newline; its length and
+// the time it takes grow linearly with the number of items. readSettingsRecord reads it back the
+// same, as Usable.
 std::string writeSettings(const Settings& settings);
 
 }  // namespace ll

@@ -9,12 +9,12 @@ import { makeScreen } from './screen.js';
 import { Sound } from './audio.js';
 import { attachInput } from './input.js';
 import { ParentsPage } from './parents.js';
+import { SettingsStore } from './store.js';
 
 const CONTENT = 'content/';
 const CORE_CONTENT_DIR = '/content';
-const SETTINGS_KEY = 'littleLessons.settings';
-// What the child has played changes as they play: the record is stored when it changed, at most
-// this often, and whenever the page is hidden.
+// The record is stored as soon as the core or the parents' page changes it, when the page is hidden,
+// and this often besides (a change that could not be stored is tried again).
 const SAVE_EVERY_MS = 5000;
 
 const stats = { frames: 0, busyMs: 0, coreMs: 0, paintMs: 0, soundMs: 0, steps: 0, firstFrameMs: 0, worstMs: 0 };
@@ -35,6 +35,7 @@ window.__littleLessons = {
   objects: () => [],
   sound: () => ({ context: 'none', voices: 0 }),
   settings: () => null,
+  settingsNotice: () => '',
   parentsOpen: () => false,
 };
 const recording = new URLSearchParams(location.search).has('trace');
@@ -55,22 +56,6 @@ function showFault(message) {
   document.getElementById('fault-text').textContent = message;
   document.getElementById('fault').hidden = false;
   document.getElementById('retry').onclick = () => location.reload();
-}
-
-// The settings as stored on this device (null when there are none or storage is refused).
-function storedSettings() {
-  try {
-    return localStorage.getItem(SETTINGS_KEY);
-  } catch {
-    return null;
-  }
-}
-function storeSettings(text) {
-  try {
-    localStorage.setItem(SETTINGS_KEY, text);
-  } catch (e) {
-    console.warn(`settings cannot be stored: ${e.message || e}`);
-  }
 }
 
 function registerServiceWorker() {
@@ -152,17 +137,21 @@ async function boot() {
     started: [...sound.started] });
 
   // The settings: whatever is stored goes to the core, which reads anything unusable as the
-  // defaults; what it holds then is stored back when it differs (a missing, old or broken record
-  // is so rewritten).
-  const stored = storedSettings();
-  bridge.setSettings(stored);
-  let saved = bridge.settings();
-  if (saved !== stored) storeSettings(saved);
+  // defaults; the store (store.js) keeps what was stored safe and merges other tabs' changes.
+  let parents = null;
+  const store = new SettingsStore(bridge, {
+    onChange: () => {
+      sound.setVolumes(settings.get());
+      if (parents && parents.isOpen) parents.show(settings.get());
+    },
+    onNotice: (text) => parents && parents.showNotice(text),
+  });
   let lastSave = performance.now();
+  let settingsChanges = bridge.settingsChanges();
   const saveSettings = () => {
     lastSave = performance.now();
-    const now = bridge.settings();
-    if (now !== saved) storeSettings(saved = now);
+    settingsChanges = bridge.settingsChanges();
+    store.save();
   };
   const settings = {
     get: () => JSON.parse(bridge.settings()),
@@ -172,9 +161,12 @@ async function boot() {
       saveSettings();
     },
   };
+  store.load();
   sound.setVolumes(settings.get());
   window.__littleLessons.settings = () => settings.get();
-  const parents = new ParentsPage({ settings, onClose: () => {}, lessons: bundle.lessons || [] });
+  window.__littleLessons.settingsNotice = () => store.notice;
+  parents = new ParentsPage({ settings, onClose: () => {}, lessons: bundle.lessons || [] });
+  parents.showNotice(store.notice);
   window.__littleLessons.parentsOpen = () => parents.isOpen;
 
   attachInput({
@@ -241,7 +233,7 @@ async function boot() {
       bridge.release();  // the page takes the finger that opened it
       parents.open();
     }
-    if (begin - lastSave > SAVE_EVERY_MS) saveSettings();
+    if (bridge.settingsChanges() !== settingsChanges || begin - lastSave > SAVE_EVERY_MS) saveSettings();
     const spent = performance.now() - begin;
     stats.coreMs += cored - begin;
     stats.paintMs += painted - cored;

@@ -9,7 +9,7 @@ export class Bridge {
     this.voiceList = [];
     this.clipSet = { version: -1, files: [] };
     this.state = { steps: 0, drawChanged: false, drawData: 0, drawSize: 0, textCount: 0, voices: 0, voiceCount: 0,
-      clipsVersion: 0, parentsRequested: false, quitRequested: false, soundChanged: true };
+      clipsVersion: 0, parentsRequested: false, quitRequested: false, soundChanged: true, settingsChanges: 0 };
     this.app = module._ll_create(this.str(contentDir), seed);
   }
 
@@ -68,6 +68,7 @@ export class Bridge {
     s.parentsRequested = u32[w + 8] === 1;
     s.quitRequested = u32[w + 9] === 1;
     s.soundChanged = u32[w + 10] === 1;
+    s.settingsChanges = u32[w + 11];
     return s.steps;
   }
   resume() { this.m._ll_resume(this.app); }
@@ -82,8 +83,17 @@ export class Bridge {
     return asked;
   }
   // The settings record: given as stored (anything unusable reads as the defaults), read back whole.
-  setSettings(text) { this.withTexts([text || ''], (t) => this.m._ll_set_settings(this.app, t)); }
+  // setSettings answers the record's kind (SettingsKind); settingsProblem says what was not used.
+  setSettings(text) { return this.withTexts([text || ''], (t) => this.m._ll_set_settings(this.app, t)); }
   settings() { return this.m.UTF8ToString(this.m._ll_settings(this.app)); }
+  settingsProblem() { return this.m.UTF8ToString(this.m._ll_settings_problem(this.app)); }
+  // A record read as setSettings would, without taking it: {kind, text} (the text as the core writes it).
+  normalSettings(text) {
+    const out = this.withTexts([text || ''], (t) => this.m.UTF8ToString(this.m._ll_normal_settings(this.app, t)));
+    return { kind: this.m._ll_normal_settings_kind(this.app), text: out };
+  }
+  // Moves whenever the lesson logic changed the record (it may also move for a look at it).
+  settingsChanges() { return this.state.settingsChanges; }
   quitRequested() { return this.state.quitRequested; }
   sceneName() { return this.m.UTF8ToString(this.m._ll_scene_name(this.app)); }
 

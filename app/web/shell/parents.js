@@ -19,6 +19,7 @@ export class ParentsPage {
     this.stay = document.getElementById('p-stay');
     this.played = document.getElementById('p-played');
     this.back = document.getElementById('p-back');
+    this.notice = document.getElementById('p-notice');
     this.returnFocus = null;
 
     const changed = () => {
@@ -79,6 +80,13 @@ export class ParentsPage {
     }
     this.stay.checked = s.stayInApp;
     this.showPlayed(s.played || {});
+  }
+
+  // What the parent should know about the stored record (a change not kept, a record kept aside);
+  // nothing shown for ''.
+  showNotice(text) {
+    this.notice.textContent = text;
+    this.notice.hidden = !text;
   }
 
   // Each lesson the child has played: the rounds finished and every item with its stars (its box).

@@ -1,0 +1,40 @@
+// The merge of two tabs' settings records (shell/store.js), field by field, under node.
+
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { mergeRecords } from '../shell/store.js';
+
+const record = (change = {}) => ({ version: 1, music: true, musicVolume: 1, voiceVolume: 1, stayInApp: false,
+  played: {}, ...change });
+const lesson = (rounds, boxes) => ({ 'ABC Level': { rounds, boxes } });
+
+const cases = [
+  { name: 'each side\'s own field is kept',
+    base: record(), ours: record({ voiceVolume: 0.5 }), theirs: record({ music: false }),
+    merged: record({ voiceVolume: 0.5, music: false }) },
+  { name: 'a field both changed takes the later stored (theirs)',
+    base: record(), ours: record({ musicVolume: 0.2 }), theirs: record({ musicVolume: 0.7 }),
+    merged: record({ musicVolume: 0.7 }) },
+  { name: 'a field changed back by one side is a change too',
+    base: record({ stayInApp: true }), ours: record({ stayInApp: false }), theirs: record({ stayInApp: true }),
+    merged: record({ stayInApp: false }) },
+  { name: 'items by item: each side\'s answers kept, a new lesson from either side',
+    base: record({ played: lesson(1, { A: 1, B: 1 }) }),
+    ours: record({ played: { ...lesson(1, { A: 2, B: 1, C: 1 }), Numbers: { rounds: 0, boxes: { 1: 1 } } } }),
+    theirs: record({ played: lesson(1, { A: 1, B: 0 }) }),
+    merged: record({ played: { ...lesson(1, { A: 2, B: 0, C: 1 }), Numbers: { rounds: 0, boxes: { 1: 1 } } } }) },
+  { name: 'rounds finished on both sides add up',
+    base: record({ played: lesson(2, {}) }), ours: record({ played: lesson(3, {}) }),
+    theirs: record({ played: lesson(4, {}) }), merged: record({ played: lesson(5, {}) }) },
+  { name: 'nothing of ours changed: theirs whole',
+    base: record(), ours: record(), theirs: record({ music: false, played: lesson(1, { Z: 3 }) }),
+    merged: record({ music: false, played: lesson(1, { Z: 3 }) }) },
+];
+
+for (const c of cases) {
+  test(c.name, () => {
+    assert.deepEqual(mergeRecords(c.base, c.ours, c.theirs), c.merged);
+    // The other tab, merging the result with what it stored, changes nothing more: no ping-pong.
+    assert.deepEqual(mergeRecords(c.theirs, c.theirs, c.merged), c.merged);
+  });
+}
