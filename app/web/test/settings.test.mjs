@@ -143,7 +143,7 @@ test('two tabs: a parent\'s changes in one and the child\'s game in the other ar
     assert.equal(stored.music, false);
     await parent.waitFor('the answer in the parent\'s tab', ([n, b]) =>
       (window.__littleLessons.settings().played['ABC Level'] || { boxes: {} }).boxes[n] === b, [name, box]);
-    await parent.waitFor('shown on the open page', () => /ABC Level/.test(document.getElementById('p-played').innerText));
+    await parent.waitFor('shown on the open page', () => /Letters/.test(document.getElementById('p-played').innerText));
 
     // A second change by the parent keeps the child's answer, and reaches the child's sound.
     await parent.voiceDown();
