@@ -38,9 +38,9 @@ bool tapFirst(WebApp& app, std::string_view type) {
         at = end + 1;
         const auto x = line.find('\t'), y = line.find('\t', x + 1), t = line.find('\t', y + 1);
         if (line.substr(t + 1) != "1") continue;
-        app.tap(std::stof(line.substr(x + 1)), std::stof(line.substr(y + 1)));
+        app.tap(0, std::stof(line.substr(x + 1)), std::stof(line.substr(y + 1)));
         app.frame(1.0 / 60.0);
-        app.release();
+        app.release(0);
         return true;
     }
     return false;

@@ -48,8 +48,9 @@ std::string print(const ll::Script& script) {
                 text += "tap " + e.input.target;
                 break;
             case ll::InputEvent::Kind::TapAt:
-                std::snprintf(buf, sizeof buf, "tap-at %.9g %.9g", static_cast<double>(e.input.x),
-                              static_cast<double>(e.input.y));
+            case ll::InputEvent::Kind::Move:
+                std::snprintf(buf, sizeof buf, "%s %.9g %.9g", e.input.kind == ll::InputEvent::Kind::Move ? "move" : "tap-at",
+                              static_cast<double>(e.input.x), static_cast<double>(e.input.y));
                 text += buf;
                 break;
             case ll::InputEvent::Kind::Hold:
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(t.find_first_of("\r\n") == std::string::npos, "a target is on one line");
             check(t.front() != ' ' && t.front() != '\t' && t.back() != ' ' && t.back() != '\t', "a target is trimmed");
         }
-        if (e.input.kind == ll::InputEvent::Kind::TapAt)
+        if (e.input.kind == ll::InputEvent::Kind::TapAt || e.input.kind == ll::InputEvent::Kind::Move)
             check(std::isfinite(e.input.x) && std::isfinite(e.input.y), "a point is finite");
         last = e.time;
         lastLine = e.line;

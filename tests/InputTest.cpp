@@ -121,5 +121,46 @@ TEST(Tap, AtAPointGoesToTheButtonTheHitTestPicks) {
     EXPECT_TRUE(t.errors.empty());
 }
 
+// A press held on Pick (the hit test's only button, right of x = 0) in a world of frames of a tenth.
+struct HeldPress : TestWorld {
+    HeldPress() : TestWorld(WorldOptions{0.1}) {
+        hub.logUpdates = false;
+        hub.install(registry);
+        addScene("S", kButtons);
+        start("S");
+        world.hitTest = [](const World& w, float x, float) { return x > 0 ? w.findObject("Pick") : nullptr; };
+    }
+    void input(InputEvent::Kind kind, float x = 0, float y = 0, double seconds = 0.0) {
+        world.queueInput({kind, kind == InputEvent::Kind::Hold ? "Pick" : "", x, y, "test", seconds});
+    }
+    bool held() const { return world.pressed() == &test::objectAt(world, "Pick"); }
+    ProbeHub hub;
+};
+
+TEST(Press, LiftsWhenItsFingerSlidesOffOrALaterTapHitsNothing) {
+    HeldPress t;
+    t.input(InputEvent::Kind::Hold, 0, 0, 10.0);
+    t.frames(1);
+    ASSERT_TRUE(t.held());
+    t.input(InputEvent::Kind::Move, 5, 5);
+    t.frames(1);
+    EXPECT_TRUE(t.held()) << "a finger that moves on the button keeps it";
+    t.input(InputEvent::Kind::Move, -5, 5);
+    t.frames(1);
+    EXPECT_FALSE(t.held()) << "off it, the press lifts";
+    t.input(InputEvent::Kind::Move, 5, 5);
+    t.frames(1);
+    EXPECT_FALSE(t.held()) << "and a finger coming back does not press again";
+
+    t.input(InputEvent::Kind::Hold, 0, 0, 10.0);
+    t.frames(1);
+    ASSERT_TRUE(t.held());
+    t.input(InputEvent::Kind::TapAt, -5, 5);
+    t.frames(1);
+    EXPECT_FALSE(t.held()) << "a later tap lifts it, even one that hits nothing";
+    EXPECT_EQ(t.traceWith({"\"tap\""}).size(), 2u) << "moves and taps on nothing trace nothing";
+    EXPECT_TRUE(t.errors.empty());
+}
+
 }  // namespace
 }  // namespace ll

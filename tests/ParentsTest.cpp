@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 
 #include "Cli.h"
 #include "navigation/ParentGate.h"
+#include "render/HitTest.h"
 #include "render/Visual.h"
 #include "settings/Settings.h"
 #include "support/BundledWorld.h"
@@ -25,9 +27,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kGate = "Menu/Parents";
 
-// The bundled menu after its loading overlay has gone.
+// The bundled menu after its loading overlay has gone, taps at points found through its pictures.
 struct Menu : test::BundledWorld {
-    Menu() {
+    explicit Menu(WorldOptions options = {}) : BundledWorld(options) {
+        installHitTest(world);
         start("Main Menu");
         runUntil([] { return false; }, 3.5);
     }
@@ -91,6 +94,71 @@ TEST(ParentGate, AnotherPressOrTheSceneEndingLetsGo) {
     EXPECT_EQ(m.world.sceneName(), "ABC Level");
 }
 
+// The hold counts the time a finger is down, not the frames it shows in: at every rate the
+// simulator runs, three seconds open the gate in the frame that reaches them, and a press lifted
+// less than a frame short of them (still down in that frame) opens nothing.
+class ParentGateRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(ParentGateRate, OpensAfterThreeSecondsHeldAndNotAFrameSooner) {
+    const int fps = GetParam();
+    Menu m(WorldOptions{1.0 / fps});
+    const double shortHold = 3.0 - 0.9 / fps;  // 2.91 s at 10 frames a second
+    m.press(shortHold);
+    float fullest = 0.0f;
+    int opened = 0;
+    m.runUntil([] { return false; }, 4.0, [&] {
+        opened += m.world.takeParentsPageRequest() ? 1 : 0;
+        fullest = std::max(fullest, m.ring());
+    });
+    EXPECT_EQ(opened, 0) << shortHold << " s held";
+    EXPECT_NEAR(fullest, shortHold / 3.0, 1e-6) << "the ring shows the time held, in the frame past it as well";
+
+    const double start = m.world.nextFrameTime();
+    m.press(3.0);
+    double openedAt = -1.0;
+    m.runUntil([] { return false; }, 4.0, [&] {
+        if (m.world.takeParentsPageRequest()) openedAt = openedAt < 0.0 ? m.world.time() : 1e9;
+    });
+    EXPECT_NEAR(openedAt, start + 3.0, 1e-9) << "once, in the frame that reaches three seconds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ParentGateRate, ::testing::Values(10, 24, 30, 60, 144, 1000));
+
+struct LeaveCase {
+    const char* name;
+    InputEvent::Kind kind;
+    float x, y;  // a second into the hold
+    bool opens;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
+class ParentGateLeave : public ::testing::TestWithParam<LeaveCase> {};
+
+TEST_P(ParentGateLeave, AHoldEndsWhenItsFingerLeavesTheButton) {
+    const LeaveCase c = GetParam();
+    Menu m;
+    m.press(10.0);
+    EXPECT_EQ(m.run(1.0), 0);
+    m.world.queueInput({c.kind, {}, c.x, c.y, "test"});
+    EXPECT_EQ(m.run(3.0), c.opens ? 1 : 0);
+    if (!c.opens) {
+        EXPECT_EQ(m.ring(), 0.0f);
+    }
+    EXPECT_EQ(m.world.sceneName(), "Main Menu");
+    EXPECT_TRUE(m.errors.empty()) << m.errors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fingers, ParentGateLeave,
+    ::testing::Values(LeaveCase{"SlidOnTheButton", InputEvent::Kind::Move, 1215, 100, true},
+                      LeaveCase{"SlidToTheMiddleOfTheStage", InputEvent::Kind::Move, 640, 360, false},
+                      LeaveCase{"SlidOntoTheTitle", InputEvent::Kind::Move, 640, 140, false},
+                      LeaveCase{"SlidOffTheStage", InputEvent::Kind::Move, 1400, -60, false},
+                      LeaveCase{"ATapOnNothing", InputEvent::Kind::TapAt, 640, 360, false},
+                      LeaveCase{"ATapOnAPictureWithoutAButton", InputEvent::Kind::TapAt, 640, 140, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Runs the simulator on the bundled content; returns the exit code and fills the outputs.
 int simulate(const std::vector<std::string>& extra, std::string& out, std::string& err) {
     std::vector<std::string> args = {"simulate", "--content", LL_CONTENT};
@@ -138,6 +206,43 @@ TEST(ParentGate, TheSimulatorTracesTheGateOpeningAfterAHold) {
         if (line.find(R"("ev":"parents")") != std::string::npos) gates.push_back(line);
     EXPECT_EQ(gates, std::vector<std::string>{R"({"t":11.000,"frame":660,"ev":"parents"})"});
 }
+
+struct ScriptedHold {
+    const char* name;
+    const char* fps;
+    const char* script;
+    std::vector<std::string> opened;  // the trace's "parents" lines
+};
+
+void PrintTo(const ScriptedHold& c, std::ostream* os) { *os << c.name; }
+
+class ParentGateScript : public ::testing::TestWithParam<ScriptedHold> {};
+
+TEST_P(ParentGateScript, TheSimulatorOpensTheGateOnlyForAPressHeldOnIt) {
+    const ScriptedHold& c = GetParam();
+    TempFolder dir;
+    const std::string script = dir.write("s.txt", c.script);
+    std::string out, err;
+    ASSERT_EQ(simulate({"--fps", c.fps, "--script", script, "--until", "12"}, out, err), 0) << err;
+    std::vector<std::string> gates;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(R"("ev":"parents")") != std::string::npos) gates.push_back(line);
+    EXPECT_EQ(gates, c.opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ParentGateScript,
+    ::testing::Values(
+        // At the lowest rate the frame after a 2.95 s hold is past 3 s: the lift came first.
+        ScriptedHold{"ShortAtTheLowestRate", "11", "at 4 hold Parents 2.95\nat 8 hold Parents 3\n",
+                     {R"({"t":11.000,"frame":121,"ev":"parents"})"}},
+        ScriptedHold{"MovedOnTheButton", "60", "at 4 hold Parents 10\nat 5 move 1215 100\n",
+                     {R"({"t":7.000,"frame":420,"ev":"parents"})"}},
+        ScriptedHold{"SlidToTheMiddle", "60", "at 4 hold Parents 10\nat 5 move 640 360\n", {}},
+        ScriptedHold{"SlidOffTheStage", "30", "at 4 hold Parents 10\nat 5 move 1300 84\n", {}},
+        ScriptedHold{"ATapAtNothing", "60", "at 4 hold Parents 10\nat 5 tap-at 640 360\n", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The back key in the menu with and without "stay in the app", and with every record the simulator
 // may find (none, missing, corrupt): only a usable record that sets it keeps the app running.

@@ -40,13 +40,17 @@ TEST(Script, ReadsEveryKindOfLine) {
     }
 }
 
-TEST(Script, TapAtCarriesItsPoint) {
-    Script s = parseScript("at 1 tap-at -12.5 300\n", "s.txt");
+TEST(Script, TapAtAndMoveCarryTheirPoint) {
+    Script s = parseScript("at 1 tap-at -12.5 300\nat 2 move 1400 -60  # off the stage\n", "s.txt");
     ASSERT_TRUE(s.errors.empty()) << s.errors.front();
-    ASSERT_EQ(s.events.size(), 1u);
+    ASSERT_EQ(s.events.size(), 2u);
     EXPECT_EQ(s.events[0].input.kind, InputEvent::Kind::TapAt);
     EXPECT_EQ(s.events[0].input.x, -12.5f);
     EXPECT_EQ(s.events[0].input.y, 300.0f);
+    EXPECT_EQ(s.events[1].input.kind, InputEvent::Kind::Move);
+    EXPECT_EQ(s.events[1].input.x, 1400.0f);
+    EXPECT_EQ(s.events[1].input.y, -60.0f);
+    EXPECT_EQ(s.events[1].input.origin, "s.txt:2");
 }
 
 TEST(Script, HoldCarriesItsTargetAndSeconds) {
@@ -79,8 +83,8 @@ struct Rejected {
 
 TEST(Script, NamesTheLineAndTheFaultOfEveryBadLine) {
     const Rejected cases[] = {
-        {"tap Play", "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS' or 'at SECONDS back', found 'tap'"},
-        {"At 1 tap Play", "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS' or 'at SECONDS back', found 'At'"},
+        {"tap Play", "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', 'at SECONDS move X Y' or 'at SECONDS back', found 'tap'"},
+        {"At 1 tap Play", "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', 'at SECONDS move X Y' or 'at SECONDS back', found 'At'"},
         {"at", "'at' needs a time in seconds"},
         {"at soon tap Play", "'soon' is not a time in seconds"},
         {"at 1s tap Play", "'1s' is not a time in seconds"},
@@ -92,17 +96,20 @@ TEST(Script, NamesTheLineAndTheFaultOfEveryBadLine) {
         {"at -1 tap Play", "the time -1 is negative"},
         {"at -0 back", "the time -0 is negative"},
         {"at 86400.5 back", "the time 86400.5 is beyond the limit of 86400 seconds"},
-        {"at 1", "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS or back"},
-        {"at 1 # tap Play", "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS or back"},
+        {"at 1", "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y or back"},
+        {"at 1 # tap Play", "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y or back"},
         {"at 1 tap", "'tap' needs a TARGET: an object path or a unique object name"},
         {"at 1 tap   # nothing", "'tap' needs a TARGET: an object path or a unique object name"},
-        {"at 1 press Play", "unknown input 'press' (expected tap, tap-at, hold or back)"},
+        {"at 1 press Play", "unknown input 'press' (expected tap, tap-at, hold, move or back)"},
         {"at 1 back now", "'back' takes nothing more, found 'now'"},
         {"at 1 tap-at 10", "'tap-at' needs a point: X Y"},
         {"at 1 tap-at ten 20", "'ten' is not a coordinate"},
         {"at 1 tap-at 10 nan", "'nan' is not a coordinate"},
         {"at 1 tap-at -12.5 3e+64", "'3e+64' is not a coordinate"},
         {"at 1 tap-at 1 2 3", "'tap-at X Y' takes nothing more, found '3'"},
+        {"at 1 move", "'move' needs a point: X Y"},
+        {"at 1 move 10 up", "'up' is not a coordinate"},
+        {"at 1 move 1 2 Parents", "'move X Y' takes nothing more, found 'Parents'"},
         {"at 1 tap Pl\x01y", "the line holds a control character"},
         {"at 1 hold Parents", "'hold' needs a TARGET and the SECONDS it is held"},
         {"at 1 hold 3", "'hold' needs a TARGET and the SECONDS it is held"},
@@ -124,7 +131,7 @@ TEST(Script, RefusesTimesThatGoBackAndReportsEveryFault) {
     Script s = parseScript("at 2 tap A\nat 1 tap B\nat 3 jump\nat 2.5 back\n", "order.txt");
     ASSERT_EQ(s.errors.size(), 2u);
     EXPECT_EQ(s.errors[0], "order.txt:2: the time 1 is earlier than the time of line 1; inputs go in time order");
-    EXPECT_EQ(s.errors[1], "order.txt:3: unknown input 'jump' (expected tap, tap-at, hold or back)");
+    EXPECT_EQ(s.errors[1], "order.txt:3: unknown input 'jump' (expected tap, tap-at, hold, move or back)");
     // A faulty line does not move the clock: line 4 is compared with line 1.
     ASSERT_EQ(s.events.size(), 2u);
     EXPECT_EQ(s.events[1].line, 4);

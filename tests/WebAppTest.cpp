@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include <cstring>
 
@@ -148,7 +149,7 @@ TEST_F(WebAppTest, ATapAtAPointLoadsALessonInTheBackgroundWhenThePageHasFetchedI
     EXPECT_EQ(app.describe("ABClevel"), "Go\t300\t200\t1\n") << "drawn at its place, and a tap there reaches it";
     EXPECT_EQ(app.describe("Numbers"), "");
 
-    app.tap(300, 200);
+    app.tap(0, 300, 200);
     EXPECT_EQ(app.frame(1.0 / 60.0), 1);
     ASSERT_EQ(fetches.asked.size(), 1u);
     EXPECT_EQ(fetches.asked[0].second, "scenes/abc.json");
@@ -185,7 +186,7 @@ TEST_F(WebAppTest, AFrameAtRestIsToldFromOneThatDrawsSomethingNew) {
     EXPECT_EQ(app.frame(0.001), 0);
     EXPECT_FALSE(app.drawingChanged()) << "no step, nothing new";
 
-    app.tap(600, 600);  // on the backdrop: a ripple, and nothing else
+    app.tap(0, 600, 600);  // on the backdrop: a ripple, and nothing else
     app.frame(1.0 / 60.0);
     EXPECT_TRUE(app.drawingChanged()) << "the ripple appears";
     DrawBuffer fresh;
@@ -207,7 +208,7 @@ TEST_F(WebAppTest, AFrameAtRestIsToldFromOneThatDrawsSomethingNew) {
 TEST_F(WebAppTest, TapsOutsideEveryButtonDoNothingAndTheBackKeyReachesTheCore) {
     app.start("Main Menu");
     app.frame(0.0);
-    app.tap(1000, 700);
+    app.tap(0, 1000, 700);
     app.back();
     app.frame(1.0 / 60.0);
     EXPECT_TRUE(fetches.asked.empty());
@@ -234,15 +235,93 @@ TEST_F(WebAppTest, AFingerHeldOnTheParentsButtonUntilItLiftsOpensTheirPageAfterT
     app.addSceneText("scenes/menu.json", kGateMenu);
     app.start("Main Menu");
     app.frame(0.0);
-    app.tap(1000, 100);
+    app.tap(1, 1000, 100);
     EXPECT_FALSE(runFor(app, 2.5));
-    app.release();
+    app.release(1);
     EXPECT_FALSE(runFor(app, 2.0)) << "lifted early: nothing";
-    app.tap(1000, 100);
+    app.tap(1, 1000, 100);
     EXPECT_TRUE(runFor(app, 3.1));
     EXPECT_FALSE(runFor(app, 3.0)) << "once a press";
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
+
+// The menu's lesson button and the parents' button, with room for a finger to rest between them.
+constexpr const char* kFingersMenu = R"({"scene": "Main Menu", "objects": [
+  {"name": "Go", "transform": {"x": 300, "y": 200},
+   "components": [{"type": "ABClevel"}, {"type": "Shape", "shape": "circle", "size": 100},
+     {"type": "Button", "onTap": {"target": "Go", "component": "ABClevel", "operation": "Play"}}]},
+  {"name": "Parents", "transform": {"x": 1000, "y": 100}, "components": [{"type": "ParentGate"}, {"type": "Button"},
+    {"type": "Shape", "shape": "circle", "size": 96}]}]})";
+
+class WebFingers : public WebAppTest {
+protected:
+    WebFingers() {
+        app.addSceneText("scenes/menu.json", kFingersMenu);
+        app.start("Main Menu");
+        app.frame(0.0);
+        app.takeTrace();
+    }
+    std::vector<std::string> taps() {
+        std::vector<std::string> found;
+        std::istringstream in(app.takeTrace());
+        for (std::string line; std::getline(in, line);)
+            if (line.find(R"("ev":"tap")") != std::string::npos) found.push_back(line.substr(line.find(R"("obj")")));
+        return found;
+    }
+};
+
+TEST_F(WebFingers, AFingerRestingOnTheStageBlocksNoTapAndItsLiftLetsNoPressGo) {
+    app.tap(7, 640, 600);  // a thumb on the backdrop, staying there
+    runFor(app, 0.5);
+    app.tap(8, 300, 200);
+    runFor(app, 0.1);
+    app.release(8);
+    EXPECT_EQ(taps(), std::vector<std::string>{R"("obj":"Go","ok":true})"}) << "the second finger's tap is answered";
+    ASSERT_EQ(fetches.asked.size(), 1u);
+
+    app.tap(9, 1000, 100);  // the parents' button held while the thumb rests, then lifts
+    EXPECT_FALSE(runFor(app, 1.0));
+    app.release(7);
+    app.move(7, 640, 360);
+    EXPECT_TRUE(runFor(app, 2.1)) << "the thumb's lift and moves are its own";
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(WebFingers, TwoFingersLandingBeforeOneStepPressOnlyTheFirst) {
+    app.tap(1, 300, 200);
+    app.tap(2, 1000, 100);
+    EXPECT_FALSE(runFor(app, 3.5)) << "the second finger pressed nothing, however long it stays";
+    EXPECT_EQ(taps(), std::vector<std::string>{R"("obj":"Go","ok":true})"});
+    app.release(2);
+    app.tap(2, 1000, 100);  // down again, in a step of its own
+    EXPECT_TRUE(runFor(app, 3.1));
+}
+
+struct SlideCase {
+    const char* name;
+    float x, y;   // where the holding finger goes after a second
+    bool opens;
+};
+
+void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.name; }
+
+class WebGateSlide : public WebFingers, public ::testing::WithParamInterface<SlideCase> {};
+
+TEST_P(WebGateSlide, AHoldEndsWhenItsFingerLeavesTheButton) {
+    const SlideCase c = GetParam();
+    app.tap(3, 1000, 100);
+    EXPECT_FALSE(runFor(app, 1.0));
+    app.move(3, c.x, c.y);
+    EXPECT_EQ(runFor(app, 2.5), c.opens);
+    app.move(3, 1000, 100);  // back on it: a press that lifted does not come back, one that opened opens once
+    EXPECT_FALSE(runFor(app, 3.5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fingers, WebGateSlide,
+    ::testing::Values(SlideCase{"StaysOnTheButton", 1030, 80, true}, SlideCase{"ToTheMiddleOfTheStage", 640, 360, false},
+                      SlideCase{"OntoAnotherButton", 300, 200, false}, SlideCase{"OffTheWindow", 1400, -200, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WebAppTest, SettingsGoInAsStoredAndComeOutWholeWithTheirKind) {
     EXPECT_EQ(app.setSettings("{\"version\": 1, \"voiceVolume\": 0.5, \"stayInApp\": true}"), RecordKind::Usable);

@@ -54,6 +54,8 @@ Options:
                            at SECONDS tap TARGET     (an object path or a unique object name)
                            at SECONDS tap-at X Y     (a point of the design space)
                            at SECONDS hold TARGET S  (a press on TARGET held S seconds)
+                           at SECONDS move X Y       (the held press's finger slides to a point;
+                                                     off its button, the press lifts)
                            at SECONDS back           (the back key)
                          '#' starts a comment; times go in order; an input at T is delivered
                          in the first frame whose time is at least T

@@ -28,7 +28,9 @@ std::optional<FrameSize> parseFrameSize(std::string_view text, std::string& erro
 FrameWriter::FrameWriter(const fs::path& contentDir, FrameSize size) : renderer_(contentDir), size_(size) {}
 
 void FrameWriter::inputQueued(const World& world, const InputEvent& input) {
-    if (input.kind == InputEvent::Kind::Back || input.kind == InputEvent::Kind::Release) return;
+    if (input.kind == InputEvent::Kind::Back || input.kind == InputEvent::Kind::Release ||
+        input.kind == InputEvent::Kind::Move)
+        return;  // no finger lands
     buildDrawList(world, list_);
     float x = input.x, y = input.y;
     if (input.kind == InputEvent::Kind::Tap || input.kind == InputEvent::Kind::Hold) {

@@ -71,8 +71,8 @@ void LineParser::parse(std::string_view line, int number) {
     std::string_view rest = line;
     const std::string_view at = nextWord(rest);
     if (at != "at") {
-        fail(number, "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS' or "
-                     "'at SECONDS back', found " +
+        fail(number, "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', "
+                     "'at SECONDS move X Y' or 'at SECONDS back', found " +
                          shown(at));
         return;
     }
@@ -112,7 +112,7 @@ void LineParser::parse(std::string_view line, int number) {
         }
         event.input.kind = InputEvent::Kind::Tap;
         event.input.target = std::string(rest);
-    } else if (action == "tap-at") {
+    } else if (action == "tap-at" || action == "move") {
         const std::string_view xWord = nextWord(rest);
         const std::string_view yWord = nextWord(rest);
         // A coordinate is a float of the design space: numbers beyond a float's range are refused.
@@ -124,7 +124,7 @@ void LineParser::parse(std::string_view line, int number) {
         const std::optional<double> x = coordinate(xWord);
         const std::optional<double> y = coordinate(yWord);
         if (xWord.empty() || yWord.empty()) {
-            fail(number, "'tap-at' needs a point: X Y");
+            fail(number, shown(action) + " needs a point: X Y");
             return;
         }
         if (!x || !y) {
@@ -132,10 +132,10 @@ void LineParser::parse(std::string_view line, int number) {
             return;
         }
         if (!rest.empty()) {
-            fail(number, "'tap-at X Y' takes nothing more, found " + shown(rest));
+            fail(number, "'" + std::string(action) + " X Y' takes nothing more, found " + shown(rest));
             return;
         }
-        event.input.kind = InputEvent::Kind::TapAt;
+        event.input.kind = action == "move" ? InputEvent::Kind::Move : InputEvent::Kind::TapAt;
         event.input.x = static_cast<float>(*x);
         event.input.y = static_cast<float>(*y);
     } else if (action == "hold") {
@@ -162,10 +162,10 @@ void LineParser::parse(std::string_view line, int number) {
         }
         event.input.kind = InputEvent::Kind::Back;
     } else if (action.empty()) {
-        fail(number, "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS or back");
+        fail(number, "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y or back");
         return;
     } else {
-        fail(number, "unknown input " + shown(action) + " (expected tap, tap-at, hold or back)");
+        fail(number, "unknown input " + shown(action) + " (expected tap, tap-at, hold, move or back)");
         return;
     }
     lastTime_ = *time;

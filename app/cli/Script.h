@@ -28,6 +28,8 @@ inline constexpr double kMaxScriptSeconds = 86400.0;
 //   at SECONDS tap TARGET      TARGET is the rest of the line: an object path or a unique name
 //   at SECONDS tap-at X Y      a tap at a design-space point
 //   at SECONDS hold TARGET S   a press on TARGET held S seconds (it taps, then stays down)
+//   at SECONDS move X Y        the finger of a held press slides to a design-space point: off the
+//                              button it pressed, the press lifts
 //   at SECONDS back            the back key
 // A '#' at the start of a line or after a blank starts a comment; blank lines are ignored. Times are
 // non-negative decimal seconds, at most kMaxScriptSeconds, and never earlier than the line before.

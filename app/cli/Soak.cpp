@@ -227,6 +227,7 @@ private:
                 break;
             case InputEvent::Kind::Hold:
             case InputEvent::Kind::Release:
+            case InputEvent::Kind::Move:
                 break;  // the soak taps; the parent gate's hold is for people
         }
         script += line + "\n";

@@ -76,6 +76,7 @@ int WebApp::frame(double seconds) {
     if (!world_.started() && steps == 0) steps = 1;
     int ran = 0;
     for (; ran < steps && !world_.quitRequested(); ++ran) world_.step();
+    if (ran > 0) tapQueued_ = false;
     drawingChanged_ = false;
     if (ran > 0 || drawing_.size() == 0) redraw();
     return ran;
@@ -108,13 +109,27 @@ bool WebApp::drawsAsBefore() {
     return same;
 }
 
-void WebApp::tap(float x, float y) {
+void WebApp::tap(int finger, float x, float y) {
     feedback_.tapped(x, y, world_.nextFrameTime(), list_);
-    // The finger stays down until release(): a press held on the parents' button opens the gate.
+    if (tapQueued_) return;
+    tapQueued_ = true;
+    pressFinger_ = finger;
+    // The finger stays down until it lifts: a press held on the parents' button opens the gate.
     world_.queueInput({InputEvent::Kind::TapAt, {}, x, y, "tap", std::numeric_limits<double>::infinity()});
 }
 
-void WebApp::release() { world_.queueInput({InputEvent::Kind::Release, {}, 0, 0, "release", 0.0}); }
+void WebApp::move(int finger, float x, float y) {
+    if (pressFinger_ == finger) world_.queueInput({InputEvent::Kind::Move, {}, x, y, "move", 0.0});
+}
+
+void WebApp::release(int finger) {
+    if (pressFinger_ == finger) releaseAll();
+}
+
+void WebApp::releaseAll() {
+    pressFinger_.reset();
+    world_.queueInput({InputEvent::Kind::Release, {}, 0, 0, "release", 0.0});
+}
 
 bool WebApp::takesTapAt(float x, float y) const { return hitTest(list_, x, y) != nullptr; }
 

@@ -53,11 +53,21 @@ public:
     // After a pause (the page hidden) the time that passed is not made up.
     void resume() { clock_.reset(); }
 
-    // A tap at a design-space point, and the back key; both reach the core in its next step.
-    void tap(float x, float y);
+    // Fingers, by the page's number for each (a pointer id), at design-space points. A finger that
+    // comes down taps there at once and stays pressed until it lifts or slides off the button it
+    // pressed (a press held on the parents' button opens the gate). Each finger is its own press:
+    // one resting on the glass blocks no other, and the latest press is the one held. The core
+    // takes one tap a step, the first: another finger landing before that step is answered on the
+    // screen alone (its ripple), so a palm never presses two things at once. All reach the core in
+    // its next step.
+    void tap(int finger, float x, float y);
+    void move(int finger, float x, float y);
+    void release(int finger);
+    // Every finger is let go (the page took them: its parents' page opened, the window lost focus).
+    void releaseAll();
     // Whether a tap at the point would reach a button now (the page shows a hand pointer there).
     bool takesTapAt(float x, float y) const;
-    void release();  // the finger of the last tap lifted
+    // The back key, in the core's next step.
     void back();
 
     // The parents' settings record (JSON, as stored by the page), taken whatever its kind (an
@@ -142,6 +152,8 @@ private:
     std::vector<PathOp> scratch_;
     DrawBuffer drawing_;
     bool drawingChanged_ = false;
+    std::optional<int> pressFinger_;  // the finger of the core's press, while it is down
+    bool tapQueued_ = false;          // a tap waits for the next step
     std::vector<Drawn> drawn_;
     std::string trace_;
 };

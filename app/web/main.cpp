@@ -131,8 +131,10 @@ EMSCRIPTEN_KEEPALIVE const FrameState* ll_frame(WasmApp* w, double seconds) {
 }
 
 EMSCRIPTEN_KEEPALIVE void ll_resume(WasmApp* w) { w->app.resume(); }
-EMSCRIPTEN_KEEPALIVE void ll_tap(WasmApp* w, float x, float y) { w->app.tap(x, y); }
-EMSCRIPTEN_KEEPALIVE void ll_release(WasmApp* w) { w->app.release(); }
+EMSCRIPTEN_KEEPALIVE void ll_tap(WasmApp* w, int finger, float x, float y) { w->app.tap(finger, x, y); }
+EMSCRIPTEN_KEEPALIVE void ll_move(WasmApp* w, int finger, float x, float y) { w->app.move(finger, x, y); }
+EMSCRIPTEN_KEEPALIVE void ll_release(WasmApp* w, int finger) { w->app.release(finger); }
+EMSCRIPTEN_KEEPALIVE void ll_release_all(WasmApp* w) { w->app.releaseAll(); }
 EMSCRIPTEN_KEEPALIVE int ll_takes_tap_at(WasmApp* w, float x, float y) { return w->app.takesTapAt(x, y) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void ll_back(WasmApp* w) { w->app.back(); }
 // The record's kind, as ll::RecordKind numbers it: 0 none, 1 usable, 2 a newer app's, 3 unusable.

@@ -164,6 +164,11 @@ void World::deliverInput() {
             pressed_ = nullptr;
             continue;
         }
+        if (e.kind == InputEvent::Kind::Move) {
+            // A finger that slides off the button it pressed lets go of it.
+            if (pressed_ && (!hitTest || hitTest(*this, e.x, e.y) != pressed_.get())) pressed_ = nullptr;
+            continue;
+        }
         if (e.kind == InputEvent::Kind::Back) {
             if (backDown_) {
                 // The key is down in one frame per press: a second press waits for the next frame.
@@ -185,7 +190,10 @@ void World::deliverInput() {
             }
         } else {
             target = hitTest ? hitTest(*this, e.x, e.y) : nullptr;
-            if (!target) continue;  // a tap that hits no button does nothing
+            if (!target) {
+                pressed_ = nullptr;  // a tap that hits no button presses nothing, and lifts the press down
+                continue;
+            }
         }
         if (!target) {
             const std::string message = (e.origin.empty() ? std::string("input") : e.origin) + ": " + error;
@@ -199,7 +207,7 @@ void World::deliverInput() {
         // A new press replaces one still down: there is one finger.
         pressed_ = e.seconds > 0.0 ? target : nullptr;
         pressedSince_ = time_;
-        pressedUntil_ = time_ + e.seconds;
+        pressedLength_ = e.seconds;
     }
 }
 
@@ -411,7 +419,7 @@ void World::step() {
     advance();
 
     // A held press whose time is up lifts after the frame that reached it.
-    if (pressed_ && reached(pressedUntil_)) pressed_ = nullptr;
+    if (pressed_ && reached(pressedSince_ + pressedLength_)) pressed_ = nullptr;
 }
 
 Object* World::findObject(std::string_view pathOrName, std::string* error) const {

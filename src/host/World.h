@@ -42,11 +42,12 @@ struct WorldOptions {
 };
 
 // One input of a frame: a tap on an object (path or unique name), a tap at a design-space point,
-// a press held on an object, the end of a press, or the back key. A tap acts on press; `seconds`
-// is how long its finger then stays down (0: lifted at once; infinity: until a Release comes).
-// `origin` names where it came from (a script line) for error messages.
+// a press held on an object, the finger of the press moved to a design-space point, the end of a
+// press, or the back key. A tap acts on press; `seconds` is how long its finger then stays down
+// (0: lifted at once; infinity: until a Release comes). `origin` names where it came from (a
+// script line) for error messages.
 struct InputEvent {
-    enum class Kind { Tap, TapAt, Back, Hold, Release };
+    enum class Kind { Tap, TapAt, Back, Hold, Release, Move };
     Kind kind = Kind::Tap;
     std::string target;
     float x = 0.0f;
@@ -97,9 +98,16 @@ public:
     bool backKeyDown() const { return backDown_; }
     // The object whose button the finger pressed and still holds down (null when none), and for how
     // long it has been down. A press held for S seconds is down in every frame up to the one whose
-    // time reaches its start plus S, that one included.
+    // time reaches its start plus S, that one included; the time held counts S at most, so a frame
+    // that steps past the lift does not lengthen the press. The press lifts early when a later
+    // press comes (one finger, even one that hits nothing) or when its finger moves off the button.
     Object* pressed() const { return pressed_.get(); }
-    double pressedFor() const { return pressed_ ? time_ - pressedSince_ : 0.0; }
+    double pressedFor() const { return pressed_ ? std::min(time_ - pressedSince_, pressedLength_) : 0.0; }
+    // Whether the press down now has been held for `seconds`: its finger was still down when they
+    // were up, and the current frame has reached that time.
+    bool pressHeldFor(double seconds) const {
+        return pressed_ && pressedLength_ >= seconds && reached(pressedSince_ + seconds);
+    }
 
     // What the platform keeps for the components and the core does not know (the parents' settings
     // and what the child has played): one object of each type, owned by the platform, attached
@@ -207,7 +215,7 @@ private:
     bool backDown_ = false;
     Ref<Object> pressed_;
     double pressedSince_ = 0.0;
-    double pressedUntil_ = 0.0;
+    double pressedLength_ = 0.0;  // the seconds its finger stays down (infinity: until released)
     template <class T>
     static constexpr char attachmentTag = 0;
     std::vector<std::pair<const void*, void*>> attached_;

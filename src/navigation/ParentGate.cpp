@@ -18,9 +18,10 @@ void ParentGate::Update() {
         opened_ = false;
         progress_ = 0.0f;
     } else {
-        const double heldFor = world().pressedFor();
-        progress_ = static_cast<float>(std::clamp(heldFor / kHoldSeconds, 0.0, 1.0));
-        if (!opened_ && world().reached(world().time() - heldFor + kHoldSeconds)) {
+        progress_ = static_cast<float>(std::clamp(world().pressedFor() / kHoldSeconds, 0.0, 1.0));
+        // Held time counts exactly: a press lifted just short of the hold opens nothing, even in
+        // a frame that steps past the hold's end (at 10 frames a second, 2.91 s is not 3).
+        if (!opened_ && world().pressHeldFor(kHoldSeconds)) {
             opened_ = true;
             world().requestParentsPage();
         }

@@ -8,8 +8,9 @@ namespace ll {
 
 // The parents' button of the menu: a press held on it for kHoldSeconds opens the parents' page; a
 // ring (the Shape of its child "Ring") fills while the press is held and empties when it lifts.
-// Letting go early does nothing, and a tap is only a tap: no reading is needed to pass it by
-// accident, and a toddler's taps never do.
+// Letting go early does nothing, nor does a finger that slides off the button (the press lifts),
+// and a tap is only a tap: no reading is needed to pass it by accident, and a toddler's taps never
+// do.
 class ParentGate : public ComponentOf<ParentGate> {
 public:
     static constexpr std::string_view kTypeName = "ParentGate";

@@ -171,11 +171,16 @@ async function boot() {
 
   attachInput({
     canvas,
-    onTap: (x, y) => {
+    onTap: (finger, x, y) => {
       const [sx, sy] = view.toStage(x, y);
-      bridge.tap(sx, sy);
+      bridge.tap(finger, sx, sy);
     },
-    onRelease: () => bridge.release(),
+    onMove: (finger, x, y) => {
+      const [sx, sy] = view.toStage(x, y);
+      bridge.move(finger, sx, sy);
+    },
+    onRelease: (finger) => bridge.release(finger),
+    onReleaseAll: () => bridge.releaseAll(),
     // The back key on the parents' page closes it, and never reaches the lessons.
     onBack: () => (parents.isOpen ? parents.close() : bridge.back()),
     onGesture: () => sound.unlock(),
@@ -230,7 +235,7 @@ async function boot() {
     if (bridge.soundChanged() || !sound.settled) sound.update(bridge.clips(), bridge.voices());
     if (recording) drainTrace();
     if (bridge.parentsRequested()) {
-      bridge.release();  // the page takes the finger that opened it
+      bridge.releaseAll();  // the page takes the finger that opened it
       parents.open();
     }
     if (bridge.settingsChanges() !== settingsChanges || begin - lastSave > SAVE_EVERY_MS) saveSettings();

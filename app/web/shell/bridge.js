@@ -72,8 +72,11 @@ export class Bridge {
     return s.steps;
   }
   resume() { this.m._ll_resume(this.app); }
-  tap(x, y) { this.m._ll_tap(this.app, x, y); }
-  release() { this.m._ll_release(this.app); }
+  // Fingers by pointer id, at stage points (WebApp::tap and the rest).
+  tap(finger, x, y) { this.m._ll_tap(this.app, finger, x, y); }
+  move(finger, x, y) { this.m._ll_move(this.app, finger, x, y); }
+  release(finger) { this.m._ll_release(this.app, finger); }
+  releaseAll() { this.m._ll_release_all(this.app); }
   takesTapAt(x, y) { return this.m._ll_takes_tap_at(this.app, x, y) === 1; }
   back() { this.m._ll_back(this.app); }
   // True once after the frame in which the parent gate opened.

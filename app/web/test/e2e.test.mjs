@@ -328,6 +328,83 @@ test('the back key returns to the menu; the window may change shape at any time'
   await page.setViewportSize({ width: 960, height: 540 });
 });
 
+// Real touches through the browser's input pipeline, each point by an id of its own: a touchStart
+// or touchMove lists every point down (those already down and not moved stay as they are), a
+// touchEnd the point that lifts.
+async function fingers() {
+  const cdp = await context.newCDPSession(page);
+  const down = new Map();
+  const send = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  return {
+    down: (id, at) => (down.set(id, { x: at.x, y: at.y, id }), send('touchStart', [...down.values()])),
+    move: (id, at) => (down.set(id, { x: at.x, y: at.y, id }), send('touchMove', [...down.values()])),
+    up: (id) => {
+      const point = down.get(id);
+      down.delete(id);
+      return send('touchEnd', [point]);
+    },
+  };
+}
+const parentsOpened = async () => (await hook('trace')).filter((l) => l.includes('"ev":"parents"')).length;
+async function closeParents() {
+  await page.keyboard.press('Escape');
+  await waitFor('the lessons again', () => !window.__littleLessons.parentsOpen());
+}
+
+test('a thumb resting on the stage blocks no other finger: a lesson button and the parents\' button still answer', async () => {
+  await waitForScene('Main Menu');
+  const thumb = { x: 20, y: 270 };  // on the backdrop at the stage's left edge, where a hand holds a tablet
+  const f = await fingers();
+  await f.down(0, thumb);
+  await page.waitForTimeout(200);
+  const before = (await hook('trace')).length;
+  const abc = await tappable('ABClevel');
+  await f.down(1, abc);
+  await page.waitForTimeout(100);
+  await f.up(1);
+  await waitForScene('ABC Level');
+  const taps = (await hook('trace')).slice(before).filter((l) => l.includes('"ev":"tap"'));
+  assert.deepEqual(taps.map((l) => JSON.parse(l).obj), [abc.path], 'the second finger tapped the lesson button');
+  await page.keyboard.press('Escape');
+  await waitForScene('Main Menu');
+
+  // The thumb still resting, a finger holds the parents' button; the thumb lifting lets go of nothing.
+  const gate = await tappable('ParentGate');
+  const opened = await parentsOpened();
+  await f.down(2, gate);
+  await page.waitForTimeout(800);
+  await f.up(0);
+  await waitFor('the parents\' page', () => window.__littleLessons.parentsOpen(), undefined, 5000);
+  await f.up(2);
+  assert.equal(await parentsOpened(), opened + 1);
+  await closeParents();
+});
+
+test('a hold on the parents\' button ends when its finger slides off, to the stage\'s middle or off the window', async () => {
+  const gate = await tappable('ParentGate');
+  const view = page.viewportSize();
+  const opened = await parentsOpened();
+  const f = await fingers();
+  for (const [where, to] of [['the middle of the stage', { x: view.width / 2, y: view.height / 2 }],
+    ['off the window', { x: view.width + 40, y: gate.y }]]) {
+    await f.down(0, gate);
+    await page.waitForTimeout(1000);
+    await f.move(0, to);
+    await page.waitForTimeout(3000);
+    assert.equal(await hook('parentsOpen'), false, `slid to ${where}: the page stays shut`);
+    await f.up(0);
+  }
+  assert.equal(await parentsOpened(), opened);
+  // A finger that moves about on the button keeps its hold.
+  await f.down(0, gate);
+  await page.waitForTimeout(1000);
+  await f.move(0, { x: gate.x + 6, y: gate.y - 4 });
+  await waitFor('the parents\' page', () => window.__littleLessons.parentsOpen(), undefined, 5000);
+  await f.up(0);
+  await shot('07b-parents-after-a-touch-hold');
+  await closeParents();
+});
+
 test('an offline reload still runs a lesson, and the Android back gesture returns to the menu', async () => {
   await waitFor('the service worker in control', () => navigator.serviceWorker && navigator.serviceWorker.controller !== null &&
     navigator.serviceWorker.controller.state === 'activated');
