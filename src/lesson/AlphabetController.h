@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lesson/LessonController.h"
+#include "lesson/ZoomIn5050CloseUp.h"
 #include "scene/ExampleModelClass.h"
 
 namespace ll {
@@ -10,18 +11,10 @@ namespace ll {
 // EnglishAlphaModels (the alphabet the app began with) and AlphabetLesson (any other) differ only in
 // their names and the level launcher that marks their Back button.
 template <class Derived>
-class AlphabetController : public LessonController<Derived> {
+class AlphabetController : public LessonController<Derived>, public ZoomIn5050CloseUp {
 public:
     using Duration = ll::Duration;
     static constexpr LessonKind kKind = LessonKind::Alphabet;
-    static constexpr std::string_view kZoomInState = "ZoomIn5050";
-    static constexpr std::string_view kZoomOutState = "ZoomOut5050";
-    static constexpr std::string_view kCloseUpTransition = "ZoomOut5050 -> New State";
-    // What Update polls on the item, for the scene contract.
-    static constexpr PolledState kCloseUpPolls[] = {{"ZoomIn5050", Duration::Begining},
-                                                    {"ZoomIn5050", Duration::End},
-                                                    {"ZoomOut5050", Duration::Begining},
-                                                    {"ZoomOut5050", Duration::End}};
     static constexpr bool kCloseUpPlaysItemExampleSound = true;
     using TransitionFuncList = CallbackList<Derived, TransitionFuncs>;
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "lesson/LessonController.h"
+#include "lesson/ZoomIn5050CloseUp.h"
 #include "scene/ExampleAudio.h"
 #include "scene/ExampleModelClass.h"
 #include "scene/NumberAudio.h"
@@ -24,18 +25,10 @@ AudioSource* sourceBelow(const Object& from) {
 // zoom-out button appears only after the last example. NumberModels ("123 level") and NumbersLesson
 // (any other lesson of the kind) differ only in their names and the launcher of their Back button.
 template <class Derived>
-class NumberController : public LessonController<Derived> {
+class NumberController : public LessonController<Derived>, public ZoomIn5050CloseUp {
 public:
     using Duration = ll::Duration;
     static constexpr LessonKind kKind = LessonKind::Numbers;
-    static constexpr std::string_view kZoomInState = "ZoomIn5050";
-    static constexpr std::string_view kZoomOutState = "ZoomOut5050";
-    static constexpr std::string_view kCloseUpTransition = "ZoomOut5050 -> New State";
-    // What Update polls on the item, for the scene contract.
-    static constexpr PolledState kCloseUpPolls[] = {{"ZoomIn5050", Duration::Begining},
-                                                    {"ZoomIn5050", Duration::End},
-                                                    {"ZoomOut5050", Duration::Begining},
-                                                    {"ZoomOut5050", Duration::End}};
     static constexpr bool kCloseUpPlaysItemExampleSound = false;
     using ExampleAnimationFuncList = CallbackList<Derived, ExampleAnimationFuncs>;
     using TransitionFuncList = CallbackList<Derived, TransitionFuncs>;
