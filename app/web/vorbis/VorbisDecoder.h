@@ -9,7 +9,9 @@ extern "C" {
 
 enum {
     LL_VORBIS_MAX_CHANNELS = 2,
-    LL_VORBIS_MIN_RATE = 3000,    /* the narrowest range every browser's audio buffers take */
+    /* Sample rates: from the lowest a browser's audio buffer takes to the highest of sound files
+     * in use. */
+    LL_VORBIS_MIN_RATE = 3000,
     LL_VORBIS_MAX_RATE = 192000,
     /* Sound decoded, over all channels: 16 M samples, 64 MiB of floats (12 minutes of mono at
      * 22,050 Hz). */
