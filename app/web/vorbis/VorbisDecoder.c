@@ -139,13 +139,15 @@ static int read_codebook(vorb* f, Book* book, Needs* needs) {
     const int ordered = (int)get_bits(f, 1);
     const int sparse = ordered ? 0 : (int)get_bits(f, 1);
     if (ran_out(f) || dimensions == 0 || entries == 0) return 0;
+    /* Words are at most 30 bits long: stb_vorbis refuses 32, and shifts an int by the length of
+     * the words of a small codebook. */
     int used = 0;
     if (ordered) {
         int entry = 0;
         int length = (int)get_bits(f, 5) + 1;
         while (entry < entries) {
             const int n = (int)get_bits(f, ilog(entries - entry));
-            if (ran_out(f) || length >= 32 || entry + n > entries) return 0;
+            if (ran_out(f) || length >= 32 || (length > 30 && n > 0) || entry + n > entries) return 0;
             entry += n;
             ++length;
         }
@@ -153,7 +155,7 @@ static int read_codebook(vorb* f, Book* book, Needs* needs) {
     } else {
         for (int j = 0; j < entries; ++j) {
             const int present = sparse ? (int)get_bits(f, 1) : 1;
-            if (present && get_bits(f, 5) == 31) return 0;
+            if (present && get_bits(f, 5) + 1 > 30) return 0;
             if (ran_out(f)) return 0;
             used += present;
         }
