@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (the "fuzz" preset, clang) and runs every fuzz/*_fuzz.cpp target for
 # SECONDS each, on a copy of its seed corpus (fuzz/corpus/NAME, and for the scene loader the bundled
-# scene files) under build/fuzz/run/. Fails when a target finds a crash,
-# a leak or a sanitizer report; the input that did it is kept in build/fuzz/run/NAME/artifacts/.
+# scene files, for the web's Ogg Vorbis decoder the small bundled clips) under build/fuzz/run/.
+# Fails when a target finds a crash, a leak or a sanitizer report; the input that did it is kept in
+# build/fuzz/run/NAME/artifacts/.
 #
 #   fuzz/run.sh 60          JOBS=2 fuzz/run.sh 300
 set -euo pipefail
@@ -37,6 +38,14 @@ for source in fuzz/*_fuzz.cpp; do
         # Every JSON file of the bundled content as it is.
         for file in content/scenes/*.json content/audio/index.json; do
             cp "$file" "$work/corpus/bundled-$(basename "$(dirname "$file")")-$(basename "$file")"
+        done
+    fi
+    if [ "$name" = vorbis_decoder_fuzz ]; then
+        # The bundled clips of under 8 KB, whole.
+        for clip in content/audio/*/*.ogg; do
+            if [ "$(wc -c <"$clip")" -lt 8192 ]; then
+                cp "$clip" "$work/corpus/bundled-$(basename "$(dirname "$clip")")-$(basename "$clip")"
+            fi
         done
     fi
     options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1

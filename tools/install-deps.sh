@@ -9,13 +9,12 @@ set -euo pipefail
 packages=(
     make cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    nlohmann-json3-dev libsndfile1-dev libcairo2-dev libfreetype-dev
+    nlohmann-json3-dev libsndfile1-dev libcairo2-dev libfreetype-dev libstb-dev
     python3 python3-pil
 )
 case "${1:-}" in
-    web) packages+=(emscripten node-acorn nodejs libstb-dev) ;;
-    web-test) packages+=(emscripten node-acorn nodejs libstb-dev npm chromium firefox-esr webkit2gtk-driver
-                         xvfb xauth) ;;
+    web) packages+=(emscripten node-acorn nodejs) ;;
+    web-test) packages+=(emscripten node-acorn nodejs npm chromium firefox-esr webkit2gtk-driver xvfb xauth) ;;
 esac
 
 missing=()

@@ -134,7 +134,7 @@ async function boot() {
   window.__littleLessons.sound = () => ({ context: sound.ctx ? sound.ctx.state : 'none', voices: sound.nodes.size,
     gains: { ...sound.gains }, oggRefused: sound.oggRefused,
     fallback: { clips: sound.fallback.clips, ms: sound.fallback.ms, frames: { ...sound.fallback.frames } },
-    started: [...sound.started] });
+    started: [...sound.started], failed: Object.fromEntries(sound.failed), tries: Object.fromEntries(sound.tries) });
 
   // The settings: whatever is stored goes to the core, which reads anything unusable as the
   // defaults; the store (store.js) keeps what was stored safe and merges other tabs' changes.

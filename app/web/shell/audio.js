@@ -10,10 +10,18 @@
 //
 // Where a browser's decodeAudioData refuses Ogg Vorbis (Safari), the clips are decoded by the
 // page's own decoder in a worker (vorbis-worker.js), started only then. `?refuse-ogg` makes this
-// browser refuse Ogg as Safari does, to test that path anywhere.
+// browser refuse Ogg as Safari does, to test that path anywhere. A decode that runs past its time
+// limit ends the worker (the next decode starts a fresh one).
+//
+// A clip that cannot be played (its file missing or damaged) is tried once: it is remembered and
+// plays as silence from then on, while the rest of the sound goes on.
 //
 // The parents' volumes are two gains of this mixer, one over the music and one over every other
 // sound, on top of the volumes the core gives its sources (which stay as the core has them).
+
+// How long the page's own decoder may take over one file; this content's longest takes well under a
+// tenth of a second.
+const DECODE_LIMIT_MS = 10000;
 
 export class Sound {
   constructor(base, sampleRate) {
@@ -24,6 +32,8 @@ export class Sound {
     this.decoded = new Map();  // file -> AudioBuffer
     this.queue = [];           // files waiting to be decoded, most urgent first
     this.decoding = null;      // the file being decoded
+    this.failed = new Map();   // file -> why it cannot be played
+    this.tries = new Map();    // file -> decodes begun, for tests
     this.nodes = new Map();    // source id -> {src, gain, starts, volume}
     this.wanted = new Set();
     this.clipsVersion = null;  // the version of the clip set `wanted` holds
@@ -36,8 +46,9 @@ export class Sound {
     this.refuseOgg = new URLSearchParams(location.search).has('refuse-ogg');
     this.oggRefused = false;   // the browser refused an Ogg file: the rest go straight to the worker
     this.worker = null;
-    this.waiting = new Map();  // request id -> {resolve, reject}
+    this.waiting = new Map();  // request id -> {resolve, reject, timer}
     this.requests = 0;
+    this.decodeLimitMs = DECODE_LIMIT_MS;
     this.fallback = { clips: 0, ms: 0, frames: {} };  // what the worker decoded, for tests
     this.started = new Set();  // every file that has sounded, for tests
     this.buses = null;         // {music, voice}: GainNodes to the speakers, made with the context
@@ -91,17 +102,27 @@ export class Sound {
     this.settled = false;
   }
 
+  // Whether a file is still to be decoded: not decoded, not being decoded, not failed.
+  undecoded(file) {
+    return !this.decoded.has(file) && this.decoding !== file && !this.failed.has(file);
+  }
+
   // Decodes the queued files one at a time, so the page never stalls on a batch.
   pump() {
     if (this.decoding || !this.ctx) return;
-    while (this.queue.length && (this.decoded.has(this.queue[0]) || !this.wanted.has(this.queue[0]))) this.queue.shift();
+    while (this.queue.length && !(this.undecoded(this.queue[0]) && this.wanted.has(this.queue[0]))) this.queue.shift();
     const file = this.queue.shift();
     if (!file) return;
     this.decoding = file;
+    this.tries.set(file, (this.tries.get(file) || 0) + 1);
     this.fetch(file)
       .then((data) => this.decode(file, data))
       .then((buf) => { if (this.wanted.has(file)) this.decoded.set(file, buf); })
-      .catch((e) => console.error(`audio: ${file}: cannot be played: ${e.message || e}`))
+      .catch((e) => {
+        if (!this.ctx) return;  // the page went away: no fault of the clip's
+        this.failed.set(file, e.message || String(e));
+        console.error(`audio: ${file}: cannot be played, it stays silent: ${e.message || e}`);
+      })
       .finally(() => {
         this.decoding = null;
         this.pump();
@@ -121,27 +142,25 @@ export class Sound {
       });
     return native.catch((e) => {
       if (!ogg) throw e;
-      this.oggRefused = true;
-      console.info(`audio: this browser cannot decode Ogg Vorbis (${e.message || e}); decoding it in a worker`);
-      return this.decodeInWorker(file, data);
+      // The browser cannot decode Ogg Vorbis, or this file is damaged: only the page's own decoder
+      // tells which.
+      return this.decodeInWorker(file, data).then((buf) => {
+        if (!this.oggRefused)
+          console.info(`audio: this browser cannot decode Ogg Vorbis (${e.message || e}); decoding it in a worker`);
+        this.oggRefused = true;
+        return buf;
+      }, (mine) => {
+        throw new Error(`${e.message || e}; the page's own decoder: ${mine.message}`);
+      });
     });
   }
 
   decodeInWorker(file, data) {
-    if (!this.worker) {
-      this.worker = new Worker(new URL('./vorbis-worker.js', import.meta.url), { type: 'module' });
-      this.worker.onmessage = ({ data: d }) => {
-        const w = this.waiting.get(d.id);
-        this.waiting.delete(d.id);
-        if (!w) return;
-        if (d.error) w.reject(new Error(d.error));
-        else w.resolve(d);
-      };
-    }
+    if (!this.worker) this.startWorker();
     const id = ++this.requests;
     const bytes = data.slice(0);
     return new Promise((resolve, reject) => {
-      this.waiting.set(id, { resolve, reject });
+      this.waiting.set(id, { resolve, reject, timer: null });
       this.worker.postMessage({ id, bytes }, [bytes]);
     }).then((d) => {
       const buf = this.ctx.createBuffer(d.channels, d.frames, d.sampleRate);
@@ -153,6 +172,38 @@ export class Sound {
     });
   }
 
+  startWorker() {
+    const worker = new Worker(new URL('./vorbis-worker.js', import.meta.url), { type: 'module' });
+    worker.onmessage = ({ data: d }) => {
+      const w = this.waiting.get(d.id);
+      if (!w || worker !== this.worker) return;
+      if (d.decoding) {
+        // Timed from the start of the decode, not from the worker's loading of its module.
+        w.timer = setTimeout(() => this.stopWorker(`no answer in ${this.decodeLimitMs} ms`), this.decodeLimitMs);
+        return;
+      }
+      clearTimeout(w.timer);
+      this.waiting.delete(d.id);
+      if (d.error) w.reject(new Error(d.error));
+      else w.resolve(d);
+    };
+    worker.onerror = (e) => {
+      if (worker === this.worker) this.stopWorker(`the decoding worker failed: ${e.message || 'error'}`);
+    };
+    this.worker = worker;
+  }
+
+  // Ends the worker and fails what it was asked; the next decode starts a fresh one.
+  stopWorker(why) {
+    if (this.worker) this.worker.terminate();
+    this.worker = null;
+    for (const w of this.waiting.values()) {
+      clearTimeout(w.timer);
+      w.reject(new Error(why));
+    }
+    this.waiting.clear();
+  }
+
   // `clips`: {version, files}, the clip files of the scene; `voices`: the sources playing now.
   update(clips, voices) {
     this.settled = false;
@@ -162,12 +213,10 @@ export class Sound {
       this.clipsVersion = clips.version;
       this.wanted = new Set(clips.files);
       for (const file of this.decoded.keys()) if (!this.wanted.has(file)) this.decoded.delete(file);
-      for (const file of clips.files)
-        if (!this.decoded.has(file) && this.decoding !== file && !this.queue.includes(file)) this.queue.push(file);
+      for (const file of clips.files) if (this.undecoded(file) && !this.queue.includes(file)) this.queue.push(file);
     }
     // A clip playing before it is decoded goes first.
-    for (const v of voices)
-      if (!this.decoded.has(v.file) && this.decoding !== v.file && this.queue[0] !== v.file) this.queue.unshift(v.file);
+    for (const v of voices) if (this.undecoded(v.file) && this.queue[0] !== v.file) this.queue.unshift(v.file);
     this.pump();
 
     const seen = this.seen;
@@ -191,11 +240,12 @@ export class Sound {
 
   startNode(v) {
     const buf = this.decoded.get(v.file);
-    if (!buf) return undefined;  // not decoded yet: tried again next frame, at the new position
-    let offset = v.position;
-    if (v.loop) offset %= buf.duration;
+    // Not decoded yet: tried again next frame, at the new position. A clip that cannot be played
+    // is a silent one.
+    if (!buf && !this.failed.has(v.file)) return undefined;
     const n = { src: null, gain: null, starts: v.starts, volume: v.volume };
-    if (offset < buf.duration) {
+    const offset = buf && v.loop ? v.position % buf.duration : v.position;
+    if (buf && offset < buf.duration) {
       n.gain = this.ctx.createGain();
       n.gain.gain.value = v.volume;
       n.gain.connect(v.music ? this.buses.music : this.buses.voice);
@@ -206,7 +256,7 @@ export class Sound {
       n.src.start(0, offset);
       this.started.add(v.file);
     }
-    this.nodes.set(v.id, n);  // a clip already over by now is remembered as started, not played
+    this.nodes.set(v.id, n);  // a clip already over by now, or silent, is remembered as started, not played
     return n;
   }
 
@@ -228,10 +278,7 @@ export class Sound {
   // page come back (the back-forward cache), the next tap makes a new context, as the first did.
   close() {
     this.stopAll();
-    if (this.worker) this.worker.terminate();
-    this.worker = null;
-    for (const w of this.waiting.values()) w.reject(new Error('the page went away'));
-    this.waiting.clear();
+    this.stopWorker('the page went away');
     if (this.ctx && this.ctx.state !== 'closed') this.ctx.close().catch(() => {});
     this.ctx = null;
     this.buses = null;

@@ -1,5 +1,7 @@
 // Decodes Ogg Vorbis files off the main thread, for browsers that cannot (see audio.js). Started
-// only when a browser has refused a clip; the module comes from this origin.
+// only when a browser has refused a clip; the module comes from this origin. Each request is
+// answered once: the decoded planes, or an error. Just before it decodes, the worker says so, and
+// the page times the decode from then (it ends the worker if the decode runs too long).
 import { loadVorbis } from './vorbis.js';
 
 const decoder = fetch(new URL('./vorbis.wasm', import.meta.url))
@@ -9,9 +11,15 @@ const decoder = fetch(new URL('./vorbis.wasm', import.meta.url))
 self.onmessage = async ({ data: { id, bytes } }) => {
   try {
     const vorbis = await decoder;
+    self.postMessage({ id, decoding: true });
     const started = performance.now();
-    const d = vorbis.decode(bytes);
-    if (!d) throw new Error('not an Ogg Vorbis file');
+    let d;
+    try {
+      d = vorbis.decode(bytes);
+    } catch (e) {
+      throw new Error(`the decoder failed on it (${e.message || e})`);
+    }
+    if (!d) throw new Error('not an Ogg Vorbis file, damaged, or larger than the decoder takes');
     const ms = performance.now() - started;
     self.postMessage({ id, ...d, ms }, d.planes.map((p) => p.buffer));
   } catch (e) {

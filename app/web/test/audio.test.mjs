@@ -11,6 +11,19 @@ import { test } from 'node:test';
 globalThis.location = { search: '' };
 const { Sound } = await import('../shell/audio.js');
 
+// A stand-in for the decoding worker: records what it is sent; the test answers for it.
+const workers = [];
+globalThis.Worker = class {
+  constructor() {
+    this.sent = [];
+    this.terminated = false;
+    workers.push(this);
+  }
+  postMessage(message) { this.sent.push(message); }
+  terminate() { this.terminated = true; }
+  answer(data) { this.onmessage({ data }); }
+};
+
 class FakeContext {
   constructor(log) {
     this.log = log;
@@ -23,6 +36,12 @@ class FakeContext {
   createGain() {
     const log = this.log;
     return { gain: { value: 1, setValueAtTime(v) { this.value = v; log.push(`volume ${v}`); } }, connect() {}, disconnect() {} };
+  }
+  createBuffer(channels, frames, sampleRate) {
+    return { channels, frames, sampleRate, duration: frames / sampleRate, copyToChannel() {} };
+  }
+  decodeAudioData(data, resolve, reject) {
+    reject(new Error('refused'));
   }
   createBufferSource() {
     const log = this.log;
@@ -167,3 +186,75 @@ test('the layer is settled only when every voice playing sounds and nothing wait
     assert.equal(sound.settled, false, what);
   }
 });
+
+test('a clip that cannot be played is tried once, then is silent while the rest sounds', async () => {
+  const { sound, log } = makeSound();
+  sound.decode = (file) => (file === 'bad.ogg' ? Promise.reject(new Error('damaged')) : Promise.resolve({ duration: 10, file }));
+  const errors = [];
+  const consoleError = console.error;
+  console.error = (line) => errors.push(line);
+  try {
+    const clips = { version: 1, files: ['bad.ogg', 'a.ogg'] };
+    for (let frame = 0; frame < 30; ++frame) {
+      sound.update(clips, [voice(1, 'bad.ogg', { music: true, position: frame / 60 }), voice(2, 'a.ogg')]);
+      await settle();
+    }
+    assert.equal(sound.tries.get('bad.ogg'), 1, 'one decode in 30 frames');
+    assert.deepEqual(log, ['start a.ogg at 0'], 'the other clip sounds, the damaged one is silent');
+    assert.equal(sound.settled, true, 'nothing is left to do');
+    sound.update({ version: 2, files: ['bad.ogg'] }, [voice(3, 'bad.ogg')]);
+    await settle();
+    assert.equal(sound.tries.get('bad.ogg'), 1, 'nor in the next scene');
+    assert.deepEqual(errors, ['audio: bad.ogg: cannot be played, it stays silent: damaged']);
+  } finally {
+    console.error = consoleError;
+  }
+});
+
+const ogg = () => new Uint8Array([0x4f, 0x67, 0x67, 0x53, 0, 2]).buffer;
+const decoded = (id) => ({ id, channels: 1, sampleRate: 22050, frames: 3, planes: [new Float32Array(3)], ms: 1 });
+
+test('a decode in the worker past its time limit ends the worker, and the next decode starts a fresh one', async () => {
+  const { sound } = makeSound();
+  sound.decodeLimitMs = 20;
+  const first = sound.decodeInWorker('a.ogg', ogg());
+  const worker = workers.at(-1);
+  await new Promise((resolve) => setTimeout(resolve, 40));
+  assert.equal(worker.terminated, false, 'the limit runs from the start of the decode, not of the worker');
+  worker.answer({ id: worker.sent[0].id, decoding: true });
+  await assert.rejects(first, /no answer in 20 ms/);
+  assert.equal(worker.terminated, true);
+  const second = sound.decodeInWorker('b.ogg', ogg());
+  const fresh = workers.at(-1);
+  assert.notEqual(fresh, worker);
+  fresh.answer({ id: fresh.sent[0].id, decoding: true });
+  fresh.answer(decoded(fresh.sent[0].id));
+  assert.equal((await second).frames, 3);
+  await new Promise((resolve) => setTimeout(resolve, 40));
+  assert.equal(fresh.terminated, false, 'an answer in time stops the clock');
+});
+
+// The browser refusing an Ogg file is either a browser that cannot decode Ogg Vorbis or a damaged
+// file: only the page's own decoder tells which.
+for (const [name, workerAnswer, refused] of [
+  ["when the page's decoder decodes it too, Ogg goes straight to the worker from then on", decoded, true],
+  ["when the page's decoder fails on it too, the file is damaged and the browser still decodes Ogg",
+    (id) => ({ id, error: 'damaged' }), false],
+]) {
+  test(`an Ogg file the browser refuses: ${name}`, async () => {
+    const { sound } = makeSound();
+    const info = console.info;
+    console.info = () => {};
+    try {
+      const decoding = Sound.prototype.decode.call(sound, 'a.ogg', ogg());
+      await settle();
+      const worker = workers.at(-1);
+      worker.answer(workerAnswer(worker.sent[0].id));
+      if (refused) assert.equal((await decoding).frames, 3);
+      else await assert.rejects(decoding, /refused; the page's own decoder: damaged/);
+      assert.equal(sound.oggRefused, refused);
+    } finally {
+      console.info = info;
+    }
+  });
+}

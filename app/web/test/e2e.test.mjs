@@ -518,6 +518,50 @@ test('with Ogg Vorbis refused, a whole sing-along plays every clip through the p
     clipsDecoded: sound.fallback.clips, workerMs: Math.round(sound.fallback.ms) };
 });
 
+// The music damaged (cut inside its headers), in a page of its own with no service worker: it
+// is tried once, by the browser's decoder and the page's own, and is silent from then on while the
+// frames keep asking for it; the voices sound.
+for (const [name, query] of [['where the browser decodes Ogg', ''], ['with Ogg Vorbis refused', '?refuse-ogg']]) {
+  test(`a damaged music file is tried once and then is silent, ${name}`, async () => {
+    const music = 'audio/music/background.ogg';
+    const damaged = fs.readFileSync(path.join(site, 'content', music)).subarray(0, 2035);
+    const own = await browser.newContext({ viewport: { width: 960, height: 540 }, hasTouch: true, serviceWorkers: 'block' });
+    let served = 0;
+    await own.route('**/*', (route) => {
+      const url = new URL(route.request().url());
+      if (url.origin !== origin) return route.abort();
+      if (url.pathname !== `/content/${music}`) return route.continue();
+      served += 1;
+      return route.fulfill({ body: damaged, contentType: 'audio/ogg' });
+    });
+    const mainPage = page;
+    page = await own.newPage();
+    const errors = [];
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+    try {
+      await load(`${origin}/${query}`);
+      await tapRole('ABClevel');
+      await waitForScene('ABC Level');
+      await waitFor('the music given up', (f) => f in window.__littleLessons.sound().failed, music);
+      await page.waitForTimeout(2000);
+      await tapRole('AlphabetButton');
+      const sound = await waitFor('a voice sounding', (f) => {
+        const s = window.__littleLessons.sound();
+        return s.started.some((clip) => clip !== f) ? s : null;
+      }, music);
+      assert.deepEqual(sound.tries[music], 1, 'one decode of the music');
+      assert.equal(served, 1, 'one request for it');
+      assert.ok(!sound.started.includes(music), 'the music is silent');
+      assert.equal(sound.oggRefused, query !== '', 'a damaged file does not make the browser out to refuse Ogg');
+      assert.deepEqual(errors.map((e) => e.includes(music)), [true], errors.join('\n'));
+    } finally {
+      page = mainPage;
+      await own.close();
+    }
+  });
+}
+
 test('a phone: upright it asks to be turned, on its side every target is at least 48 px', async () => {
   const phone = await browser.newContext({ viewport: { width: 360, height: 740 }, deviceScaleFactor: 3, hasTouch: true,
     isMobile: true });
