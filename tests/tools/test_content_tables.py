@@ -18,8 +18,8 @@ from audio import tables  # noqa: E402
 
 def load_make_scenes():
     loader = importlib.machinery.SourceFileLoader("make_scenes", str(ROOT / "tools" / "make-scenes"))
-    spec = importlib.util.spec_from_loader("make_scenes", loader)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_loader("make_scenes", loader)
+    module = importlib.util.module_from_spec(found)
     loader.exec_module(module)
     return module
 
