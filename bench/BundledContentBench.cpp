@@ -17,7 +17,7 @@
 #include "host/World.h"
 #include "content/LessonTable.h"
 #include "lesson/LessonView.h"
-#include "scene/PlayButtonScript.h"
+#include "scene/Roles.h"
 #include "registry/StandardRegistry.h"
 
 namespace ll {

@@ -20,9 +20,7 @@
 #include "render/DrawList.h"
 #include "render/HitTest.h"
 #include "render/Visual.h"
-#include "scene/ExampleAudio.h"
-#include "scene/ExampleModelClass.h"
-#include "scene/NumberAudio.h"
+#include "scene/Roles.h"
 #include "support/BundledWorld.h"
 
 namespace ll {

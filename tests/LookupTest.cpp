@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/ExampleAudio.h"
-#include "scene/Level.h"
-#include "scene/SongAudio.h"
+#include "scene/Roles.h"
 #include "support/TestWorld.h"
 
 namespace ll {

@@ -17,7 +17,7 @@
 #include "navigation/Numbers.h"
 #include "navigation/Shapes.h"
 #include "navigation/colors.h"
-#include "scene/PlayButtonScript.h"
+#include "scene/Roles.h"
 #include "registry/StandardRegistry.h"
 
 #if defined(__SANITIZE_ADDRESS__)

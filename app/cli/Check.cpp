@@ -19,7 +19,7 @@
 #include "render/DrawList.h"
 #include "render/PictureBounds.h"
 #include "content/PictureFile.h"
-#include "scene/Level.h"
+#include "scene/Roles.h"
 
 namespace ll::cli {
 

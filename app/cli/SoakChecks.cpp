@@ -79,11 +79,7 @@
 #include "navigation/Shapes.h"
 #include "navigation/colors.h"
 #include "scene/BGAudio.h"
-#include "scene/Loadingscript.h"
-#include "scene/PlayButtonScript.h"
-#include "scene/StopButtonScript.h"
-#include "scene/ZoomOut5050Script.h"
-#include "scene/fillscript.h"
+#include "scene/Roles.h"
 
 namespace ll::soak {
 

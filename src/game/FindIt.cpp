@@ -14,9 +14,7 @@
 #include "host/Diagnostics.h"
 #include "host/World.h"
 #include "lesson/LessonSceneContract.h"
-#include "scene/CanvasScript.h"
-#include "scene/Level.h"
-#include "scene/StopButtonScript.h"
+#include "scene/Roles.h"
 #include "settings/Settings.h"
 
 namespace ll {

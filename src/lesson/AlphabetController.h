@@ -2,7 +2,7 @@
 
 #include "lesson/LessonController.h"
 #include "lesson/ZoomIn5050CloseUp.h"
-#include "scene/ExampleModelClass.h"
+#include "scene/Roles.h"
 
 namespace ll {
 

@@ -18,16 +18,9 @@
 #include "lesson/KeyList.h"
 #include "lesson/LessonSceneContract.h"
 #include "lesson/LessonView.h"
-#include "scene/AlphabetButton.h"
+#include "scene/Roles.h"
 #include "scene/BGAudio.h"
-#include "scene/CanvasScript.h"
 #include "scene/Letterscript.h"
-#include "scene/Level.h"
-#include "scene/PlaneScript.h"
-#include "scene/PlayButtonScript.h"
-#include "scene/RootScript.h"
-#include "scene/StopButtonScript.h"
-#include "scene/ZoomOut5050Script.h"
 
 namespace ll {
 

@@ -4,9 +4,7 @@
 
 #include "lesson/LessonController.h"
 #include "lesson/ZoomIn5050CloseUp.h"
-#include "scene/ExampleAudio.h"
-#include "scene/ExampleModelClass.h"
-#include "scene/NumberAudio.h"
+#include "scene/Roles.h"
 
 namespace ll {
 

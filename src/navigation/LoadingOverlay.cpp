@@ -1,10 +1,7 @@
 #include "navigation/LoadingOverlay.h"
 
 #include "host/Object.h"
-#include "scene/Level.h"
-#include "scene/Loadingscript.h"
-#include "scene/fillscript.h"
-#include "scene/findcanvas.h"
+#include "scene/Roles.h"
 
 namespace ll {
 

@@ -10,10 +10,7 @@
 #include "navigation/Shapes.h"
 #include "navigation/colors.h"
 #include "navigation/maincanvasscript.h"
-#include "scene/Level.h"
-#include "scene/Loadingscript.h"
-#include "scene/fillscript.h"
-#include "scene/findcanvas.h"
+#include "scene/Roles.h"
 
 namespace ll {
 

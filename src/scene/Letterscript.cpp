@@ -2,9 +2,7 @@
 
 #include "host/Diagnostics.h"
 #include "host/Object.h"
-#include "scene/ExampleAudio.h"
-#include "scene/ExampleModelClass.h"
-#include "scene/SongAudio.h"
+#include "scene/Roles.h"
 
 namespace ll {
 
