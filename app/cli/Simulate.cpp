@@ -205,8 +205,8 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
         contentFault = true;
     }
 
+    Settings settings;  // before the world, which keeps a reference to it, so that it outlives it
     World world(scenes, WorldOptions{1.0 / s->fps, s->loadDelay, s->seed});
-    Settings settings;
     world.attach(settings);
     if (s->settingsFile) settings = loadSettingsFile(*s->settingsFile, s->saveSettings, err);
     if (outputs) outputs->applySettings(settings);

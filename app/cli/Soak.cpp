@@ -399,10 +399,10 @@ private:
     std::uint64_t seed_;
     std::uint64_t events_;
     Random random_;
+    Settings record_;       // what the app saved when its last world ended
+    Settings worldRecord_;  // the record the current world keeps (declared first: it outlives the world)
     std::unique_ptr<World> world_;
     std::unique_ptr<soak::SoakChecker> checker_;
-    Settings record_;       // what the app saved when its last world ended
-    Settings worldRecord_;  // the record the current world keeps
 };
 
 std::optional<std::uint64_t> wholeNumber(const std::string& text, std::uint64_t max) {
