@@ -59,9 +59,16 @@ self.onmessage = async (event) => {
     painter.setSize(m.width, m.height);
   } else if (m.type === 'font') {
     if (m.url && self.FontFace) {
-      const face = new FontFace(family, `url("${m.url}")`);
-      self.fonts.add(face);
-      fontReady = face.load().catch((e) => console.error(`font ${m.url}: ${e.message || e}`));
+      // Fetched as any other file, not by the font loader: the service worker then finds it in the
+      // HTTP cache (Firefox keeps a font loader's fetches apart) and it crosses the network once.
+      fontReady = fetch(m.url)
+        .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(`${r.status} ${r.statusText}`))))
+        .then((data) => {
+          const face = new FontFace(family, data);
+          self.fonts.add(face);
+          return face.load();
+        })
+        .catch((e) => console.error(`font ${m.url}: ${e.message || e}`));
     }
   } else if (m.type === 'preload') {
     for (const file of m.files) painter.picture(file);
