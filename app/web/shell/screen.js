@@ -55,7 +55,8 @@ class LocalScreen {
 // page writes the newest frame's words there and the worker takes them at its own animation frame.
 // Posting a message costs the page a wake-up of the worker each frame (half a millisecond on a slow
 // phone); writing shared memory costs a copy. Layout, in 32-bit words: a sequence number (odd while
-// a frame is being written), the frame's length, the texts it needs, then the words.
+// a frame is being written), the frame's length, the texts it needs, 1 while the worker rests (it
+// then waits for a message), then the words.
 const SHARED_HEADER = 4;
 
 class WorkerScreen {
@@ -132,6 +133,8 @@ class WorkerScreen {
     s[1] = d.length;
     s[2] = this.sentTexts;
     Atomics.store(s, 0, seq + 2);
+    // The worker at rest (nothing new for a while) is woken: one message, only then.
+    if (Atomics.exchange(s, 3, 0) === 1) this.worker.postMessage({ type: 'wake' });
   }
   send(bridge) {
     this.waiting = null;

@@ -69,7 +69,7 @@ self.addEventListener('install', (event) => {
     const older = (await caches.keys()).filter((name) => name.startsWith(PREFIX) && name !== CACHE);
     const cache = await caches.open(CACHE);
     try {
-      if (!older.length) {
+      if (!older.length && !existed) {
         await Promise.all(ASSETS.filter(([url]) => !OPTIONAL.includes(url)).map(async ([url, integrity]) => {
           const response = await fromHttpCache(url, integrity);
           if (response) await cache.put(url, response);
@@ -77,13 +77,14 @@ self.addEventListener('install', (event) => {
         await self.skipWaiting();
         return;
       }
-      // The fallback goes on being kept where an older version kept it.
+      // What a copy keeps already (this version's own, when its worker's code alone changed) is
+      // checked against its hash like the rest. The fallback goes on being kept where it was.
+      const kept = existed ? [CACHE, ...older] : older;
       const used = new Set();
       for (const url of OPTIONAL)
-        for (const name of older) if (await (await caches.open(name)).match(url)) used.add(url);
+        for (const name of kept) if (await (await caches.open(name)).match(url)) used.add(url);
       await Promise.all(ASSETS.filter(([url]) => !OPTIONAL.includes(url) || used.has(url)).map(async ([url, integrity]) => {
-        if (await cache.match(url)) return;  // kept by this version's install before
-        const response = (await fromCaches(older, url, integrity)) || (await fromHttpCache(url, integrity)) ||
+        const response = (await fromCaches(kept, url, integrity)) || (await fromHttpCache(url, integrity)) ||
           (await fromNetwork(url, integrity, 'no-cache'));
         await cache.put(url, response);
       }));
