@@ -5,7 +5,7 @@
 
 // At most this many background fetches at once, so that what a lesson asks for meanwhile (its
 // sounds) still finds the link free enough.
-const AT_ONCE = 3;
+const AT_ONCE = 6;
 
 export class OfflineCopy {
   constructor() {

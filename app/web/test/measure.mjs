@@ -287,6 +287,10 @@ async function cpuRun() {
   const raf = await cpuPerSecond(page);
   await page.close();
   page = await context.newPage();
+  // A later visit, once the first one's downloads have ended: what the app costs day to day.
+  await page.goto(url);
+  await ready(page);
+  await pageTimeOf(page, offlineCopyDone, required, 120000, 250);
   await page.goto(url);
   await ready(page);
   const states = await tour(page, () => cpuPerSecond(page));
