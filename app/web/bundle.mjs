@@ -176,6 +176,24 @@ if (contentFiles.includes('audio/index.json')) {
   shipped.push('audio/index.json');
 }
 
+// The start's requests at once, not one after the other: the page's module graph, the core, and the
+// texts the first frame needs, named by links in the page. (Only what the page itself fetches: a
+// file the painter worker fetches would cross the network twice.)
+function moduleGraph(file, seen = new Set()) {
+  for (const [, dep] of fs.readFileSync(path.join(tmp, file), 'utf8').matchAll(/^import [^'"]*['"]\.\/([\w.-]+\.js)['"]/gm))
+    if (!seen.has(dep)) {
+      seen.add(dep);
+      if (dep !== 'core.js') moduleGraph(dep, seen);
+    }
+  return seen;
+}
+const fetched = ['core.wasm', 'bundle.json', 'content/audio/index.json', `content/${scenes[START_SCENE]}`];
+const preloads = [...[...moduleGraph('app.js')].map((f) => `<link rel="modulepreload" href="${f}">`),
+  ...fetched.map((f) => `<link rel="preload" href="${f}" as="fetch" crossorigin>`)];
+const page = fs.readFileSync(path.join(tmp, 'index.html'), 'utf8');
+if (!page.includes('<!-- @PRELOAD@ -->')) fail('shell/index.html: no <!-- @PRELOAD@ --> for the start\'s links');
+fs.writeFileSync(path.join(tmp, 'index.html'), page.replace('<!-- @PRELOAD@ -->', preloads.join('\n')));
+
 if (fonts.length) {
   const face = (family, f) => `@font-face {\n  font-family: "${family}";\n  src: url("content/${f}") format("${
     FONTS[path.extname(f).toLowerCase()]}");\n  font-display: block;\n}\n`;
@@ -196,6 +214,10 @@ const bundle = {
 };
 fs.writeFileSync(path.join(tmp, 'bundle.json'), `${JSON.stringify(bundle, null, 1)}\n`);
 
+// The Vorbis fallback (its module, worker and glue) runs only where a browser refuses Ogg Vorbis: the
+// service worker keeps it only for a browser that needs it.
+const FALLBACK = ['vorbis.wasm', 'vorbis-worker.js', 'vorbis.js'];
+
 // The service worker's list: every file with its hash, and the version made from them all and from
 // the worker's own code (an update of the worker alone is a new version too).
 const files = walk(tmp).filter((f) => f !== 'sw.js');
@@ -206,7 +228,8 @@ const worker = fs.readFileSync(path.join(tmp, 'sw.js'), 'utf8');
 const version = digest(JSON.stringify(assets) + worker).toString('hex').slice(0, 16);
 const sw = worker
   .replace('@VERSION@', version)
-  .replace('@ASSETS@', JSON.stringify(assets, null, 1));
+  .replace('@ASSETS@', JSON.stringify(assets, null, 1))
+  .replace('@OPTIONAL@', JSON.stringify(FALLBACK));
 fs.writeFileSync(path.join(tmp, 'sw.js'), sw);
 
 fs.rmSync(out, { recursive: true, force: true });
@@ -216,8 +239,6 @@ fs.renameSync(tmp, out);
 const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(out, f)), { level: 9 }).length;
 const compressible = (f) => /\.(html|js|mjs|css|json|wasm|svg|webmanifest|txt|md)$/.test(f);
 const sent = (f) => (compressible(f) ? gz(f) : fs.statSync(path.join(out, f)).size);
-// The Vorbis fallback (its module, worker and glue) runs only where a browser refuses Ogg Vorbis.
-const FALLBACK = ['vorbis.wasm', 'vorbis-worker.js', 'vorbis.js'];
 const code = ['core.wasm', 'core.js',
   ...walk(out).filter((f) => f.endsWith('.js') && f !== 'core.js' && !FALLBACK.includes(f))];
 const kb = (n) => `${(n / 1024).toFixed(1)} KB`;

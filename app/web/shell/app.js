@@ -10,6 +10,7 @@ import { Sound } from './audio.js';
 import { attachInput } from './input.js';
 import { ParentsPage } from './parents.js';
 import { SettingsStore } from './store.js';
+import { OfflineCopy } from './offline.js';
 
 const CONTENT = 'content/';
 const CORE_CONTENT_DIR = '/content';
@@ -37,7 +38,10 @@ window.__littleLessons = {
   settings: () => null,
   settingsNotice: () => '',
   parentsOpen: () => false,
+  // The offline copy: 'waiting', 'none', 'filling', 'ready' or 'failed: why' (offline.js).
+  offline: () => offline.state,
 };
+const offline = new OfflineCopy();
 const recording = new URLSearchParams(location.search).has('trace');
 
 function drainTrace() {
@@ -58,13 +62,14 @@ function showFault(message) {
   document.getElementById('retry').onclick = () => location.reload();
 }
 
-function registerServiceWorker() {
-  if (!('serviceWorker' in navigator)) return;
-  navigator.serviceWorker.register('sw.js').catch((e) => console.warn(`offline use unavailable: ${e.message}`));
-}
+// Whether this browser needs the page's own Ogg Vorbis decoder: it has refused an Ogg file (or is
+// asked to). One that has not refused one yet keeps the decoder when it first runs it: its files
+// pass through the service worker then. (A browser's canPlayType is no guide: WebKit answers "" for
+// Ogg before its media engine has started.)
+const needsOggFallback = (sound) => !!sound && (sound.oggRefused || sound.refuseOgg);
 
 async function boot() {
-  registerServiceWorker();
+  let sound = null;
   // The screen first: a painter worker starts while the core and the content are on their way.
   const canvas = document.getElementById('stage');
   const view = new View(canvas);
@@ -87,6 +92,8 @@ async function boot() {
       setTimeout(() => { splash.hidden = true; }, 300);
       stats.firstFrameMs = at - performance.timeOrigin;
       window.__littleLessons.ready = true;
+      // The offline copy once the first frame is up: nothing of it delays the start.
+      setTimeout(() => offline.start(() => needsOggFallback(sound)), 0);
     },
   });
 
@@ -129,8 +136,8 @@ async function boot() {
     const [x, y] = view.toClient(o.x, o.y);
     return { path: o.path, x, y, tappable: o.tappable };
   });
-  const sound = new Sound(CONTENT, bundle.sampleRate);
-  sound.prefetch(bundle.audio);
+  // A scene's sounds are fetched when it starts; the offline copy fetches the rest after the first frame.
+  sound = new Sound(CONTENT, bundle.sampleRate);
   window.__littleLessons.sound = () => ({ context: sound.ctx ? sound.ctx.state : 'none', voices: sound.nodes.size,
     gains: { ...sound.gains }, oggRefused: sound.oggRefused,
     fallback: { clips: sound.fallback.clips, ms: sound.fallback.ms, frames: { ...sound.fallback.frames } },

@@ -3,9 +3,9 @@
 // its start count grew) gets a new buffer source at the core's position, one no longer reported
 // is stopped, volumes follow. The clip files the scene can play come apart, only when they change.
 //
-// Browsers allow sound only after a gesture: until the first tap the clips are only fetched; then
-// whatever the core is playing by then (the music) starts at its current position. Decoded sound
-// is large, so only the clips of the current scene's sources are kept decoded (the playing ones
+// Browsers allow sound only after a gesture: until the first tap the scene's clips are only fetched
+// (each once, as its scene starts); then whatever the core is playing by then (the music) starts at
+// its current position. Decoded sound is large, so only the clips of the current scene's sources are kept decoded (the playing ones
 // first), at the content's own sample rate.
 //
 // Where a browser's decodeAudioData refuses Ogg Vorbis (Safari), the clips are decoded by the
@@ -37,6 +37,7 @@ export class Sound {
     this.nodes = new Map();    // source id -> {src, gain, starts, volume}
     this.wanted = new Set();
     this.clipsVersion = null;  // the version of the clip set `wanted` holds
+    this.fetchedVersion = null;  // the version of the clip set fetched (before the first tap too)
     this.seen = new Set();
     // True when the last update left nothing to do until the core's sound changes: every source
     // playing sounds, nothing waits to be decoded, the context runs.
@@ -62,9 +63,6 @@ export class Sound {
     this.buses.voice.gain.setValueAtTime(this.gains.voice, this.ctx.currentTime);
   }
 
-  prefetch(files) {
-    for (const file of files) this.fetch(file);
-  }
   fetch(file) {
     let p = this.raw.get(file);
     if (!p) {
@@ -207,6 +205,11 @@ export class Sound {
   // `clips`: {version, files}, the clip files of the scene; `voices`: the sources playing now.
   update(clips, voices) {
     this.settled = false;
+    if (clips.version !== this.fetchedVersion) {
+      // The scene's clips are on their way as it starts, so that they are here by its first sound.
+      this.fetchedVersion = clips.version;
+      for (const file of clips.files) this.fetch(file);
+    }
     if (!this.ctx || this.paused) return;
     if (clips.version !== this.clipsVersion) {
       // The clips this scene can play stay decoded; the rest are let go.

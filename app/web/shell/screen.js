@@ -12,8 +12,9 @@ function loadImage(url) {
 }
 
 class LocalScreen {
-  constructor(canvas, view, { base, onPainted }) {
+  constructor(canvas, view, { base, family, onPainted }) {
     this.dirty = true;
+    this.family = family;
     this.onPainted = onPainted;
     this.painter = new Painter(canvas, (id) => this.bridge.text(id), (file) => loadImage(base + file), () => {
       this.dirty = true;
@@ -27,9 +28,18 @@ class LocalScreen {
   preload(files) {
     for (const f of files) this.painter.picture(f);
   }
-  // The app's font, by the style sheet's @font-face; resolves once it can be drawn.
-  useFont() {
-    return document.fonts ? document.fonts.load(`32px "LittleLessons"`).catch(() => null) : Promise.resolve();
+  // The app's font; resolves once it can be drawn. Fetched as any other file, not by the font
+  // loader, as the worker does (so that the service worker finds it in the HTTP cache).
+  useFont(url) {
+    if (!url || !document.fonts || typeof FontFace !== 'function') return Promise.resolve();
+    return fetch(url)
+      .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(`${r.status} ${r.statusText}`))))
+      .then((data) => {
+        const face = new FontFace(this.family, data);
+        document.fonts.add(face);
+        return face.load();
+      })
+      .catch((e) => console.error(`font ${url}: ${e.message || e}`));
   }
   present(bridge, changed) {
     this.bridge = bridge;
@@ -45,7 +55,8 @@ class LocalScreen {
 // page writes the newest frame's words there and the worker takes them at its own animation frame.
 // Posting a message costs the page a wake-up of the worker each frame (half a millisecond on a slow
 // phone); writing shared memory costs a copy. Layout, in 32-bit words: a sequence number (odd while
-// a frame is being written), the frame's length, the texts it needs, then the words.
+// a frame is being written), the frame's length, the texts it needs, 1 while the worker rests (it
+// then waits for a message), then the words.
 const SHARED_HEADER = 4;
 
 class WorkerScreen {
@@ -122,6 +133,8 @@ class WorkerScreen {
     s[1] = d.length;
     s[2] = this.sentTexts;
     Atomics.store(s, 0, seq + 2);
+    // The worker at rest (nothing new for a while) is woken: one message, only then.
+    if (Atomics.exchange(s, 3, 0) === 1) this.worker.postMessage({ type: 'wake' });
   }
   send(bridge) {
     this.waiting = null;

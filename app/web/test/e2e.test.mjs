@@ -408,6 +408,10 @@ test('a hold on the parents\' button ends when its finger slides off, to the sta
 test('an offline reload still runs a lesson, and the Android back gesture returns to the menu', async () => {
   await waitFor('the service worker in control', () => navigator.serviceWorker && navigator.serviceWorker.controller !== null &&
     navigator.serviceWorker.controller.state === 'activated');
+  assert.equal(await waitFor('the offline copy whole', () => {
+    const s = window.__littleLessons.offline();
+    return s === 'waiting' || s === 'filling' ? null : s;
+  }, undefined, 60000), 'ready');
   await offline(async () => {
     await load(`${origin}/`);
     assert.equal(await sceneName(), 'Main Menu');

@@ -278,6 +278,59 @@ for (const name of engines) {
       console.log(`${name}: ${files.clips} clips decoded by the page in ${files.ms.toFixed(0)} ms of worker time`);
     });
 
+    test('a first visit fetches each file once, and once its downloads end the app plays offline', async (t) => {
+      // An origin of its own, so that this is a first visit; the server's answers with a body
+      // (revalidations carry none) counted by path.
+      const own = createServer(webDir);
+      const bodies = new Map();
+      own.on('request', (req, res) => res.on('finish', () => {
+        const at = new URL(req.url, 'http://host').pathname;
+        if (res.statusCode === 200 || res.statusCode === 206) bodies.set(at, (bodies.get(at) || 0) + 1);
+      }));
+      await new Promise((resolve) => own.listen(0, '127.0.0.1', resolve));
+      const at = `http://127.0.0.1:${own.address().port}/`;
+      try {
+        await b.goto(`${at}?first`);
+        await waitFor('the first frame', () => window.__littleLessons && window.__littleLessons.ready);
+        const state = await waitFor('the offline copy', () => {
+          const s = window.__littleLessons.offline();
+          return s === 'waiting' || s === 'filling' ? null : s;
+        }, undefined, 60000);
+        if (state === 'none') {
+          t.skip(`${name}: no service worker here`);
+          return;
+        }
+        assert.equal(state, 'ready');
+        await sleep(500);  // a late second fetch would show now
+        const twice = [...bodies].filter(([, n]) => n > 1);
+        if (name === 'webkit') {
+          // WebKit's automation session keeps no HTTP cache its service worker (or its painter
+          // worker) can read: what was fetched before the service worker ran crosses again there.
+          console.log(`webkit: fetched more than once: ${twice.map(([f, n]) => `${f} ${n}`).join(', ')}`);
+        } else {
+          assert.deepEqual(twice, [], 'no file crossed twice');
+        }
+        const sounds = [...bodies.keys()].filter((f) => f.startsWith('/content/audio/') && f.endsWith('.ogg'));
+        assert.equal(sounds.length, Object.keys(index).length, 'every sound is fetched');
+        assert.deepEqual([...bodies.keys()].filter((f) => f.includes('vorbis')), [],
+          'the Ogg Vorbis fallback is fetched only by a browser that refuses Ogg');
+      } finally {
+        await new Promise((resolve) => {
+          own.close(resolve);
+          own.closeAllConnections();
+        });
+      }
+      // The server gone: the offline copy alone opens a lesson and plays its sounds.
+      await b.goto(`${at}?offline`);
+      await waitFor('the first frame offline', () => window.__littleLessons && window.__littleLessons.ready);
+      await sleep(3100);  // the menu's loading overlay
+      await tapRole('ABClevel');
+      await waitForScene('ABC Level');
+      await tapRole('AlphabetButton');
+      await waitFor('a voice over the music', () => window.__littleLessons.sound().voices >= 2);
+      assert.deepEqual((await ll(() => window.__littleLessons.sound())).failed, {}, 'every clip there');
+    });
+
     test('nothing went wrong on the way', () => {
       assert.deepEqual(b.problems.filter((p) => !/ServiceWorker|service worker/i.test(p)), []);
     });
