@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(progress.rounds >= 0, "rounds are a count");
         for (const auto& [item, box] : progress.boxes)
             check(!item.empty() && box >= 0 && box <= ll::Settings::kMaxBox, "a box is 0-3 and has an item");
+        check(progress.level >= ll::LessonProgress::kMinLevel && progress.level <= ll::LessonProgress::kMaxLevel,
+              "a level is 1-3");
+        check(progress.goodRounds == 0 || progress.goodRounds == 1, "a run of good rounds is 0 or 1");
     }
     const std::string written = ll::writeSettings(s);
     std::string again;

@@ -414,8 +414,11 @@ TEST(Pretty, ShowsTheFieldsOfEveryEvent) {
         {R"({"t":0.000,"frame":0,"ev":"image","obj":"Fill","enabled":false})", "Fill  off"},
         {R"({"t":0.000,"frame":0,"ev":"scale","obj":"A","value":[1,0.5,-2.25]})", "A  [1, 0.5, -2.25]"},
         {R"({"t":0.000,"frame":0,"ev":"destroy","obj":"BGAudio"})", "BGAudio"},
-        {R"({"t":0.000,"frame":0,"ev":"ask","item":"Level/Models/B"})", "Level/Models/B"},
+        {R"({"t":0.000,"frame":0,"ev":"ask","item":"Level/Models/B","choices":3})", "Level/Models/B  of 3"},
         {R"({"t":0.000,"frame":0,"ev":"answer","item":"Level/Models/C","right":false})", "Level/Models/C  wrong"},
+        {R"({"t":0.000,"frame":0,"ev":"answer","item":"Level/Models/B","right":true,"level":2})",
+         "Level/Models/B  right  level 2"},
+        {R"({"t":0.000,"frame":0,"ev":"hint","item":"Level/Models/B","kind":"glow"})", "Level/Models/B  glow"},
         {R"({"t":0.000,"frame":0,"ev":"draw","obj":"A","layer":3})", "obj=A  layer=3"},
         {"not json", "not json"},
     };

@@ -82,12 +82,12 @@ TEST(FindIt, ARoundOfRightAnswersLightsFiveStarsThenTheOverviewIsBack) {
         EXPECT_NE(asks[i].find("\"item\":\"" + asked[i] + "\""), std::string::npos) << asks[i];
         EXPECT_NE(answers[i].find("\"item\":\"" + asked[i] + "\",\"right\":true}"), std::string::npos) << answers[i];
     }
-    // What the child has played: a round finished, each item found at the first tap one box up.
+    // What the child has played: a round finished, each item one box up for each find at the first tap.
     EXPECT_EQ(t.settings.played.at("Shapes level").rounds, 1);
     int up = 0;
     for (const auto& item : t.object(kModels).children()) {
         const int b = t.box(item->name());
-        EXPECT_EQ(b, std::count(asked.begin(), asked.end(), item->path()) > 0 ? 1 : 0) << item->name();
+        EXPECT_EQ(b, std::count(asked.begin(), asked.end(), item->path())) << item->name();
         up += b;
     }
     EXPECT_EQ(up, 5);
@@ -115,8 +115,7 @@ TEST(FindIt, AMissWigglesTheTappedItemAndSaysItsNameThenAsksAgainAndTwoMissesMak
     t.answerWrong();
     ASSERT_TRUE(t.runUntilPhase(Phase::Prompt));
     EXPECT_EQ(t.stateOf(asked), "Glow");
-    t.answerWrong();  // it goes on glowing
-    ASSERT_TRUE(t.runUntilPhase(Phase::Waiting));
+    ASSERT_TRUE(t.runUntilPhase(Phase::Waiting));  // it goes on glowing while the question waits
     EXPECT_EQ(t.stateOf(asked), "Glow");
     EXPECT_EQ(t.count({"\"ev\":\"play\"", "Glow"}), 1u);
     t.tap(asked);
@@ -125,7 +124,7 @@ TEST(FindIt, AMissWigglesTheTappedItemAndSaysItsNameThenAsksAgainAndTwoMissesMak
     EXPECT_EQ(t.game().asked(), 1);
     // Found, but not at the first tap: it stays in box 0 and comes back sooner.
     EXPECT_EQ(t.box(t.object(asked).name()), 0);
-    EXPECT_EQ(t.count({"\"ev\":\"answer\"", "\"right\":false"}), 3u);
+    EXPECT_EQ(t.count({"\"ev\":\"answer\"", "\"right\":false"}), 2u);
 }
 
 // A miss sends the asked item back to box 0 from whatever box it stood in; the item tapped by
@@ -163,12 +162,13 @@ TEST(FindIt, ATapDuringASoundOfTheRoundIsHeldAndTheFirstOneAnswersWhenItEnds) {
     const long ended = t.lastFrame({"\"ev\":\"audio\"", asked + "/Prompt", "\"playing\":false"});
     EXPECT_EQ(t.firstFrame({"\"ev\":\"answer\""}), ended + 1);
     // A tap during the cheer answers the next question once it has been asked.
-    t.tap(kModels + "/Circle");
+    const std::string choice = t.otherThan(asked);
+    t.tap(choice);
     ASSERT_TRUE(t.runUntilPhase(Phase::Prompt));
     EXPECT_EQ(t.count({"\"ev\":\"answer\""}), 1u);
     t.frames(40);  // the question (32 frames) and the frame after it
     EXPECT_NE(t.phase(), Phase::Waiting);
-    EXPECT_EQ(t.count({"\"ev\":\"answer\"", kModels + "/Circle"}), 1u);
+    EXPECT_EQ(t.count({"\"ev\":\"answer\"", choice}), 1u);
 }
 
 // Stop and Home in every phase of a round.
@@ -193,6 +193,8 @@ TEST_P(FindItEnds, AtOnceAndNothingOfTheRoundLingers) {
         for (int q = 0; q < 5; ++q) t.answerRight();
         ASSERT_TRUE(t.runUntilPhase(Phase::Fanfare));
         break;
+    case Phase::Shown:
+    case Phase::Quiet:
     case Phase::Idle: break;
     }
     ASSERT_EQ(t.phase(), c.phase);

@@ -76,11 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
         EV("scale", scale(o, Vec3{1.5f, 0.0f, -2.0f}),
            R"({"t":61.250,"frame":3675,"ev":"scale","obj":"Root/Kid \"q\"\\","value":[1.5,0,-2]})"),
         EV("destroy", destroy(o), R"({"t":61.250,"frame":3675,"ev":"destroy","obj":"Root/Kid \"q\"\\"})"),
-        EV("ask", ask(o), R"({"t":61.250,"frame":3675,"ev":"ask","item":"Root/Kid \"q\"\\"})"),
+        EV("ask", ask(o, 3), R"({"t":61.250,"frame":3675,"ev":"ask","item":"Root/Kid \"q\"\\","choices":3})"),
         EV("answerRight", answer(o, true),
            R"({"t":61.250,"frame":3675,"ev":"answer","item":"Root/Kid \"q\"\\","right":true})"),
         EV("answerWrong", answer(o, false),
            R"({"t":61.250,"frame":3675,"ev":"answer","item":"Root/Kid \"q\"\\","right":false})"),
+        EV("answerMovingTheLevel", answer(o, true, 2),
+           R"({"t":61.250,"frame":3675,"ev":"answer","item":"Root/Kid \"q\"\\","right":true,"level":2})"),
+        EV("hint", hint(o, "shown"),
+           R"({"t":61.250,"frame":3675,"ev":"hint","item":"Root/Kid \"q\"\\","kind":"shown"})"),
         EV("quit", quit(), R"({"t":61.250,"frame":3675,"ev":"quit"})")),
     [](const auto& info) { return std::string(info.param.name); });
 #undef EV

@@ -42,8 +42,11 @@ std::string details(const Json& j, const std::string& ev) {
         return obj + "  " + v + "]";
     }
     if (ev == "destroy") return obj;
-    if (ev == "ask") return text(j, "item");
-    if (ev == "answer") return text(j, "item") + "  " + (flag(j, "right") ? "right" : "wrong");
+    if (ev == "ask") return text(j, "item") + "  of " + text(j, "choices");
+    if (ev == "answer")
+        return text(j, "item") + "  " + (flag(j, "right") ? "right" : "wrong") +
+               (j.contains("level") ? "  level " + text(j, "level") : std::string());
+    if (ev == "hint") return text(j, "item") + "  " + text(j, "kind");
     // An event this timeline does not know yet: its fields as they stand.
     std::string out;
     for (const auto& [key, value] : j.items()) {

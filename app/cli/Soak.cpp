@@ -8,6 +8,9 @@
 // quits the app, so the generator presses it there only now and then; when the app quits, a new
 // world starts on the same content and the run goes on. A close-up found waiting for its zoom-out
 // button after a long quiet is ended by tapping that button, which must bring back the overview.
+// Each round of the game is played in a style drawn when it begins: mostly answering (the asked
+// item, else the events above), with no tap at all, or with taps on the items it has faded only;
+// the last two must end by themselves.
 //
 // When a world ends (the app quits, or the run's events are spent) the settings record it would save
 // must read back whole and equal to what the core holds; the next world starts from that record, as
@@ -77,6 +80,9 @@ struct Totals {
     std::uint64_t backs = 0;
     std::uint64_t pauses = 0;
     std::uint64_t restarts = 0;
+    std::uint64_t silentRounds = 0;  // rounds the soak left without a tap
+    std::uint64_t fadedRounds = 0;   // rounds in which it tapped only the faded items
+    int mostHearings = 0;
     soak::SoakStats checks;
     double simulatedSeconds = 0.0;
 
@@ -90,6 +96,7 @@ struct Totals {
         checks.zoomOutProbes += s.zoomOutProbes;
         checks.rounds += s.rounds;
         checks.roundsFinished += s.roundsFinished;
+        checks.roundsEndedQuietly += s.roundsEndedQuietly;
         checks.doubleTaps += s.doubleTaps;
     }
 };
@@ -334,7 +341,41 @@ private:
         steps(static_cast<int>(12.0 / kStep));
     }
 
+    // How the soak plays the round under way: as a child who mostly knows the answers, as one who
+    // has stopped, or as one who taps only what the round has faded. Drawn when a round begins.
+    enum class RoundStyle { Answers, Silent, FadedOnly };
+
+    // A round of the silent or the faded style: returns false for the others.
+    bool playRoundStyle() {
+        const soak::RoundWatch& watch = checker_->rounds();
+        totals.mostHearings = std::max(totals.mostHearings, watch.mostHearings());
+        const FindIt* game = checker_->game();
+        if (!game || !game->inRound()) return false;
+        if (styleGame_.get() != game || game->roundsBegun() != roundSeen_ || !roundStyle_) {
+            styleGame_ = game;
+            roundSeen_ = game->roundsBegun();
+            const double r = random_.unit();
+            roundStyle_ = r < 0.15 ? RoundStyle::Silent : r < 0.3 ? RoundStyle::FadedOnly : RoundStyle::Answers;
+            if (roundStyle_ == RoundStyle::Silent) ++totals.silentRounds;
+            if (roundStyle_ == RoundStyle::FadedOnly) ++totals.fadedRounds;
+        }
+        if (roundStyle_ == RoundStyle::Answers) return false;
+        if (roundStyle_ == RoundStyle::FadedOnly && !world_->loadPending()) {
+            std::vector<const Object*> faded;
+            for (const Object* o : buttons(false))
+                if (o->get<Letterscript>() && !game->offers(*o)) faded.push_back(o);
+            if (!faded.empty()) {
+                ++totals.taps;
+                queue(input(InputEvent::Kind::Tap, faded[random_.below(faded.size())]->path()));
+            }
+        }
+        // A second or up to ten between taps; the round's own clock (RoundWatch) holds it to its end.
+        steps(roundStyle_ == RoundStyle::Silent ? static_cast<int>(1.0 / kStep) : random_.between(60, 600));
+        return true;
+    }
+
     void playEvent() {
+        if (playRoundStyle()) return;
         if (checker_->inLesson() && checker_->quietSeconds() >= soak::SoakChecker::kQuietSeconds &&
             checker_->closeUpWaiting()) {
             probeZoomOut();
@@ -399,6 +440,9 @@ private:
     std::uint64_t seed_;
     std::uint64_t events_;
     Random random_;
+    Ref<const FindIt> styleGame_;  // the game and its count of rounds begun when the style was drawn
+    int roundSeen_ = 0;
+    std::optional<RoundStyle> roundStyle_;
     Settings record_;       // what the app saved when its last world ended
     Settings worldRecord_;  // the record the current world keeps (declared first: it outlives the world)
     std::unique_ptr<World> world_;
@@ -459,6 +503,9 @@ int runSoak(const Flags& flags, std::ostream& out, std::ostream& err) {
         all.backs += t.backs;
         all.pauses += t.pauses;
         all.restarts += t.restarts;
+        all.silentRounds += t.silentRounds;
+        all.fadedRounds += t.fadedRounds;
+        all.mostHearings = std::max(all.mostHearings, t.mostHearings);
         all.add(t.checks);
         all.simulatedSeconds += t.simulatedSeconds;
         if (ok) continue;
@@ -490,7 +537,9 @@ int runSoak(const Flags& flags, std::ostream& out, std::ostream& err) {
         << all.restarts << " restarts after quitting, " << c.scenes << " scenes, " << c.acceptedTaps
         << " taps accepted, " << c.refusedTaps << " ignored\n"
         << "  " << c.closeUps << " close-ups and " << c.singAlongs << " whole sing-alongs ended, " << c.rounds
-        << " rounds of the game begun and " << c.roundsFinished << " played to their end\n"
+        << " rounds of the game begun and " << c.roundsFinished << " played to their end; " << all.silentRounds
+        << " left without a tap and " << all.fadedRounds << " with taps on faded items only, " << c.roundsEndedQuietly
+        << " ended quietly; a question asked at most " << all.mostHearings << " times\n"
         << "  wall time " << seconds3(wall) << " s; every invariant held\n";
     return kExitOk;
 }

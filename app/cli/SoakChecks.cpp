@@ -35,7 +35,7 @@
 //       its other sounds in a close-up; at the overview nothing but the music plays.
 // The game (in a lesson that has it; a round counts from the game button's tap to its end)
 //   G1  During a round Play and the game button ignore taps; Stop and Back accept them, the speaker
-//       exactly while the question waits for an answer; every selection button answers the round;
+//       exactly while the question waits for an answer and may still be asked again; every selection button answers the round;
 //       the music is at 0.1.
 //   G2  At most one sound of the round plays at a time, only during a round, and no other sound of
 //       the scene but the music plays then.
@@ -44,11 +44,13 @@
 //   G4  Stop tapped in a round ends that round in that frame (a tap on the game button after it in
 //       the same frame begins the next one); at the overview the speaker and the stars are hidden,
 //       the game button accepts taps and no selection button answers a round (L2).
+//   G5-G7 (SoakRounds.h) A round ends within its bound after its last tap; no question is asked
+//       more than four times; a faded item never counts.
 // No stuck state
 //   S1  A flow that does not wait for the child changes its progress (flags, iterators, current item,
 //       its state, its playing sounds) at least every 40 s.
 //   S2  After 40 s without input a lesson is at its overview, in a close-up whose zoom-out button
-//       accepts taps, in a round waiting for an answer, or singing; after the longest sing-along of
+//       accepts taps, in a round waiting for an answer (or ending quietly), or singing; after the longest sing-along of
 //       the scene it no longer sings.
 //   S3  The soak then taps a waiting close-up's zoom-out button, or a waiting round's Stop: the
 //       overview is back within 10 s.
@@ -173,11 +175,12 @@ std::string describe(const LessonNow& now) {
 }  // namespace
 
 SoakChecker::SoakChecker(World& world, double loadDelay, const SoakContent& content)
-    : world_(world), content_(content), loadDelay_(loadDelay) {}
+    : world_(world), content_(content), loadDelay_(loadDelay), rounds_(world) {}
 
 bool SoakChecker::inMenu() const { return world_.sceneName() == kMenu; }
 
 void SoakChecker::traceLine(std::string_view line) {
+    rounds_.traceLine(line);
     recent_.emplace_back(line);
     if (recent_.size() > 24) recent_.pop_front();
     auto is = [&](std::string_view ev) {
@@ -238,6 +241,7 @@ void SoakChecker::rescan() {
         });
     previousValid_ = false;
     overviewBy_.reset();
+    rounds_.rescan(nullptr, nullptr);
     progressSince_ = world_.time();
     if (inMenu()) {
         menu_.present = true;
@@ -255,6 +259,7 @@ void SoakChecker::rescan() {
     lesson_.game = findInScene<FindIt>(world_);
     lesson_.gameButton = object(findInScene<FindItButton>(world_));
     lesson_.speaker = object(findInScene<FindItSpeaker>(world_));
+    rounds_.rescan(lesson_.game, lesson_.controller);
     for (const auto& root : world_.sceneRoots())
         forEachInTree(*root, [&](Object& o) {
             if (!lesson_.back && hasLauncher(o)) lesson_.back = &o;
@@ -284,6 +289,7 @@ LessonNow SoakChecker::readLesson() const {
         now.asked = game->asked();
         now.score = game->score();
         now.roundsBegun = game->roundsBegun();
+        now.hearings = game->hearings();
     }
     return now;
 }
@@ -380,6 +386,7 @@ std::optional<std::string> SoakChecker::afterStep() {
         const LessonNow now = readLesson();
         fault = checkLesson(now);
         if (!fault) fault = checkLiveness(now);
+        if (!fault) fault = rounds_.afterStep();
         countFlows(now);
     }
     frameBack_ = frameQuit_ = frameMenuLoadNow_ = false;
@@ -553,7 +560,7 @@ std::optional<std::string> SoakChecker::checkRound(const LessonNow& now) {
     if (now.flow()) return "G1: a flow runs during a round" + where();
     if (accepts(s.play) || accepts(s.gameButton)) return "G1: Play or the game button accepts taps in a round" + where();
     if (!accepts(s.stop) || !accepts(s.back)) return "G1: Stop or Back ignores taps in a round" + where();
-    if (accepts(s.speaker) != (now.phase == FindIt::Phase::Waiting))
+    if (accepts(s.speaker) != (now.phase == FindIt::Phase::Waiting && now.hearings < FindIt::kMaxHearings))
         return std::string("G1: the speaker ") +
                (accepts(s.speaker) ? "takes taps while a sound of the round plays" : "ignores taps while the question waits") +
                where();
@@ -572,7 +579,9 @@ std::optional<std::string> SoakChecker::checkRound(const LessonNow& now) {
 std::optional<std::string> SoakChecker::checkLiveness(const LessonNow& now) {
     // Built only for a report: it formats the whole state.
     const auto where = [&] { return " (" + describe(now) + ")"; };
-    const bool waiting = now.idle() || closeUpWaiting() || (now.round && now.phase == FindIt::Phase::Waiting);
+    // (A round that waits helps the child and ends by itself: RoundWatch holds it to its bound.)
+    const bool waiting = now.idle() || closeUpWaiting() ||
+                         (now.round && (now.phase == FindIt::Phase::Waiting || now.phase == FindIt::Phase::Quiet));
     Progress p{now.song, now.closeUp, now.dots, now.songIterator, now.exampleIterator, now.current};
     p.phase = now.phase;
     p.asked = now.asked;
@@ -612,9 +621,10 @@ void SoakChecker::countFlows(const LessonNow& now) {
     stats_.rounds += static_cast<std::uint64_t>(now.roundsBegun - (previousValid_ ? previous_.roundsBegun : 0));
     if (previousValid_) {
         const bool previousRoundEnded = previous_.round && (!now.round || now.roundsBegun != previous_.roundsBegun);
-        if (previousRoundEnded && previous_.phase == FindIt::Phase::Fanfare && previous_.score == previous_.questions &&
-            frameStoppedRound_ != previous_.roundsBegun)
+        if (previousRoundEnded && previous_.phase == FindIt::Phase::Fanfare && frameStoppedRound_ != previous_.roundsBegun)
             ++stats_.roundsFinished;
+        if (previousRoundEnded && previous_.phase == FindIt::Phase::Quiet && frameStoppedRound_ != previous_.roundsBegun)
+            ++stats_.roundsEndedQuietly;
         if (previous_.closeUp && !now.closeUp && !now.song && !previous_.song) ++stats_.closeUps;
         if (previous_.song && !now.song && now.songIterator == static_cast<int>(now.items->size())) ++stats_.singAlongs;
     }

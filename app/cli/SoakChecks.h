@@ -15,6 +15,7 @@
 #include "content/LessonTable.h"
 #include "lesson/LessonView.h"
 #include "scene/Letterscript.h"
+#include "SoakRounds.h"
 
 namespace ll::soak {
 
@@ -37,6 +38,7 @@ struct LessonNow {
     FindIt::Phase phase = FindIt::Phase::Idle;
     int questions = 0, asked = 0, score = 0;
     int roundsBegun = 0;  // which round this is (the game's count of rounds begun)
+    int hearings = 0;     // times the current question has been asked
     bool flow() const { return song || closeUp || dots; }
     bool idle() const { return !flow() && !round; }
 };
@@ -58,6 +60,7 @@ struct SoakStats {
     std::uint64_t zoomOutProbes = 0;  // waiting close-ups that the soak ended with the zoom-out button
     std::uint64_t rounds = 0;         // rounds of the game begun
     std::uint64_t roundsFinished = 0;  // rounds that asked their last question and played the fanfare
+    std::uint64_t roundsEndedQuietly = 0;  // rounds that nobody played to their end, ended by themselves
     std::uint64_t doubleTaps = 0;     // double taps whose first tap a button took
 };
 
@@ -84,8 +87,10 @@ public:
     // A round of the game waiting for an answer: the asked item, else null; the Stop button.
     const Object* roundWaitingFor() const;
     bool inRound() const { return inLesson() && lesson_.game && lesson_.game->inRound(); }
+    const FindIt* game() const { return inLesson() ? lesson_.game : nullptr; }
     const Object* stopButton() const { return lesson_.stop; }
     double quietSeconds() const { return world_.time() - lastInputTime_; }
+    const RoundWatch& rounds() const { return rounds_; }
     // Whether the app has been quiet long enough to be checked for a stuck state.
     static constexpr double kQuietSeconds = 40.0;
 
@@ -187,6 +192,7 @@ private:
     };
     DoubleTap double_;
 
+    RoundWatch rounds_;
     SoakStats stats_;
     std::deque<std::string> recent_;
 };

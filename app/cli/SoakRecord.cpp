@@ -20,6 +20,9 @@ std::string firstDifference(const Settings& a, const Settings& b) {
                 if (const auto found = it->second.boxes.find(item); found == it->second.boxes.end() || found->second != box)
                     return "played/" + lesson + "/boxes/" + item;
             if (progress.boxes.size() != it->second.boxes.size()) return "played/" + lesson + "/boxes";
+            if (progress.level != it->second.level) return "played/" + lesson + "/level";
+            if (progress.levelFixed != it->second.levelFixed) return "played/" + lesson + "/levelFixed";
+            if (progress.goodRounds != it->second.goodRounds) return "played/" + lesson + "/goodRounds";
         }
     return "the records";
 }

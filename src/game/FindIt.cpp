@@ -1,6 +1,7 @@
 #include "game/FindIt.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "game/FindItFanfare.h"
 #include "game/FindItName.h"
 #include "game/FindItPrompt.h"
+#include "game/FindItShown.h"
 #include "game/FindItSpeaker.h"
 #include "game/FindItStars.h"
 #include "host/Diagnostics.h"
@@ -26,10 +28,10 @@ constexpr std::string_view kRest = "New State";
 constexpr std::string_view kJump = "Jump";
 constexpr std::string_view kWiggle = "Wiggle";
 constexpr std::string_view kGlow = "Glow";
+constexpr std::string_view kFaded = "Faded";  // an item the round does not offer
 constexpr std::string_view kStarOff = "Off";
 constexpr std::string_view kStarLit = "Lit";
 constexpr std::string_view kStarDance = "Dance";
-constexpr int kMissesBeforeGlow = 2;
 
 // What the buttons the round borrows call while it runs.
 const Operation kAnswerOperation{"Answer", true, [](Component& game, Object* item) {
@@ -73,15 +75,25 @@ void FindIt::StartRound() {
             Button* button = nullptr;
             for (const Ref<Button>& b : lesson->selectionButtons())
                 if (b && b->binding().argument.get() == &item->object()) button = b.get();
-            items_.push_back({&item->object(), sourceBelow<FindItPrompt>(item->object()),
-                              sourceBelow<FindItCheer>(item->object()), sourceBelow<FindItName>(item->object()), button});
+            auto& o = item->object();
+            items_.push_back({&o, sourceBelow<FindItPrompt>(o), sourceBelow<FindItCheer>(o), sourceBelow<FindItName>(o),
+                              sourceBelow<FindItShown>(o), button});
         }
     if (items_.empty()) return;
-    for (std::size_t i = 0; i < items_.size(); ++i) box(i);  // every item shows in the record, in box 0 at first
+    boxes_.clear();
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        boxes_.push_back(box(i));  // every item shows in the record, in box 0 at first
 
     ++roundsBegun_;
     questions_ = std::min<int>(kMaxQuestions, static_cast<int>(items_.size()));
-    asked_ = score_ = misses_ = 0;
+    asked_ = score_ = misses_ = roundMisses_ = firstTapFinds_ = 0;
+    const int level = progress().level;
+    level_ = level >= LessonProgress::kMinLevel && level <= LessonProgress::kMaxLevel ? level : LessonProgress::kMinLevel;
+    choices_ = static_cast<int>(choicesAtLevel(level_, items_.size()));
+    drawChoices(boxes_, static_cast<std::size_t>(choices_), random_, offered_);
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (!offered_[i]) playOn(items_[i].object.get(), kFaded);
+    lastTapAt_ = world().time();
     lesson->musicDown();
     lesson->showPlayButton(false);  // the game button, a child of Play, goes with it
     lesson->showStopButton(true);
@@ -99,10 +111,14 @@ void FindIt::StartRound() {
         stop->bind({this, &kStopOperation, nullptr});
     }
     ask();
+    updateItemButtons();  // the faded items take no tap from the first question on
 }
 
 void FindIt::RepeatQuestion() {
-    if (phase_ == Phase::Waiting) askAgain();
+    if (phase_ != Phase::Waiting || hearings_ >= kMaxHearings) return;
+    lastTapAt_ = world().time();
+    silences_ = 0;
+    askAgain();
 }
 
 void FindIt::StopRound() {
@@ -111,10 +127,14 @@ void FindIt::StopRound() {
 
 void FindIt::Answer(Object& item) {
     const std::optional<std::size_t> index = indexOf(item);
-    if (!index) return;
+    if (!index || !offered_[*index]) return;
+    if (inRound()) {
+        lastTapAt_ = world().time();
+        silences_ = 0;
+    }
     if (phase_ == Phase::Waiting)
         answer(*index);
-    else if (phase_ != Phase::Idle && phase_ != Phase::Fanfare && !held_) {
+    else if (phase_ != Phase::Idle && phase_ != Phase::Fanfare && phase_ != Phase::Quiet && !held_) {
         held_ = *index;  // answers when the sound that plays now has ended
         updateItemButtons();
     }
@@ -123,68 +143,182 @@ void FindIt::Answer(Object& item) {
 void FindIt::Update() {
     if (!inRound()) return;
     if (const AudioSource* s = sound_.get(); s && s->isPlaying()) return;
+    const double now = world().time();
     switch (phase_) {
     case Phase::Prompt:
-        waitForAnswer();
-        // Its button, off since the tap, comes back when its own answer's sound ends.
-        if (const std::optional<std::size_t> held = std::exchange(held_, std::nullopt)) answer(*held);
+        openQuestion();
         break;
     case Phase::Wrong:
         sounding_.reset();
         if (wiggling_) playOn(items_[*wiggling_].object.get(), kRest);
         wiggling_.reset();
-        if (misses_ == kMissesBeforeGlow) playOn(items_[*current_].object.get(), kGlow);
+        if (misses_ >= kMissesBeforeShown) {
+            showAnswer();
+            break;
+        }
+        if (misses_ >= kMissesBeforeGlow && !glowing_) glow();
         askAgain();
+        break;
+    case Phase::Shown:
+        if (now - phaseSince_ < kShownSeconds) return;
+        sounding_.reset();
+        playOn(items_[*current_].object.get(), kRest);
+        nextQuestion();
         break;
     case Phase::Cheer:
         sounding_.reset();
         playOn(items_[*current_].object.get(), kRest);
-        if (asked_ >= questions_)
-            finale();
-        else
-            ask();
+        nextQuestion();
         break;
     case Phase::Fanfare:
         ++progress().rounds;
         endRound();
         break;
-    case Phase::Idle:
     case Phase::Waiting:
+        helpTheSilent(now);
+        break;
+    case Phase::Quiet:
+        if (now - phaseSince_ >= kQuietStarsSeconds) endRound();
+        break;
+    case Phase::Idle:
         break;
     }
     updateItemButtons();
 }
 
 void FindIt::ask() {
-    boxes_.clear();  // kept from question to question: asking allocates nothing
-    for (std::size_t i = 0; i < items_.size(); ++i) boxes_.push_back(box(i));
+    // Only the choices can be drawn: the others stand past every box (kept from question to
+    // question: asking allocates nothing).
+    boxes_.clear();
+    for (std::size_t i = 0; i < items_.size(); ++i) boxes_.push_back(offered_[i] ? box(i) : INT_MAX);
     current_ = drawItem(boxes_, previous_, random_);
     previous_ = current_;
     ++asked_;
-    misses_ = 0;
-    if (const Object* item = items_[*current_].object.get()) world().trace().ask(*item);
+    misses_ = hearings_ = silences_ = 0;
+    glowing_ = false;
+    if (const Object* item = items_[*current_].object.get()) world().trace().ask(*item, choices_);
     askAgain();
 }
 
+// The question, unless it has been heard as often as it may be: then the round just waits.
 void FindIt::askAgain() {
     if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
+    if (hearings_ >= kMaxHearings) {
+        openQuestion();
+        return;
+    }
+    ++hearings_;
     playSound(items_[*current_].prompt.get());
     phase_ = Phase::Prompt;
 }
 
 void FindIt::waitForAnswer() {
-    if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), true);
+    if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), hearings_ < kMaxHearings);
     phase_ = Phase::Waiting;
+    waitingSince_ = world().time();
+}
+
+// The question waits for its answer; a tap held meanwhile answers it now. (Its button, off since
+// the tap, comes back when its own answer's sound ends.)
+void FindIt::openQuestion() {
+    waitForAnswer();
+    if (const std::optional<std::size_t> held = std::exchange(held_, std::nullopt)) answer(*held);
+}
+
+// While the question waits: after a silence it is asked again, after a second one the asked item
+// glows; after a long while with no tap at all the round ends.
+void FindIt::helpTheSilent(double now) {
+    if (now - lastTapAt_ >= kQuietEndSeconds) {
+        endQuietly();
+        return;
+    }
+    if (now - waitingSince_ < kSilenceSeconds) return;
+    ++silences_;
+    waitingSince_ = now;
+    if (silences_ == 1 && hearings_ < kMaxHearings) {
+        if (const Object* item = items_[*current_].object.get()) world().trace().hint(*item, "again");
+        askAgain();
+    } else if (!glowing_) {
+        glow();
+    }
+}
+
+void FindIt::glow() {
+    glowing_ = true;
+    const Object* item = items_[*current_].object.get();
+    if (item) world().trace().hint(*item, "glow");
+    playOn(item, kGlow);
+}
+
+// The answer after the last miss the question allows: the asked item jumps and its voice says it
+// (no star: it was missed, and a miss has put it in box 0); then the next question.
+void FindIt::showAnswer() {
+    const Item& item = items_[*current_];
+    if (const Object* o = item.object.get()) world().trace().hint(*o, "shown");
+    sounding_ = current_;
+    playOn(item.object.get(), kJump);
+    playSound(item.shown.get());
+    phase_ = Phase::Shown;
+    phaseSince_ = world().time();
+}
+
+void FindIt::nextQuestion() {
+    if (asked_ >= questions_)
+        finale();
+    else
+        ask();
+}
+
+// Nobody has played for a long while: the round stops asking, its stars so far stay lit a moment,
+// then the overview is back. It counts as no round played and moves no level.
+void FindIt::endQuietly() {
+    if (AudioSource* s = sound_.get()) s->setEnabled(false);
+    sound_ = nullptr;
+    held_.reset();
+    if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
+    phase_ = Phase::Quiet;
+    phaseSince_ = world().time();
+}
+
+// The level after a round answered to its end: down one after more misses than finds, up one after
+// the second good round in a row. Returns the new level when it moved, else 0.
+int FindIt::moveLevel(int finds, int firstTapFinds, int misses) {
+    LessonProgress& p = progress();
+    if (p.levelFixed) return 0;
+    const int before = level_;
+    int after = before;
+    if (misses > finds) {
+        after = std::max(before - 1, LessonProgress::kMinLevel);
+        p.goodRounds = 0;
+    } else if (firstTapFinds >= kGoodRoundFinds) {
+        if (++p.goodRounds >= 2) {
+            after = std::min(before + 1, LessonProgress::kMaxLevel);
+            p.goodRounds = 0;
+        }
+    } else {
+        p.goodRounds = 0;
+    }
+    p.level = after;
+    return after != before ? after : 0;
 }
 
 void FindIt::answer(std::size_t index) {
     const Item& tapped = items_[index];
     const bool right = index == *current_;
-    if (const Object* o = tapped.object.get()) world().trace().answer(*o, right);
+    // The answer that ends the last question ends the round's play: the level moves with it.
+    const bool firstTap = right && misses_ == 0;
+    const bool lastAnswer = asked_ >= questions_ && (right || misses_ + 1 >= kMissesBeforeShown);
+    const int newLevel = lastAnswer ? moveLevel(score_ + (right ? 1 : 0), firstTapFinds_ + (firstTap ? 1 : 0),
+                                                roundMisses_ + (right ? 0 : 1))
+                                    : 0;
+    if (const Object* o = tapped.object.get()) world().trace().answer(*o, right, newLevel);
     if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
     sounding_ = index;
     if (right) {
-        if (misses_ == 0) box(index) = std::min(box(index) + 1, Settings::kMaxBox);
+        if (firstTap) {
+            box(index) = std::min(box(index) + 1, Settings::kMaxBox);
+            ++firstTapFinds_;
+        }
         if (const Object* row = stars_.get(); row && score_ < static_cast<int>(row->children().size()))
             playOn(row->children()[static_cast<std::size_t>(score_)].get(), kStarLit);
         ++score_;
@@ -193,6 +327,7 @@ void FindIt::answer(std::size_t index) {
         phase_ = Phase::Cheer;
     } else {
         ++misses_;
+        ++roundMisses_;
         box(*current_) = 0;
         wiggling_ = index;
         playOn(tapped.object.get(), kWiggle);
@@ -215,6 +350,7 @@ void FindIt::endRound() {
     held_.reset();
     wiggling_.reset();
     sounding_.reset();
+    glowing_ = false;
     if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
     for (const Item& item : items_)
         if (const Object* o = item.object.get())
@@ -261,11 +397,13 @@ void FindIt::showObject(Object* object, bool shown) {
 }
 
 void FindIt::updateItemButtons() {
-    // After a tap is held the others wait for it; the item answered waits for its own sound; the
-    // fanfare takes no answer. (A double tap so never reaches a second button.)
+    // Only the choices take taps. After a tap is held the others wait for it; the item answered
+    // waits for its own sound; the fanfare and a quiet end take no answer. (A double tap so never
+    // reaches a second button.)
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const bool takes = phase_ == Phase::Idle ||
-                           (phase_ != Phase::Fanfare && !held_ && !(sounding_ && *sounding_ == i));
+                           (offered_[i] && phase_ != Phase::Fanfare && phase_ != Phase::Quiet && !held_ &&
+                            !(sounding_ && *sounding_ == i));
         enableButton(items_[i].button.get(), takes);
     }
 }
@@ -297,6 +435,11 @@ int& FindIt::box(std::size_t index) {
     return b;
 }
 
+bool FindIt::offers(const Object& item) const {
+    const std::optional<std::size_t> i = indexOf(item);
+    return inRound() && i && offered_[*i];
+}
+
 const Object* FindIt::askedItem() const { return inRound() && current_ ? items_[*current_].object.get() : nullptr; }
 
 const AudioSource* FindIt::soundPlaying() const {
@@ -311,7 +454,8 @@ std::vector<const AudioSource*> FindIt::sounds() const {
     for (const Letterscript* item : level->findAllInSubtree<Letterscript>())
         for (const AudioSource* s : {static_cast<const AudioSource*>(sourceBelow<FindItPrompt>(item->object())),
                                      static_cast<const AudioSource*>(sourceBelow<FindItCheer>(item->object())),
-                                     static_cast<const AudioSource*>(sourceBelow<FindItName>(item->object()))})
+                                     static_cast<const AudioSource*>(sourceBelow<FindItName>(item->object())),
+                                     static_cast<const AudioSource*>(sourceBelow<FindItShown>(item->object()))})
             if (s) out.push_back(s);
     if (const AudioSource* f = fanfare_.get()) out.push_back(f);
     return out;
@@ -340,8 +484,10 @@ void FindIt::Validate(Diagnostics& faults) const {
         sound(o, sourceBelow<FindItPrompt>(o), FindItPrompt::kTypeName, "question");
         sound(o, sourceBelow<FindItCheer>(o), FindItCheer::kTypeName, "cheer");
         sound(o, sourceBelow<FindItName>(o), FindItName::kTypeName, "name");
+        // The answer shown may be missing (the round then shows it without the voice), never bad.
+        if (const AudioSource* shown = sourceBelow<FindItShown>(o)) checkLessonSound(faults, *shown, "answer shown");
         if (const Animator* a = o.get<Animator>())
-            requireStates(faults, o, *a, {kJump, kWiggle, kGlow}, "the item's Animator (for the game)");
+            requireStates(faults, o, *a, {kJump, kWiggle, kGlow, kFaded}, "the item's Animator (for the game)");
     }
     sound(*level, sourceBelow<FindItFanfare>(*level), FindItFanfare::kTypeName, "fanfare");
     const FindItStars* row = level->findInSubtree<FindItStars>();

@@ -18,23 +18,41 @@
 namespace ll {
 
 
-// "Find it", the game of a lesson: a round of up to five questions. Each asks for one item with
-// its prompt voice while the music is down; the items' own selection buttons answer it. The asked
-// item jumps, its cheer plays and a star lights; another item wiggles and says its name, and the
-// question is asked again (after two misses the asked item glows until found). A tap made while a
-// sound of the round plays is held and answers once it ends (the first such tap only); the item just
-// answered ignores taps while its own cheer or name plays, and the speaker takes taps only while the
-// question waits, so a double tap never answers twice. After the last question the stars dance to a fanfare and the overview is back. Stop, which the round
-// borrows from the sing-along, ends it at once; so does leaving the scene.
+// "Find it", the game of a lesson: a round of up to five questions. The round offers some of the
+// lesson's items as choices, as many as the lesson's level says (three, six, all); the others are
+// faded and take no tap. Each question asks for one of the choices with its prompt voice while the
+// music is down; the items' own selection buttons answer it. The asked item jumps, its cheer plays
+// and a star lights; another item wiggles and says its name, and the question is asked again.
+// Help comes: after two misses the asked item glows until found; after three its voice shows it
+// ("Here is B!"), it jumps and the round moves on without a star. A child who stops tapping hears
+// the question again after a silence, then sees the glow, and a round with no tap for a long while
+// ends quietly. A question is heard at most four times.
 //
-// The items to ask are drawn from each item's box in what the child has played (world settings):
-// a miss puts the asked item in box 0, a find at the first tap moves it up one.
+// A tap made while a sound of the round plays is held and answers once it ends (the first such tap
+// only); the item just answered ignores taps while its own cheer or name plays, and the speaker
+// takes taps only while the question waits, so a double tap never answers twice. After the last
+// question the stars dance to a fanfare and the overview is back. Stop, which the round borrows
+// from the sing-along, ends it at once; so does leaving the scene.
+//
+// The items to offer and to ask are drawn from each item's box in what the child has played (world
+// settings): a miss puts the asked item in box 0, a find at the first tap moves it up one. A round
+// answered to its end moves the lesson's level: up after two good rounds in a row, down after a
+// poor one, unless a parent has fixed it.
 class FindIt : public ComponentOf<FindIt> {
 public:
     static constexpr std::string_view kTypeName = "FindIt";
     static constexpr int kMaxQuestions = 5;
+    static constexpr int kMissesBeforeGlow = 2;
+    static constexpr int kMissesBeforeShown = 3;  // the answer is shown and the round moves on
+    static constexpr int kMaxHearings = 4;        // times a question is asked, at most
+    static constexpr int kGoodRoundFinds = 4;     // first-tap finds that make a round a good one
+    static constexpr double kSilenceSeconds = 8.0;    // a wait with no tap before help comes
+    static constexpr double kQuietEndSeconds = 45.0;  // no tap for this long ends the round
+    static constexpr double kQuietStarsSeconds = 1.5; // the stars stay lit that long after
+    static constexpr double kShownSeconds = 1.0;      // the answer shown lasts at least this
 
-    enum class Phase { Idle, Prompt, Waiting, Wrong, Cheer, Fanfare };
+    // Shown: the asked item shown after its misses. Quiet: a round that nobody played, ending.
+    enum class Phase { Idle, Prompt, Waiting, Wrong, Cheer, Shown, Fanfare, Quiet };
 
     // The operations of its buttons: the game button, the speaker, Stop during a round, and the
     // selection buttons during a round (with their item).
@@ -56,6 +74,12 @@ public:
     int asked() const { return asked_; }
     int score() const { return score_; }
     int misses() const { return misses_; }
+    // The round's level and how many items it offers; whether an item is one of them.
+    int level() const { return level_; }
+    int choices() const { return choices_; }
+    bool offers(const Object& item) const;
+    // How many times the current question has been asked (its prompt played).
+    int hearings() const { return hearings_; }
     const Object* askedItem() const;
     const AudioSource* soundPlaying() const;
     // Every sound of the round (prompts, cheers, names, the fanfare), for checks that count them.
@@ -69,7 +93,8 @@ private:
         Ref<AudioSource> prompt;
         Ref<AudioSource> cheer;
         Ref<AudioSource> name;
-        Ref<Button> button;  // its selection button
+        Ref<AudioSource> shown;  // may be missing: the answer is then shown without the voice
+        Ref<Button> button;      // its selection button
     };
     struct SavedBinding {
         Ref<Button> button;
@@ -79,6 +104,12 @@ private:
     void ask();
     void askAgain();
     void answer(std::size_t index);
+    void glow();
+    void showAnswer();
+    void nextQuestion();
+    void helpTheSilent(double now);
+    void endQuietly();
+    int moveLevel(int finds, int firstTapFinds, int misses);
     void finale();
     void endRound();
     void playSound(AudioSource* source);
@@ -88,6 +119,7 @@ private:
     void enableButton(Button* button, bool on);
     void updateItemButtons();
     void waitForAnswer();
+    void openQuestion();
     std::optional<std::size_t> indexOf(const Object& item) const;
     LessonProgress& progress();
     int& box(std::size_t index);
@@ -102,6 +134,7 @@ private:
     Phase phase_ = Phase::Idle;
     std::vector<Item> items_;
     std::vector<int> boxes_;  // each item's box, while a question is drawn
+    std::vector<bool> offered_;  // the round's choices, by item
     std::vector<SavedBinding> saved_;
     Ref<AudioSource> sound_;
     std::optional<std::size_t> held_;  // the item of a tap made while a sound played
@@ -114,7 +147,17 @@ private:
     int questions_ = 0;
     int asked_ = 0;
     int score_ = 0;
-    int misses_ = 0;
+    int misses_ = 0;          // this question's
+    int roundMisses_ = 0;
+    int firstTapFinds_ = 0;
+    int level_ = LessonProgress::kMinLevel;
+    int choices_ = 0;
+    int hearings_ = 0;
+    int silences_ = 0;        // waits with no tap since the question's last tap
+    bool glowing_ = false;
+    double lastTapAt_ = 0.0;  // world time of the round's last tap, or of its start
+    double waitingSince_ = 0.0;
+    double phaseSince_ = 0.0;  // when the answer was shown, or the quiet end began
 };
 
 }  // namespace ll

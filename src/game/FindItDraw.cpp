@@ -27,4 +27,21 @@ std::size_t drawItem(const std::vector<int>& boxes, std::optional<std::size_t> p
     return 0;  // not reached: the pool holds `count` items
 }
 
+std::size_t choicesAtLevel(int level, std::size_t items) {
+    if (level <= 1) return std::min<std::size_t>(3, items);
+    if (level == 2) return std::min<std::size_t>(6, items);
+    return items;
+}
+
+void drawChoices(const std::vector<int>& boxes, std::size_t count, DrawRandom& random, std::vector<bool>& offered) {
+    offered.assign(boxes.size(), false);
+    // An item drawn is put past every box, so that the next draw takes another.
+    std::vector<int> left = boxes;
+    for (std::size_t n = 0; n < std::min(count, boxes.size()); ++n) {
+        const std::size_t i = drawItem(left, std::nullopt, random);
+        offered[i] = true;
+        left[i] = INT_MAX;
+    }
+}
+
 }  // namespace ll

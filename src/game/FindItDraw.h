@@ -23,4 +23,11 @@ private:
 // the lowest box, never `previous` while there is another item to ask. `boxes` is not empty.
 std::size_t drawItem(const std::vector<int>& boxes, std::optional<std::size_t> previous, DrawRandom& random);
 
+// How many items a round offers at a level (1: three, 2: six, 3: all), never more than the lesson has.
+std::size_t choicesAtLevel(int level, std::size_t items);
+
+// The items a round offers, by the same draw: `count` of them (at most boxes.size()), the lowest
+// boxes first, each box's items in the order `random` gives. Marks them true in `offered`.
+void drawChoices(const std::vector<int>& boxes, std::size_t count, DrawRandom& random, std::vector<bool>& offered);
+
 }  // namespace ll

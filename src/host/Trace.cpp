@@ -1,5 +1,6 @@
 #include "host/Trace.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -176,19 +177,41 @@ void Trace::scaleEvent(const Object& o, Vec3 v) {
     finish();
 }
 
-void Trace::askEvent(const Object& item) {
+void Trace::askEvent(const Object& item, int choices) {
     head("ask");
     key("item");
     path(item);
+    key("choices");
+    integer(choices);
     finish();
 }
 
-void Trace::answerEvent(const Object& item, bool right) {
+void Trace::answerEvent(const Object& item, bool right, int newLevel) {
     head("answer");
     key("item");
     path(item);
     line_ += right ? ",\"right\":true" : ",\"right\":false";
+    if (newLevel > 0) {
+        key("level");
+        integer(newLevel);
+    }
     finish();
+}
+
+// An event about a game item (`item` its path, as ask and answer) with one text field.
+void Trace::objectField(std::string_view ev, const Object& item, std::string_view name, std::string_view value) {
+    head(ev);
+    key("item");
+    path(item);
+    key(name);
+    text(value);
+    finish();
+}
+
+void Trace::integer(int value) {
+    char buf[16];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    line_.append(buf, ec == std::errc() ? end : buf);
 }
 
 }  // namespace ll

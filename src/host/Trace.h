@@ -45,9 +45,12 @@ public:
     void flag(std::string_view ev, const Object& o, bool enabled) { if (on()) flagEvent(ev, o, enabled); }
     void scale(const Object& o, Vec3 value) { if (on()) scaleEvent(o, value); }
     void destroy(const Object& o) { if (on()) objectEvent("destroy", o, {}, {}); }
-    // The game: a question asked for an item, and a tap that answered it.
-    void ask(const Object& item) { if (on()) askEvent(item); }
-    void answer(const Object& item, bool right) { if (on()) answerEvent(item, right); }
+    // The game: a question asked for an item among `choices` items offered, a tap that answered it
+    // (with the lesson's new level when that answer ended a round that moved it; 0 when it did not),
+    // and help that came for the asked item ("glow", "shown", "again").
+    void ask(const Object& item, int choices) { if (on()) askEvent(item, choices); }
+    void answer(const Object& item, bool right, int newLevel = 0) { if (on()) answerEvent(item, right, newLevel); }
+    void hint(const Object& item, std::string_view kind) { if (on()) objectField("hint", item, "kind", kind); }
 
     // The shortest decimal text that reads back as the same float.
     static std::string number(float value);
@@ -69,8 +72,10 @@ private:
     void volumeEvent(const Object& o, float value);
     void flagEvent(std::string_view ev, const Object& o, bool enabled);
     void scaleEvent(const Object& o, Vec3 value);
-    void askEvent(const Object& item);
-    void answerEvent(const Object& item, bool right);
+    void askEvent(const Object& item, int choices);
+    void answerEvent(const Object& item, bool right, int newLevel);
+    void objectField(std::string_view ev, const Object& item, std::string_view key, std::string_view text);
+    void integer(int value);
     // Starts the line: the frame's time and number and the event, then `"obj":PATH` when given.
     void head(std::string_view ev, const Object* o = nullptr);
     void key(std::string_view name);

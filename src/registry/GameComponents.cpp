@@ -7,6 +7,7 @@
 #include "game/FindItFanfare.h"
 #include "game/FindItName.h"
 #include "game/FindItPrompt.h"
+#include "game/FindItShown.h"
 #include "game/FindItSpeaker.h"
 #include "game/FindItStars.h"
 
@@ -25,6 +26,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.addPlain<FindItPrompt>();
     registry.addPlain<FindItCheer>();
     registry.addPlain<FindItName>();
+    registry.addPlain<FindItShown>();
 }
 
 }  // namespace ll

@@ -87,6 +87,28 @@ public:
                 }
             }
         }
+        if (const auto l = value.find("level"); l != value.end()) {
+            // Anything but 1, 2 or 3 starts the lesson again at the first level.
+            const json* n = number(*l, "played/" + name + "/level", "a level");
+            const double v = n ? n->get<double>() : 0.0;
+            if (n && v == std::floor(v) && v >= LessonProgress::kMinLevel && v <= LessonProgress::kMaxLevel)
+                progress.level = static_cast<int>(v);
+            else if (n)
+                note("played/" + name + "/level is not 1, 2 or 3");
+        }
+        if (const auto f = value.find("levelFixed"); f != value.end()) {
+            if (f->is_boolean())
+                progress.levelFixed = f->get<bool>();
+            else
+                note("played/" + name + "/levelFixed is not true or false");
+        }
+        if (const auto g = value.find("goodRounds"); g != value.end()) {
+            const json* n = number(*g, "played/" + name + "/goodRounds", "a count");
+            if (n && (n->get<double>() == 0.0 || n->get<double>() == 1.0))
+                progress.goodRounds = static_cast<int>(n->get<double>());
+            else if (n)
+                note("played/" + name + "/goodRounds is not 0 or 1");
+        }
         played.emplace_hint(played.end(), name, std::move(progress));
     }
 
@@ -265,7 +287,15 @@ std::string writeSettings(const Settings& s) {
             out += ':';
             appendNumber(out, std::clamp(box, 0, Settings::kMaxBox));
         }
-        out += "}}";
+        out += '}';
+        const int level = std::clamp(progress.level, LessonProgress::kMinLevel, LessonProgress::kMaxLevel);
+        if (level != LessonProgress::kMinLevel) {
+            out += ",\"level\":";
+            appendNumber(out, level);
+        }
+        if (progress.levelFixed) out += ",\"levelFixed\":true";
+        if (progress.goodRounds == 1) out += ",\"goodRounds\":1";
+        out += '}';
     }
     out += "}}\n";
     return out;

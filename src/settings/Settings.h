@@ -9,11 +9,18 @@
 
 namespace ll {
 
-// What the child has played in one lesson: the game's rounds finished and each item's box (0-3,
-// keyed by the item's object name).
+// What the child has played in one lesson: the game's rounds finished, each item's box (0-3,
+// keyed by the item's object name), and the game's level (1-3: how many items a round offers),
+// which moves with the child unless a parent has fixed it.
 struct LessonProgress {
+    static constexpr int kMinLevel = 1;
+    static constexpr int kMaxLevel = 3;
+
     int rounds = 0;
     std::map<std::string, int> boxes;
+    int level = kMinLevel;
+    bool levelFixed = false;  // a parent chose the level: rounds no longer move it
+    int goodRounds = 0;       // rounds in a row that went well at this level (0 or 1; two move it up)
 
     bool operator==(const LessonProgress&) const = default;
 };
@@ -63,7 +70,8 @@ struct SettingsRecord {
 // a comment, cut short, bad UTF-8), not an object, larger than kMaxRecordBytes or of no version
 // this app knows is Unusable. Within a record, a field of the wrong type or out of range (a number
 // past a double's range too) keeps its default; finite volumes are clamped to 0-1, boxes to 0-3;
-// lessons and items with unusable names or values are dropped. The version may be written 1.0.
+// lessons and items with unusable names or values are dropped; a level that is not a whole number
+// from 1 to 3 reads as 1. The version may be written 1.0.
 SettingsRecord readSettingsRecord(std::string_view text);
 
 // The same, for its settings alone. When `problem` is given it receives why something was not used
@@ -74,7 +82,9 @@ Settings parseSettings(std::string_view text, std::string* problem = nullptr);
 // Whether a platform may replace a record of this kind with its own, without keeping it aside.
 inline bool mayWriteOver(RecordKind kind) { return kind == RecordKind::None || kind == RecordKind::Usable; }
 
-// The record as compact JSON text, keys in a fixed order, ending with a newline; its length and
+// The record as compact JSON text, keys in a fixed order, ending with a newline (a lesson's level,
+// its fixing and its run of good rounds only when they are not the defaults, so that a record of
+// an app without levels reads the same); its length and
 // the time it takes grow linearly with the number of items. readSettingsRecord reads it back the
 // same, as Usable.
 std::string writeSettings(const Settings& settings);

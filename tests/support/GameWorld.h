@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/FindIt.h"
 #include "support/LessonWorld.h"
@@ -54,10 +55,18 @@ public:
         ASSERT_TRUE(runUntilPhase(FindIt::Phase::Waiting));
         tap(otherThan(asked()));
     }
+    // Another item than `path` that the round offers (any other item out of a round).
     std::string otherThan(const std::string& path) {
         for (const auto& child : object(kModels).children())
-            if (child->path() != path) return child->path();
+            if (child->path() != path && (!game().inRound() || game().offers(*child))) return child->path();
         return {};
+    }
+    // The items the round offers, or fades, by path.
+    std::vector<std::string> offered(bool offers = true) {
+        std::vector<std::string> out;
+        for (const auto& child : object(kModels).children())
+            if (game().offers(*child) == offers) out.push_back(child->path());
+        return out;
     }
     int box(const std::string& item) {
         const auto& played = settings.played;

@@ -109,6 +109,30 @@ class LessonTableTest(unittest.TestCase):
                 self.assertTrue(str(caught.exception).startswith(str(self.tables.dir)), str(caught.exception))
 
 
+class GameClipsTest(unittest.TestCase):
+    """Every item of a lesson with a round needs each of the game's clips in phrases.tsv."""
+
+    def test_a_lesson_without_its_answers_shown_is_named(self):
+        fixture = FixtureTables()
+        self.addCleanup(fixture.close)
+        lessons = tables.load_lessons(str(fixture.dir))
+        items = tables.load_all(str(fixture.dir), lessons)
+        phrases = tables.load_phrases(items, str(fixture.dir))
+        self.assertEqual(tables.missing_game_clips(lessons, items, phrases), [])
+        without = [row for row in phrases if not (row["lesson"] == "fruit" and row["kind"] == "shown")]
+        self.assertEqual(tables.missing_game_clips(lessons, items, without),
+                         [("fruit", item, "shown", f"game/fruit-{item}-shown.ogg")
+                          for item in ("apple", "orange", "grapes", "strawberry")])
+        # make-scenes refuses such tables, naming phrases.tsv and the first clips missing.
+        path = fixture.dir / "phrases.tsv"
+        lines = path.read_text(encoding="utf-8").split("\n")
+        path.write_text("\n".join(line for line in lines if "fruit-grapes-shown" not in line), encoding="utf-8")
+        with self.assertRaises(SystemExit) as caught:
+            load_make_scenes().outputs(str(fixture.dir))
+        self.assertIn(f"{path}: no row for game/fruit-grapes-shown.ogg (kind shown, item grapes of fruit)",
+                      str(caught.exception.code))
+
+
 class MenuLayoutTest(unittest.TestCase):
     def setUp(self):
         self.scenes = load_make_scenes()

@@ -38,6 +38,10 @@ LAUNCHERS = {"ABClevel": "ABC Level", "Numbers": "123 level", "Shapes": "Shapes 
              "LessonLauncher": None}
 GENERIC_LAUNCHER = "LessonLauncher"
 TILE_FACES = {"name", "shapes", "dots"}  # the tile's name in large letters, or one of the drawn faces
+# The game's clips of every item of a lesson that offers a round, as phrases.tsv names them
+# (game/LESSON-ITEM-KIND.ogg): its question, its cheer, its name said when tapped for another, and
+# its answer shown after the misses a question allows ("Here is B!").
+GAME_CLIP_KINDS = ("prompt", "cheer", "name", "shown")
 ROUNDS = {"find"}  # the game's rounds
 MENU_SCENE, MENU_FILE = "Main Menu", "main-menu.json"
 NOT_LESSON_IDS = {"game", "music"}  # folders and index names of content/audio that are no lesson's
@@ -262,3 +266,19 @@ def load_phrases(items, tables_dir=TABLES_DIR):
         if not ID_RE.match(row["kind"]) or row["kind"] in ("song", "music"):
             _fail(row, f"kind '{row['kind']}' must be a lower-case name other than song and music")
     return rows
+
+
+def missing_game_clips(lessons, items, phrases):
+    """The game clips that phrases.tsv lacks for the lessons that offer a round: [(lesson id, item
+    id, kind, file)], in the lessons' and items' order."""
+    have = {row["file"] for row in phrases}
+    missing = []
+    for lesson in lessons:
+        if "find" not in lesson["rounds"]:
+            continue
+        for row in items[lesson["id"]]:
+            for kind in GAME_CLIP_KINDS:
+                file = f"game/{lesson['id']}-{row['id']}-{kind}.ogg"
+                if file not in have:
+                    missing.append((lesson["id"], row["id"], kind, file))
+    return missing

@@ -1,9 +1,15 @@
-"""The game "Find it", added to every lesson scene: each item's question, cheer and name (made by
+"""The game "Find it", added to every lesson scene: each item's question, cheer, name and answer shown (made by
 tools/make-audio from tables/phrases.tsv) and the states a round plays on it; the game button, a
 magnifying glass beside Play (a child of Play, so it shows and hides with it); the speaker that
 takes its place during a round; the row of five stars; the fanfare."""
+from audio import tables
+
 from .parts import (GAME_AT, INK, MIN_BUTTON, PLAY_AT, button, clip_file, key, obj, role, shape, sound, text)
 
+# The sound objects below each item, one for each of the game's clip kinds (tables.GAME_CLIP_KINDS).
+GAME_CLIPS = (("prompt", "FindItPrompt", "Prompt"), ("cheer", "FindItCheer", "Cheer"), ("name", "FindItName", "Name"),
+              ("shown", "FindItShown", "Shown"))
+assert tuple(kind for kind, _, _ in GAME_CLIPS) == tables.GAME_CLIP_KINDS
 STARS_AT = (300, 70)  # the first star; the row runs right, between Back and the controls
 STAR_STEP = 90
 GOLD, GOLD_EDGE = "#FFC107", "#B28704"
@@ -25,6 +31,9 @@ def game_item_states(hidden_children):
         # The help after two misses: a bright, quick pulse in front, until found.
         {"name": "Glow", "length": 0.8, "loop": True,
          "clip": {"keys": [key(0.0, scale=1.0, layer=20), key(0.5, scale=1.22), key(1.0, scale=1.0)]}},
+        # Not one of the round's choices: dimmed and a little smaller, still, until the round ends.
+        {"name": "Faded", "length": 1.0, "loop": True,
+         "clip": {"keys": [key(0.0, scale=0.9, opacity=0.3)]}},
     ]
     if hidden_children:
         for st in states:
@@ -94,8 +103,7 @@ def with_game(scene, lesson, rows):
     ids = game_item_ids(lesson, rows)
     for item_obj in child(canvas, "Models")["children"]:
         item_id = ids[item_obj["name"]]
-        for kind, role_name, name in (("prompt", "FindItPrompt", "Prompt"), ("cheer", "FindItCheer", "Cheer"),
-                                      ("name", "FindItName", "Name")):
+        for kind, role_name, name in GAME_CLIPS:
             clip = clip_file(clips, f"game-{item_id}-{kind}", f"audio/game/{lesson['id']}-{item_id}-{kind}.ogg", kind)
             item_obj["children"].append(sound(name, [role_name], clip))
     play = child(canvas, "Play")

@@ -4,6 +4,13 @@
 // the core uses) and stores it; the sound's volumes follow at once.
 
 const STARS = 3;
+// The game's levels: how many items a round offers at each (design.md §9, FindIt in src/game/).
+const LEVELS = [
+  { level: 1, text: 'Level 1: three to choose from' },
+  { level: 2, text: 'Level 2: six to choose from' },
+  { level: 3, text: 'Level 3: every item' },
+];
+const ADAPT = 'adapt';
 
 export class ParentsPage {
   // settings: {get() -> record object, set(record)}; onClose() after the page has gone; lessons:
@@ -18,6 +25,7 @@ export class ParentsPage {
     this.voiceVolume = document.getElementById('p-voice-volume');
     this.stay = document.getElementById('p-stay');
     this.played = document.getElementById('p-played');
+    this.levels = document.getElementById('p-levels');
     this.back = document.getElementById('p-back');
     this.notice = document.getElementById('p-notice');
     this.returnFocus = null;
@@ -79,7 +87,48 @@ export class ParentsPage {
       input.setAttribute('aria-valuetext', text);
     }
     this.stay.checked = s.stayInApp;
+    this.showLevels(s.played || {});
     this.showPlayed(s.played || {});
+  }
+
+  // Each lesson's level in its game: left to adapt to the child (the default: it moves with the
+  // rounds played), or fixed by the parent at one of the three.
+  showLevels(played) {
+    const focused = document.activeElement && this.levels.contains(document.activeElement) ? document.activeElement.id : '';
+    this.levels.replaceChildren();
+    this.lessons.forEach((lesson, i) => {
+      const progress = played[lesson.scene] || {};
+      const level = LEVELS.some((l) => l.level === progress.level) ? progress.level : 1;
+      const row = document.createElement('div');
+      row.className = 'p-row p-level';
+      const label = document.createElement('label');
+      const select = document.createElement('select');
+      select.id = `p-level-${i}`;
+      label.htmlFor = select.id;
+      label.textContent = lesson.name;
+      const adapt = new Option(`Adapts to your child (now level ${level})`, ADAPT);
+      select.append(adapt, ...LEVELS.map((l) => new Option(l.text, String(l.level))));
+      select.value = progress.levelFixed ? String(level) : ADAPT;
+      select.addEventListener('change', () => this.setLevel(lesson.scene, select.value));
+      row.append(label, select);
+      this.levels.append(row);
+    });
+    if (focused && document.getElementById(focused)) document.getElementById(focused).focus();
+  }
+
+  setLevel(scene, value) {
+    const s = this.settings.get();
+    s.played = s.played || {};
+    const lesson = s.played[scene] || (s.played[scene] = { rounds: 0, boxes: {} });
+    if (value === ADAPT) {
+      lesson.levelFixed = false;
+    } else {
+      lesson.level = Number(value);
+      lesson.levelFixed = true;
+      lesson.goodRounds = 0;
+    }
+    this.settings.set(s);
+    this.show(this.settings.get());
   }
 
   // What the parent should know about the stored record (a change not kept, a record kept aside);
@@ -94,7 +143,9 @@ export class ParentsPage {
     // The table's lessons in its order, then any other the record holds (a lesson no longer bundled).
     const order = this.lessons.map((l) => l.scene);
     const rank = (scene) => (order.includes(scene) ? order.indexOf(scene) : order.length);
-    const lessons = Object.keys(played).sort((a, b) => rank(a) - rank(b) || a.localeCompare(b));
+    // (A lesson whose level a parent set before any game has nothing to show yet.)
+    const lessons = Object.keys(played).filter((l) => played[l].rounds || Object.keys(played[l].boxes || {}).length)
+      .sort((a, b) => rank(a) - rank(b) || a.localeCompare(b));
     const nameOf = (scene) => this.lessons.find((l) => l.scene === scene)?.name ?? scene;
     this.played.replaceChildren();
     if (!lessons.length) {

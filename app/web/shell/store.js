@@ -15,6 +15,9 @@ const MAX_ASIDE = 100;
 export const Kind = { none: 0, usable: 1, newer: 2, unusable: 3 };
 
 const FIELDS = ['music', 'musicVolume', 'voiceVolume', 'stayInApp'];
+// A lesson's fields besides its rounds and boxes: its game's level, whether a parent fixed it, and
+// the run of good rounds at it (left out of the record when they are the defaults).
+const LESSON_FIELDS = ['level', 'levelFixed', 'goodRounds'];
 
 // The value of one field after a merge: a side that changed it alone wins; when both did, the
 // other tab's (stored after this tab's last look).
@@ -40,6 +43,10 @@ export function mergeRecords(base, ours, theirs) {
     // Rounds are a count: the rounds each tab finished since they agreed are all kept.
     const rounds = (t.rounds || 0) + Math.max(0, (o.rounds || 0) - (b.rounds || 0));
     out.played[name] = { rounds, boxes };
+    for (const k of LESSON_FIELDS) {
+      const v = pick(b[k], o[k], t[k]);
+      if (v !== undefined) out.played[name][k] = v;
+    }
   }
   return out;
 }

@@ -248,7 +248,8 @@ test('a round of the game: every question answered from the trace, the stars, th
   }, undefined, 15000);
   const played = (await hook('settings')).played['ABC Level'];
   assert.ok(played && played.rounds >= 1, 'the round is kept in what the child has played');
-  assert.ok(Object.values(played.boxes).filter((b) => b >= 1).length >= 5, 'five letters found at the first tap');
+  // Five finds at the first tap, each a box up, among the three letters the first level offers.
+  assert.ok(Object.values(played.boxes).reduce((sum, b) => sum + b, 0) >= 5, 'five letters found at the first tap');
 });
 
 // A toddler's double tap: two touches 150 ms apart on one spot never undo the first.

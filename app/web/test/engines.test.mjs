@@ -120,7 +120,7 @@ for (const name of engines) {
       await waitForScene('Main Menu');
     });
 
-    test('a round of the game, every question answered from the trace, kept in what was played', async () => {
+    test('a round of the game at the first level: three items to choose from, every question answered from the trace, kept in what was played', async () => {
       await tapRole('ABClevel');
       await waitForScene('ABC Level');
       const count = (f) => ll((x) => window.__littleLessons.trace().filter((l) => l.includes(x)).length, f);
@@ -135,6 +135,17 @@ for (const name of engines) {
         await tappable('FindItSpeaker');  // the question has been asked
         const target = await waitFor(item, (p) => window.__littleLessons.objects('AlphabetButton')
           .find((o) => o.path === p && o.tappable) || null, item);
+        // At the first level the round offers three letters; the others are faded and take no tap.
+        const letters = await ll(() => window.__littleLessons.objects('AlphabetButton'));
+        assert.equal(letters.filter((o) => o.tappable).length, 3, `question ${q}: three to choose from`);
+        assert.ok(letters.length > 3);
+        if (q === 1) {
+          const answers = await count('"ev":"answer"');
+          const faded = letters.find((o) => !o.tappable);
+          await b.click(faded.x, faded.y);
+          await sleep(300);
+          assert.equal(await count('"ev":"answer"'), answers, 'a faded letter answers nothing');
+        }
         await b.click(target.x, target.y);
         await waitFor(`the right answer ${q}`,
           (n) => window.__littleLessons.trace().filter((l) => l.includes('"right":true')).length >= n, right + q);
@@ -144,6 +155,8 @@ for (const name of engines) {
         return g.objects('FindItButton').some((o) => o.tappable) && !g.objects('FindItSpeaker').some((o) => o.tappable);
       });
       await shot('02b-after-a-round.png');
+      const asks = (await ll(() => window.__littleLessons.trace())).filter((l) => l.includes('"ev":"ask"'));
+      assert.ok(asks.slice(-5).every((l) => JSON.parse(l).choices === 3), 'each question of three');
       const played = (await ll(() => window.__littleLessons.settings())).played['ABC Level'];
       assert.ok(played && played.rounds >= 1, 'the round is kept');
       await waitFor('the round stored on the device', () => {
@@ -196,6 +209,22 @@ for (const name of engines) {
       const labels = await ll(() => [...document.querySelectorAll('#parents input')].map((i) =>
         (i.labels && i.labels[0] ? i.labels[0].textContent : '')));
       assert.deepEqual(labels, ['Music', 'Music volume', 'Voice volume', 'Stay in the app']);
+      // Each lesson's level in its game, labelled by the lesson's name, left to adapt until a parent fixes it.
+      const levels = await ll(() => [...document.querySelectorAll('#p-levels select')].map((e) =>
+        ({ label: e.labels && e.labels[0] ? e.labels[0].textContent : '', value: e.value })));
+      assert.deepEqual(levels.map((l) => l.label), ['Letters', 'Numbers', 'Shapes', 'Colours']);
+      assert.ok(levels.every((l) => l.value === 'adapt'));
+      await ll(() => {
+        const e = document.getElementById('p-level-2');
+        e.value = '2';
+        e.dispatchEvent(new Event('change'));
+      });
+      const fixed = await waitFor('the level fixed', () => {
+        const l = window.__littleLessons.settings().played['Shapes level'];
+        return l && l.levelFixed ? l : null;
+      });
+      assert.equal(fixed.level, 2);
+      assert.equal(await ll(() => document.getElementById('p-level-2').value), '2');
       assert.equal(await ll(() => document.activeElement.id), 'p-back', 'the page takes the focus');
       // The voice volume down by keyboard, the music off by a click on its label.
       await ll(() => document.getElementById('p-voice-volume').focus());
