@@ -5,19 +5,27 @@ with sox, since this build of the engine ignores its own pitch options. For the 
 writes where each syllable of the phrase starts and ends, so that each can be put on its note.
 """
 
+import array
 import os
 import re
 import subprocess
+
+import numpy
 
 from . import dsp
 from .dsp import ToolError
 
 VOICE = "voice_cmu_us_slt_arctic_hts"
-# The synthesizer's silences are trimmed at this level; the speech then fades in and out over
-# FADE_IN and FADE_OUT, so a clip never starts or ends with a cut (a click). The fade out falls
-# evenly in decibels (sox's logarithmic fade), so its last steps to silence are as small as its first.
+# The synthesizer's silence before the speech is trimmed at TRIM_DB (dBFS) and the speech fades in
+# over FADE_IN. At the end the speech is kept whole: its sound ends where its level, after the last
+# moment within SOUND_DB of the clip's peak, first falls to END_FLOOR_DB below the peak (the
+# synthesizer's noise floor lies about 50-65 dB below it); only the FADE_OUT after that fades out.
+# A final f, s, ks or n dies away on its own over 30-80 ms; a fade over the last 150 ms took it off
+# (the letter heard in 5 of the 26 "Where is B?" against 14 of 26 without the fade).
 TRIM_DB = -60
-FADE_IN, FADE_OUT = 0.005, 0.150
+FADE_IN, FADE_OUT = 0.005, 0.010
+SOUND_DB, END_FLOOR_DB = -40.0, -50.0
+END_WINDOW = 0.002  # seconds of each peak window the end is found on
 
 
 def letter_token(letter):
@@ -71,14 +79,45 @@ def syllables(raw_wav):
         return [(float(a), float(b), w) for a, b, w in (line.split(" ", 2) for line in f.read().splitlines())]
 
 
+def reference(raw, out, raise_factor, what):
+    """The synthesis as it came, only shifted like the clips (no trim, no fade): what the recognizer
+    hears in it is the bar for what it must hear in the finished clip."""
+    dsp.sox([raw], out, ["highpass", "70", "speed", f"{raise_factor:.6f}", "rate", "-v", str(dsp.RATE),
+                         "gain", "-n", "-3"], what)
+
+
+def sound_end(x):
+    """The sample where the speech's sound ends (see END_FLOOR_DB), or the end of x."""
+    x = numpy.abs(numpy.asarray(x, dtype=numpy.float64))
+    win = max(1, round(END_WINDOW * dsp.RATE))
+    n = len(x) // win
+    if n == 0:
+        return len(x)
+    env = x[:n * win].reshape(n, win).max(axis=1)
+    top = env.max()
+    if top <= 0:
+        return len(x)
+    loud = numpy.nonzero(env >= top * 10 ** (SOUND_DB / 20))[0][-1]
+    quiet = numpy.nonzero(env[loud:] <= top * 10 ** (END_FLOOR_DB / 20))[0]
+    return len(x) if len(quiet) == 0 else (loud + int(quiet[0]) + 1) * win
+
+
 def clean(raw, out, lead, tail, raise_factor, what):
-    """Trims the synthesizer's silences, removes rumble, fades the ends, shifts the voice by
-    raise_factor (played back faster or slower: pitch and formants move together), resamples and pads."""
-    # Trim and fade the start, then the end the same way on the reversed sound (a fade-in of the
-    # reversed sound is the fade-out; sox cannot fade out a stream of unknown length).
-    effects = ["highpass", "70", "silence", "1", "0.01", f"{TRIM_DB}d", "fade", "h", f"{FADE_IN}", "reverse",
-               "silence", "1", "0.01", f"{TRIM_DB}d", "fade", "l", f"{FADE_OUT}", "reverse"]
+    """Trims the synthesizer's silence before the speech, removes rumble, shifts the voice by
+    raise_factor (played back faster or slower: pitch and formants move together), resamples, fades
+    in, ends FADE_OUT after the speech's own sound ends, and pads."""
+    effects = ["highpass", "70", "silence", "1", "0.01", f"{TRIM_DB}d", "fade", "h", f"{FADE_IN}"]
     if raise_factor != 1.0:
         effects += ["speed", f"{raise_factor:.6f}"]
-    effects += ["rate", "-v", str(dsp.RATE), "pad", f"{lead}", f"{tail}"]
-    dsp.sox([raw], out, effects, what)
+    trimmed = out + ".trimmed.wav"
+    dsp.sox([raw], trimmed, effects + ["rate", "-v", str(dsp.RATE)], what)
+    x = numpy.asarray(dsp.read_float(trimmed), dtype=numpy.float64)
+    os.remove(trimmed)
+    fade = round(FADE_OUT * dsp.RATE)
+    end = min(len(x), sound_end(x) + fade)
+    x = x[:end]
+    k = min(fade, len(x))
+    # A half cosine: its slope is zero at the last sample, so the end adds no step of its own.
+    x[len(x) - k:] *= 0.5 + 0.5 * numpy.cos(numpy.pi * (numpy.arange(k) + 1) / k)
+    x = numpy.concatenate([numpy.zeros(round(lead * dsp.RATE)), x, numpy.zeros(round(tail * dsp.RATE))])
+    dsp.write_float(out, array.array("f", x.astype(numpy.float32).tobytes()))
