@@ -24,11 +24,15 @@ def ebur128(path):
     return dsp.loudness(path)
 
 
+def _peak(chunk):
+    return max(max(chunk), -min(chunk)) if len(chunk) else 0.0
+
+
 def envelope_db(samples):
     """Peak level of each WINDOW of samples, in dB below full scale (-200 for digital silence)."""
     out = []
     for start in range(0, len(samples), WINDOW):
-        peak = max((abs(v) for v in samples[start:start + WINDOW]), default=0.0)
+        peak = _peak(samples[start:start + WINDOW])
         out.append(20 * math.log10(peak) if peak > 1e-10 else -200.0)
     return out
 
@@ -55,7 +59,7 @@ def worst_fall(samples):
     0 if none; the second it starts at)."""
     env = []
     for start in range(0, len(samples), FALL_WINDOW):
-        peak = max((abs(v) for v in samples[start:start + FALL_WINDOW]), default=0.0)
+        peak = _peak(samples[start:start + FALL_WINDOW])
         env.append(20 * math.log10(peak) if peak > 1e-10 else -200.0)
     top = max(env, default=-200.0)
     reach = round(FALL_WITHIN * dsp.RATE / FALL_WINDOW)

@@ -48,7 +48,7 @@ def synthesize(jobs, work_dir, batch_name):
     """jobs: list of (text, letter or None, rate, out_wav). Runs one Festival process for the batch.
 
     Beside each out_wav it writes out_wav + ".syl": one line per syllable, "start end word" in
-    seconds of the file."""
+    seconds of the file, and out_wav + ".nuc": one line per syllable, "start end" of its nucleus."""
     letters = sorted({letter for _, letter, _, _ in jobs if letter})
     lines = [f"({VOICE})", "(set! base-params hts_engine_params)"]
     for letter in letters:
@@ -59,11 +59,22 @@ def synthesize(jobs, work_dir, batch_name):
                  "(mapcar (lambda (s) (format fd \"%f %f %s\\n\" (item.feat s \"syllable_start\") "
                  "(item.feat s \"syllable_end\") (item.feat s \"R:SylStructure.parent.name\"))) "
                  "(utt.relation.items utt 'Syllable)) (fclose fd)))")
+    # A syllable's nucleus: its vowel and the nasals, liquids and glides after it, the part that is
+    # drawn out when it is sung (-1 -1 for a syllable without a vowel).
+    lines.append("(define (nucleus syl) (let ((v0 -1) (v1 -1) (open t)) (mapcar (lambda (seg) (cond "
+                 "((string-equal (item.feat seg \"ph_vc\") \"+\") (set! v0 (item.feat seg \"segment_start\")) "
+                 "(set! v1 (item.feat seg \"end\"))) ((and open (> v0 -1) (member_string (item.feat seg "
+                 "\"ph_ctype\") '(\"n\" \"l\" \"r\"))) (set! v1 (item.feat seg \"end\"))) ((> v0 -1) "
+                 "(set! open nil)))) (item.daughters (item.relation syl 'SylStructure))) (list v0 v1)))")
+    lines.append("(define (save-nuclei utt path) (let ((fd (fopen path \"w\"))) (mapcar (lambda (s) (let "
+                 "((n (nucleus s))) (format fd \"%f %f\\n\" (car n) (car (cdr n))))) "
+                 "(utt.relation.items utt 'Syllable)) (fclose fd)))")
     for text, letter, rate, out in jobs:
         lines.append(f'(set! hts_engine_params (append base-params (list (list "-r" {rate:.3f}))))')
         lines.append(f"(set! utt (SynthText {_scheme_string(prepare_text(text, letter))}))")
         lines.append(f"(utt.save.wave utt {_scheme_string(out)} 'riff)")
         lines.append(f"(save-syllables utt {_scheme_string(out + '.syl')})")
+        lines.append(f"(save-nuclei utt {_scheme_string(out + '.nuc')})")
     script = os.path.join(work_dir, f"{batch_name}.scm")
     with open(script, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
@@ -100,6 +111,12 @@ def sound_end(x):
     loud = numpy.nonzero(env >= top * 10 ** (SOUND_DB / 20))[0][-1]
     quiet = numpy.nonzero(env[loud:] <= top * 10 ** (END_FLOOR_DB / 20))[0]
     return len(x) if len(quiet) == 0 else (loud + int(quiet[0]) + 1) * win
+
+
+def nuclei(raw_wav):
+    """[(start, end)] of each syllable's nucleus, as Festival wrote them beside a synthesized file."""
+    with open(raw_wav + ".nuc", encoding="utf-8") as f:
+        return [(float(a), float(b)) for a, b in (line.split() for line in f.read().splitlines())]
 
 
 def clean(raw, out, lead, tail, raise_factor, what):
