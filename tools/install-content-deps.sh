@@ -11,6 +11,7 @@ check=(
     ffmpeg              # BS.1770 loudness (ebur128), gain and peak limiting
     pocketsphinx        # the recognizer that checks the words can be understood
     pocketsphinx-en-us  # its US English model and dictionary
+    python3-numpy       # the syllables' pitch; check-audio's measure of how the songs are sung
 )
 make=(
     festival            # speech synthesizer
@@ -18,7 +19,7 @@ make=(
     fluidsynth          # General MIDI synthesizer
     fluid-soundfont-gm  # Fluid R3 General MIDI sound font
     vorbis-tools        # oggenc
-    python3-numpy       # the syllables' pitch
+    praat               # singing: pitch and duration tiers, overlap-add resynthesis
     python3-pil         # make-pictures, contact-sheet
     fonttools           # make-pictures (the emoji font's bitmaps), make-web-font.sh
     python3-brotli      # make-web-font.sh (WOFF2)

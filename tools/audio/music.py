@@ -208,7 +208,10 @@ def compose_background(iterations):
 # Sung songs: the voice sings one note per syllable, the tone of the scale nearest to the syllable's
 # own pitch (a chord tone on strong beats), ending on the tonic; a mallet plays the same tune an
 # octave or two higher, under a bass and a soft chord.
-VOICE_CENTRE = 52  # MIDI note near the voice's median pitch as the songs use it (about 165 Hz)
+# The voice's tune centres on F#4, in the range a young child sings in (about D4 to B4): each
+# syllable's note is the tone nearest its own spoken pitch lifted by the same interval, the one that
+# brings the song's median spoken pitch (near E3, 165 Hz) to the centre.
+VOICE_CENTRE = 66
 
 
 def voice_tonic(style):
@@ -233,6 +236,8 @@ def compose_sung(style, syllables, words_end_eighths):
     bars = max(1, math.ceil(words_end_eighths / 8))
     tonic_v = voice_tonic(style)
     scale = {t % 12 for t in PENTATONIC}
+    spoken = sorted(s.f0 for s in syllables)
+    lift = VOICE_CENTRE - spoken[len(spoken) // 2]
     for k, s in enumerate(syllables):
         beat = s.onset / 2.0
         chord = style.chord_of_bar(min(bars - 1, int(beat // 4)), bars)
@@ -242,7 +247,7 @@ def compose_sung(style, syllables, words_end_eighths):
             tones = set(CHORDS[chord])  # strong beats and phrase ends take a chord tone
         else:
             tones = scale
-        s.pitch = _nearest_tone(s.f0, tonic_v, tones)
+        s.pitch = _nearest_tone(s.f0 + lift, tonic_v, tones)
     notes = []
     end_beat = words_end_eighths / 2.0
     mallet_shift = style.tonic - tonic_v

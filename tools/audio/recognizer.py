@@ -79,14 +79,61 @@ class Grammar:
 
 def hear(path, grammar, work):
     """The words the recognizer hears in a sound file, as one string."""
+    wav = _to_16k(path, work)
+    try:
+        return _decode(wav, ["-jsgf", grammar.path, "-wip", WORD_INSERTION_PENALTY])
+    finally:
+        os.remove(wav)
+
+
+def _to_16k(path, work):
     wav = os.path.join(work, os.path.basename(path) + ".16k.wav")
     dsp.run(["sox", "-R", "-D", "-V1", path, "-b", "16", "-c", "1", "-r", "16000", wav, "pad", "0.3", "0.3"],
             f"recognizing {path}")
+    return wav
+
+
+def _decode(wav, options):
     proc = subprocess.run(["pocketsphinx_continuous", "-hmm", os.path.join(MODEL, "en-us"), "-dict", DICTIONARY,
-                           "-jsgf", grammar.path, "-wip", WORD_INSERTION_PENALTY, "-infile", wav, "-logfn", "/dev/null"],
+                           *options, "-infile", wav, "-logfn", "/dev/null"],
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    os.remove(wav)
     return " ".join(line.strip() for line in proc.stdout.splitlines() if line.strip())
+
+
+def hear_open(path, work):
+    """The words heard with the model's own language model of all of English: open recognition,
+    which knows nothing of the lesson, as a listener who does not know what is coming."""
+    wav = _to_16k(path, work)
+    try:
+        return _decode(wav, ["-lm", os.path.join(MODEL, "en-us.lm.bin")])
+    finally:
+        os.remove(wav)
+
+
+# Keyword spotting: each of the lesson's key words is listened for alone, with this threshold (lower
+# finds more, and more falsely). A clip's key word counts only when no other key word is spotted
+# more often in it, so that a letter heard as every letter does not pass.
+KWS_THRESHOLD = "1e-10"
+
+
+def spot(path, keys, work):
+    """The key words (of `keys`) spotted in a sound file, in order, as one string."""
+    wav = _to_16k(path, work)
+    listing = os.path.join(work, os.path.basename(path) + ".kws")
+    with open(listing, "w", encoding="utf-8") as f:
+        f.write("".join(f"{k} /{KWS_THRESHOLD}/\n" for k in sorted(set(keys))
+                        if all(w in known_words() for w in k.split())))
+    try:
+        return _decode(wav, ["-kws", listing])
+    finally:
+        os.remove(wav)
+        os.remove(listing)
+
+
+def spotted(key, heard):
+    """Whether the key word was spotted at least as often as any other key word."""
+    words = heard.split()
+    return key in words and words.count(key) >= max(words.count(w) for w in words)
 
 
 def same_sound(a, b):

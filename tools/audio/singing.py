@@ -1,30 +1,31 @@
 """Sings a song's words: each syllable of the synthesized phrases is put on a note of the tune.
 
-The phrases are spoken by the synthesizer as a whole (so the words keep their natural joins), then
-cut at the syllable bounds that the synthesizer reports. Each syllable gets one note: eighths for
-short syllables, quarters for long ones, before a comma and at a phrase's end, a dotted quarter
-for the last. The
-tempo is the one that stretches the syllables least while the song lasts 4 to 6 s. The tune's notes
-for the voice are the tones of the scale nearest to each syllable's own pitch (so the words keep
-their shape and are shifted little, which keeps them clear); each syllable is then shifted to its
-note's pitch (from its own median pitch) and stretched to its note's length.
+The phrases are spoken by the synthesizer as a whole (so the words keep their natural joins), with
+the bounds of each syllable and of its nucleus that the synthesizer reports. Each syllable gets one
+note: eighths for short syllables, quarters for long ones, before a comma and at a phrase's end, a
+dotted quarter for the last. The tempo is the one that stretches the syllables least while the song
+lasts 4 to 6 s. The voice's notes are the tones of the scale nearest to each syllable's own pitch
+lifted into a child's range (so the words keep their shape, which keeps them clear). Each phrase is
+then sung onto its notes by Praat (tools/audio/voicing.py): the pitch held on the note in each
+syllable, the nucleus drawn out to the note with its vowel starting on the beat, the consonants at
+their own speed.
 """
 
+import array
 import math
 
 import numpy
 
-from . import dsp
+from . import dsp, speech, voicing
 
 INTRO_EIGHTHS = 2  # the tune plays one beat before the words
 PHRASE_REST = 1  # eighths of rest between phrases
 TEMPOS = range(96, 172, 4)
-STRETCH_MIN, STRETCH_MAX = 0.6, 1.8  # how much a syllable may be squeezed or drawn out
+STRETCH_MAX = 1.8  # how much a syllable may be drawn out before the tempo costs it
 RING = 0.40  # seconds the tune rings and fades after the last word
 QUIET_TAIL = 0.55  # silence at the end: the song's end cue fires 0.5 s before the clip ends
 SONG_SECONDS = (4.2, 6.0)
-EDGE_FADE = 0.008  # seconds of fade at each syllable's cut inside a word or phrase
-END_FADE = 0.060  # before a pause or at a phrase's end the voice dies away instead
+EDGE_FADE = 0.008  # seconds of fade in at a sung phrase's start
 
 
 class Syllable:
@@ -35,6 +36,7 @@ class Syllable:
         self.onset = 0  # in eighths from the song's start
         self.pitch = 0  # MIDI note the voice sings
         self.f0 = 0.0  # the syllable's own median pitch as spoken, as a MIDI note
+        self.v0 = self.v1 = -1.0  # its nucleus (see nucleus_of)
 
 
 def syllables_of(phrases):
@@ -134,31 +136,47 @@ def measure_pitches(raw_paths, syllable_lists, syllables):
             k += 1
 
 
-def sing(raw_paths, syllable_lists, bpm, syllables, work_base, what):
-    """Cuts, pitches and stretches every syllable onto its note; returns the placed files and the
-    (start, end) in seconds of the words in the song."""
+def nucleus_of(s):
+    """(start, end) of the part of a syllable that is drawn out: its nucleus as the synthesizer gave
+    it, or for a syllable without a vowel the middle of it."""
+    d = s.end - s.start
+    if s.v0 < s.start or s.v1 <= s.v0:
+        return s.start + 0.3 * d, s.end - 0.2 * d
+    return max(s.start, s.v0), min(s.end, s.v1)
+
+
+def sing(shifted_paths, syllable_lists, bpm, syllables, work_base, what):
+    """Sings every phrase onto its notes (tools/audio/voicing.py); returns the placed files, the
+    (start, end) in seconds of the words in the song, and the score: (beat, note seconds, MIDI note)
+    of each syllable."""
     eighth = 30.0 / bpm
-    placed = []
-    k = 0
+    placed, score = [], []
     words_start, words_end = None, 0.0
+    k = 0
     for p, phrase in enumerate(syllable_lists):
-        for _ in phrase:
-            s = syllables[k]
-            shift = max(-4.0, min(4.0, s.pitch - s.f0))
-            d = s.end - s.start
-            note = s.eighths * eighth
-            target = min(max(note * (0.97 if not s.phrase_end else 0.9), d * STRETCH_MIN), d * STRETCH_MAX)
-            target = min(target, note)
-            onset = s.onset * eighth
-            out = f"{work_base}.syl{k}.wav"
-            n = round(target * dsp.RATE)
-            fade_out = min(END_FADE, target / 2) if s.pause_after or s.phrase_end else EDGE_FADE
-            dsp.sox([raw_paths[p]], out, ["trim", f"{s.start:.5f}", f"{d:.5f}", "pitch", f"{shift * 100:.0f}",
-                                          "tempo", "-s", f"{d / target:.4f}", "rate", "-v", str(dsp.RATE),
-                                          "trim", "0", f"{n}s", "fade", "h", f"{EDGE_FADE}", f"{n}s",
-                                          f"{fade_out}", "pad", f"{onset:.4f}"], what)
-            placed.append(out)
-            words_start = onset if words_start is None else words_start
-            words_end = max(words_end, onset + target)
-            k += 1
-    return placed, (words_start, words_end)
+        group = syllables[k:k + len(phrase)]
+        k += len(phrase)
+        syls = []
+        for s in group:
+            v0, v1 = nucleus_of(s)
+            legato = not (s.pause_after or s.phrase_end)
+            syls.append((s.start, s.end, v0, v1, s.onset * eighth, s.eighths * eighth, legato))
+            score.append((s.onset * eighth, s.eighths * eighth, s.pitch))
+        sung = f"{work_base}.phrase{p}.sung.wav"
+        plan = voicing.sing_phrase(shifted_paths[p], sung, syls, [s.pitch for s in group], what)
+        # Praat's sung time of the original's time t is t + (the stretch up to t); the phrase is cut
+        # at its first syllable's start and laid where the plan puts it.
+        x = numpy.asarray(dsp.read_float(sung), dtype=numpy.float64)
+        x = x[int(round(group[0].start * dsp.RATE)):]
+        x = x[:speech.sound_end(x) + round(speech.FADE_OUT * dsp.RATE)]
+        fade_in, fade_out = round(EDGE_FADE * dsp.RATE), min(len(x), round(speech.FADE_OUT * dsp.RATE))
+        x[:fade_in] *= numpy.linspace(0.0, 1.0, fade_in, endpoint=False)
+        x[len(x) - fade_out:] *= 0.5 + 0.5 * numpy.cos(numpy.pi * (numpy.arange(fade_out) + 1) / fade_out)
+        start = plan.marks[0][0]
+        x = numpy.concatenate([numpy.zeros(round(start * dsp.RATE)), x])
+        out = f"{work_base}.phrase{p}.placed.wav"
+        dsp.write_float(out, array.array("f", x.astype(numpy.float32).tobytes()))
+        placed.append(out)
+        words_start = start if words_start is None else words_start
+        words_end = max(words_end, plan.marks[-1][3])
+    return placed, (words_start, words_end), score

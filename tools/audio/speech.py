@@ -5,19 +5,27 @@ with sox, since this build of the engine ignores its own pitch options. For the 
 writes where each syllable of the phrase starts and ends, so that each can be put on its note.
 """
 
+import array
 import os
 import re
 import subprocess
+
+import numpy
 
 from . import dsp
 from .dsp import ToolError
 
 VOICE = "voice_cmu_us_slt_arctic_hts"
-# The synthesizer's silences are trimmed at this level; the speech then fades in and out over
-# FADE_IN and FADE_OUT, so a clip never starts or ends with a cut (a click). The fade out falls
-# evenly in decibels (sox's logarithmic fade), so its last steps to silence are as small as its first.
+# The synthesizer's silence before the speech is trimmed at TRIM_DB (dBFS) and the speech fades in
+# over FADE_IN. At the end the speech is kept whole: its sound ends where its level, after the last
+# moment within SOUND_DB of the clip's peak, first falls to END_FLOOR_DB below the peak (the
+# synthesizer's noise floor lies about 50-65 dB below it); only the FADE_OUT after that fades out.
+# A final f, s, ks or n dies away on its own over 30-80 ms; a fade over the last 150 ms took it off
+# (the letter heard in 5 of the 26 "Where is B?" against 14 of 26 without the fade).
 TRIM_DB = -60
-FADE_IN, FADE_OUT = 0.005, 0.150
+FADE_IN, FADE_OUT = 0.005, 0.010
+SOUND_DB, END_FLOOR_DB = -40.0, -50.0
+END_WINDOW = 0.002  # seconds of each peak window the end is found on
 
 
 def letter_token(letter):
@@ -40,7 +48,7 @@ def synthesize(jobs, work_dir, batch_name):
     """jobs: list of (text, letter or None, rate, out_wav). Runs one Festival process for the batch.
 
     Beside each out_wav it writes out_wav + ".syl": one line per syllable, "start end word" in
-    seconds of the file."""
+    seconds of the file, and out_wav + ".nuc": one line per syllable, "start end" of its nucleus."""
     letters = sorted({letter for _, letter, _, _ in jobs if letter})
     lines = [f"({VOICE})", "(set! base-params hts_engine_params)"]
     for letter in letters:
@@ -51,11 +59,22 @@ def synthesize(jobs, work_dir, batch_name):
                  "(mapcar (lambda (s) (format fd \"%f %f %s\\n\" (item.feat s \"syllable_start\") "
                  "(item.feat s \"syllable_end\") (item.feat s \"R:SylStructure.parent.name\"))) "
                  "(utt.relation.items utt 'Syllable)) (fclose fd)))")
+    # A syllable's nucleus: its vowel and the nasals, liquids and glides after it, the part that is
+    # drawn out when it is sung (-1 -1 for a syllable without a vowel).
+    lines.append("(define (nucleus syl) (let ((v0 -1) (v1 -1) (open t)) (mapcar (lambda (seg) (cond "
+                 "((string-equal (item.feat seg \"ph_vc\") \"+\") (set! v0 (item.feat seg \"segment_start\")) "
+                 "(set! v1 (item.feat seg \"end\"))) ((and open (> v0 -1) (member_string (item.feat seg "
+                 "\"ph_ctype\") '(\"n\" \"l\" \"r\"))) (set! v1 (item.feat seg \"end\"))) ((> v0 -1) "
+                 "(set! open nil)))) (item.daughters (item.relation syl 'SylStructure))) (list v0 v1)))")
+    lines.append("(define (save-nuclei utt path) (let ((fd (fopen path \"w\"))) (mapcar (lambda (s) (let "
+                 "((n (nucleus s))) (format fd \"%f %f\\n\" (car n) (car (cdr n))))) "
+                 "(utt.relation.items utt 'Syllable)) (fclose fd)))")
     for text, letter, rate, out in jobs:
         lines.append(f'(set! hts_engine_params (append base-params (list (list "-r" {rate:.3f}))))')
         lines.append(f"(set! utt (SynthText {_scheme_string(prepare_text(text, letter))}))")
         lines.append(f"(utt.save.wave utt {_scheme_string(out)} 'riff)")
         lines.append(f"(save-syllables utt {_scheme_string(out + '.syl')})")
+        lines.append(f"(save-nuclei utt {_scheme_string(out + '.nuc')})")
     script = os.path.join(work_dir, f"{batch_name}.scm")
     with open(script, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
@@ -71,14 +90,51 @@ def syllables(raw_wav):
         return [(float(a), float(b), w) for a, b, w in (line.split(" ", 2) for line in f.read().splitlines())]
 
 
+def reference(raw, out, raise_factor, what):
+    """The synthesis as it came, only shifted like the clips (no trim, no fade): what the recognizer
+    hears in it is the bar for what it must hear in the finished clip."""
+    dsp.sox([raw], out, ["highpass", "70", "speed", f"{raise_factor:.6f}", "rate", "-v", str(dsp.RATE),
+                         "gain", "-n", "-3"], what)
+
+
+def sound_end(x):
+    """The sample where the speech's sound ends (see END_FLOOR_DB), or the end of x."""
+    x = numpy.abs(numpy.asarray(x, dtype=numpy.float64))
+    win = max(1, round(END_WINDOW * dsp.RATE))
+    n = len(x) // win
+    if n == 0:
+        return len(x)
+    env = x[:n * win].reshape(n, win).max(axis=1)
+    top = env.max()
+    if top <= 0:
+        return len(x)
+    loud = numpy.nonzero(env >= top * 10 ** (SOUND_DB / 20))[0][-1]
+    quiet = numpy.nonzero(env[loud:] <= top * 10 ** (END_FLOOR_DB / 20))[0]
+    return len(x) if len(quiet) == 0 else (loud + int(quiet[0]) + 1) * win
+
+
+def nuclei(raw_wav):
+    """[(start, end)] of each syllable's nucleus, as Festival wrote them beside a synthesized file."""
+    with open(raw_wav + ".nuc", encoding="utf-8") as f:
+        return [(float(a), float(b)) for a, b in (line.split() for line in f.read().splitlines())]
+
+
 def clean(raw, out, lead, tail, raise_factor, what):
-    """Trims the synthesizer's silences, removes rumble, fades the ends, shifts the voice by
-    raise_factor (played back faster or slower: pitch and formants move together), resamples and pads."""
-    # Trim and fade the start, then the end the same way on the reversed sound (a fade-in of the
-    # reversed sound is the fade-out; sox cannot fade out a stream of unknown length).
-    effects = ["highpass", "70", "silence", "1", "0.01", f"{TRIM_DB}d", "fade", "h", f"{FADE_IN}", "reverse",
-               "silence", "1", "0.01", f"{TRIM_DB}d", "fade", "l", f"{FADE_OUT}", "reverse"]
+    """Trims the synthesizer's silence before the speech, removes rumble, shifts the voice by
+    raise_factor (played back faster or slower: pitch and formants move together), resamples, fades
+    in, ends FADE_OUT after the speech's own sound ends, and pads."""
+    effects = ["highpass", "70", "silence", "1", "0.01", f"{TRIM_DB}d", "fade", "h", f"{FADE_IN}"]
     if raise_factor != 1.0:
         effects += ["speed", f"{raise_factor:.6f}"]
-    effects += ["rate", "-v", str(dsp.RATE), "pad", f"{lead}", f"{tail}"]
-    dsp.sox([raw], out, effects, what)
+    trimmed = out + ".trimmed.wav"
+    dsp.sox([raw], trimmed, effects + ["rate", "-v", str(dsp.RATE)], what)
+    x = numpy.asarray(dsp.read_float(trimmed), dtype=numpy.float64)
+    os.remove(trimmed)
+    fade = round(FADE_OUT * dsp.RATE)
+    end = min(len(x), sound_end(x) + fade)
+    x = x[:end]
+    k = min(fade, len(x))
+    # A half cosine: its slope is zero at the last sample, so the end adds no step of its own.
+    x[len(x) - k:] *= 0.5 + 0.5 * numpy.cos(numpy.pi * (numpy.arange(k) + 1) / k)
+    x = numpy.concatenate([numpy.zeros(round(lead * dsp.RATE)), x, numpy.zeros(round(tail * dsp.RATE))])
+    dsp.write_float(out, array.array("f", x.astype(numpy.float32).tobytes()))
