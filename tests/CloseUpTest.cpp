@@ -112,6 +112,8 @@ TEST_P(MiddleCloseUp, OverviewReturnsAtTheZoomOutEnd) {
     ASSERT_TRUE(t.errors.empty()) << t.errors.front();
     const Effects e = closeUp(t, item, 50, 40);
     // Zoom-out tapped 50 frames after the zoom-in; the overview returns at 0.8 of "ZoomOutMiddle".
+    // The effects grouped by their frame, by hand.
+    // clang-format off
     const Effects expected{
         "+0 tap " + selA + " ok", "+0 play " + a + " ZoomInMiddle", "+0 button " + selA + " off",
         "+0 button " + selB + " off", "+0 button Canvas/Back off", "+0 scale Canvas/Play 0",
@@ -124,6 +126,7 @@ TEST_P(MiddleCloseUp, OverviewReturnsAtTheZoomOutEnd) {
         "+82 play " + a + " New State", "+82 play " + b + " New State", "+82 button " + selA + " on",
         "+82 button " + selB + " on", "+82 button Canvas/Back on", "+82 scale Canvas/Play 1",
         "+82 button Canvas/Play on", "+82 image Canvas/Play on"};
+    // clang-format on
     EXPECT_EQ(e, expected);
     // The same item can be zoomed again with every cue.
     const Effects again = closeUp(t, item, 50, 40);

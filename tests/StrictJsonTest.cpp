@@ -82,6 +82,8 @@ TEST_P(StrictJsonCaseTest, QuickAndThoroughReadersAgree) {
 
 std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
+// A case a line, by hand.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, StrictJsonCaseTest,
     ::testing::Values(
@@ -102,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Sound texts left to the thorough reader.
         JsonCase{"IntegerPastUnsigned", "[18446744073709551616]", false},
         JsonCase{"IntegerPastSigned", "[-9223372036854775809]", false},
-                JsonCase{"ByteOrderMark", "\xef\xbb\xbf{\"a\": 1}", false},
+        JsonCase{"ByteOrderMark", "\xef\xbb\xbf{\"a\": 1}", false},
         JsonCase{"NestedDeeper", nested(5000), false},
         // Faults, all told by the thorough reader.
         JsonCase{"Overflow", "[1e400]", false},
@@ -143,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"MissingComma", "[1 2]", false},
         JsonCase{"FormFeedSpace", "\f[]", false}),
     [](const ::testing::TestParamInfo<JsonCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // A document with something of everything, cut short at every byte and with a byte spoiled at
 // every place: the readers agree on each.
