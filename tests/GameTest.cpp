@@ -151,7 +151,7 @@ TEST(FindIt, ATapDuringASoundOfTheRoundIsHeldAndTheFirstOneAnswersWhenItEnds) {
     t.startRound();
     const std::string asked = t.asked();
     ASSERT_EQ(t.phase(), Phase::Prompt);
-    t.tap(asked);  // during the question
+    t.tap(asked);               // during the question
     t.tap(t.otherThan(asked));  // a second tap during the same question is not kept: no item takes it
     EXPECT_EQ(t.count({"\"ev\":\"tap\"", "\"ok\":false"}), 1u);
     EXPECT_EQ(t.phase(), Phase::Prompt);
@@ -185,15 +185,15 @@ TEST_P(FindItEnds, AtOnceAndNothingOfTheRoundLingers) {
     GameWorld t;
     t.startRound();
     switch (c.phase) {
-    case Phase::Prompt: break;
-    case Phase::Waiting: ASSERT_TRUE(t.runUntilPhase(Phase::Waiting)); break;
-    case Phase::Wrong: t.answerWrong(); break;
-    case Phase::Cheer: t.answerRight(); break;
-    case Phase::Fanfare:
-        for (int q = 0; q < 5; ++q) t.answerRight();
-        ASSERT_TRUE(t.runUntilPhase(Phase::Fanfare));
-        break;
-    case Phase::Idle: break;
+        case Phase::Prompt: break;
+        case Phase::Waiting: ASSERT_TRUE(t.runUntilPhase(Phase::Waiting)); break;
+        case Phase::Wrong: t.answerWrong(); break;
+        case Phase::Cheer: t.answerRight(); break;
+        case Phase::Fanfare:
+            for (int q = 0; q < 5; ++q) t.answerRight();
+            ASSERT_TRUE(t.runUntilPhase(Phase::Fanfare));
+            break;
+        case Phase::Idle: break;
     }
     ASSERT_EQ(t.phase(), c.phase);
     const std::string how = c.how;
@@ -330,7 +330,7 @@ std::vector<std::string> roundFromTheRecord(std::uint64_t seed) {
     o.seed = seed;
     GameWorld t(test::readFixture(test::kGameFixture), o);
     t.settings.played["Shapes level"].boxes = {{"Circle", 0}, {"Square", 3}, {"Triangle", 2},
-                                                      {"Star", 3},   {"Heart", 0},  {"Oval", 1}};
+                                               {"Star", 3},   {"Heart", 0},  {"Oval", 1}};
     t.startRound();
     std::vector<std::string> asked;
     for (int q = 0; q < 5 && t.runUntilPhase(Phase::Waiting); ++q) {

@@ -22,20 +22,20 @@ namespace fs = std::filesystem;
 bool sameDocument(const json& a, const json& b) {
     if (a.type() != b.type()) return false;
     switch (a.type()) {
-    case json::value_t::object: {
-        if (a.size() != b.size()) return false;
-        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-            if (i.key() != j.key() || !sameDocument(*i, *j)) return false;
-        return true;
-    }
-    case json::value_t::array:
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!sameDocument(a[i], b[i])) return false;
-        return true;
-    case json::value_t::number_float:
-        return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
-    default: return a == b;
+        case json::value_t::object: {
+            if (a.size() != b.size()) return false;
+            for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+                if (i.key() != j.key() || !sameDocument(*i, *j)) return false;
+            return true;
+        }
+        case json::value_t::array:
+            if (a.size() != b.size()) return false;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (!sameDocument(a[i], b[i])) return false;
+            return true;
+        case json::value_t::number_float:
+            return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
+        default: return a == b;
     }
 }
 
@@ -175,7 +175,8 @@ TEST(StrictJsonTest, SampleWithAByteSpoiledAnywhere) {
 // Numbers past a double's range: a fault by default, as the thorough reader has them; an infinity
 // of their sign when asked, however they are written, and everything else as before.
 TEST(StrictJsonTest, NumbersPastRangeReadAsInfinityOnlyWhenAsked) {
-    const std::string text = R"({"e": 1e309, "m": -2.5e400, "whole": )" + std::string(400, '9') + R"(, "ok": 1.5, "n": 7})";
+    const std::string text =
+        R"({"e": 1e309, "m": -2.5e400, "whole": )" + std::string(400, '9') + R"(, "ok": 1.5, "n": 7})";
     JsonDocument doc;
     EXPECT_TRUE(parseStrictJson(text, doc).has_value());
     ASSERT_FALSE(parseStrictJson(text, doc, JsonNumbers::InfinityPastRange).has_value());

@@ -10,8 +10,8 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
-#include "content/SceneFileReader.h"
 #include "content/PictureFile.h"
+#include "content/SceneFileReader.h"
 #include "render/ShapePath.h"
 #include "render/Stage.h"
 
@@ -58,7 +58,7 @@ struct CairoRenderer::Impl {
     fs::path fontFile;
     cairo_font_face_t* font = nullptr;
     bool fontTried = false;
-    double capHeight = 0.7;  // of the em, for centring text on its capitals
+    double capHeight = 0.7;                                         // of the em, for centring text on its capitals
     std::map<std::string, cairo_surface_t*, std::less<>> pictures;  // null: would not load
     std::vector<std::string> problems;
     std::vector<PathOp> path;
@@ -268,7 +268,8 @@ RenderedImage toImage(cairo_surface_t* surface) {
                 return static_cast<std::uint8_t>(a == 0 ? 0 : std::min(255u, (v * 255u + a / 2u) / a));
             };
             image.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                Rgba{straight((p >> 16) & 255u), straight((p >> 8) & 255u), straight(p & 255u), static_cast<std::uint8_t>(a)};
+                Rgba{straight((p >> 16) & 255u), straight((p >> 8) & 255u), straight(p & 255u),
+                     static_cast<std::uint8_t>(a)};
         }
     }
     return image;

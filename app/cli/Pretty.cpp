@@ -31,8 +31,8 @@ std::string details(const Json& j, const std::string& ev) {
     if (ev == "play" || ev == "enter") return obj + "  " + text(j, "state");
     if (ev == "transition") return obj + "  " + text(j, "name");
     if (ev == "audio")
-        return obj + "  " + text(j, "clip") + "  " + (flag(j, "playing") ? "starts" : "stops") + " (" +
-               text(j, "why") + ")";
+        return obj + "  " + text(j, "clip") + "  " + (flag(j, "playing") ? "starts" : "stops") + " (" + text(j, "why") +
+               ")";
     if (ev == "volume") return obj + "  " + text(j, "value");
     if (ev == "button" || ev == "image") return obj + "  " + (flag(j, "enabled") ? "on" : "off");
     if (ev == "scale") {
@@ -93,6 +93,8 @@ void PrettyTrace::line(std::string_view jsonLine) {
     write(j["t"].get<double>(), j["frame"].get<std::int64_t>(), ev, details(j, ev));
 }
 
-void PrettyTrace::end(double time, std::int64_t frame, std::string_view why) { write(time, frame, "end", std::string(why)); }
+void PrettyTrace::end(double time, std::int64_t frame, std::string_view why) {
+    write(time, frame, "end", std::string(why));
+}
 
 }  // namespace ll

@@ -36,10 +36,10 @@
 #include "SoakChecks.h"
 #include "SoakRecord.h"
 #include "content/LessonTable.h"
-#include "registry/StandardRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/Button.h"
 #include "host/World.h"
+#include "registry/StandardRegistry.h"
 #include "render/DrawList.h"
 #include "render/HitTest.h"
 #include "render/PictureBounds.h"
@@ -216,19 +216,14 @@ private:
         const double at = (static_cast<double>(world_->frame() + 1) - 0.5) * kStep;
         std::string line = "at " + seconds4(at) + " ";
         switch (e.kind) {
-            case InputEvent::Kind::Tap:
-                line += "tap " + e.target;
-                break;
+            case InputEvent::Kind::Tap: line += "tap " + e.target; break;
             case InputEvent::Kind::TapAt:
                 line += "tap-at " + std::to_string(static_cast<int>(e.x)) + " " + std::to_string(static_cast<int>(e.y));
                 break;
-            case InputEvent::Kind::Back:
-                line += "back";
-                break;
+            case InputEvent::Kind::Back: line += "back"; break;
             case InputEvent::Kind::Hold:
             case InputEvent::Kind::Release:
-            case InputEvent::Kind::Move:
-                break;  // the soak taps; the parent gate's hold is for people
+            case InputEvent::Kind::Move: break;  // the soak taps; the parent gate's hold is for people
         }
         script += line + "\n";
         e.origin = "soak input '" + line + "'";
@@ -475,17 +470,18 @@ int runSoak(const Flags& flags, std::ostream& out, std::ostream& err) {
             << static_cast<long long>(std::llround(run.failedAt / kStep)) << " (t = " << seconds3(run.failedAt)
             << " s) after " << t.events << " events:\n  " << *run.failure << "\n"
             << "The input of this world is in " << file << "; replay it with\n"
-            << "  littlelessons simulate --content " << content.string() << " --load-delay " << exactSeconds(run.loadDelay)
-            << settingsOption << " --until " << exactSeconds(run.failedAt) << " --script " << file << " --pretty\n";
+            << "  littlelessons simulate --content " << content.string() << " --load-delay "
+            << exactSeconds(run.loadDelay) << settingsOption << " --until " << exactSeconds(run.failedAt)
+            << " --script " << file << " --pretty\n";
         out << run.script;
         return kExitContent;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const soak::SoakStats& c = all.checks;
     out << "soak: " << runs << (runs == 1 ? " seed" : " seeds") << " from " << seed << ", " << all.events
-        << " events: " << all.taps << " button taps, " << all.pointTaps << " point taps, " << all.bursts << " bursts, " << all.doubleTaps << " double taps (" << c.doubleTaps
-        << " taken), "
-        << all.backs << " back presses, " << all.pauses << " pauses, " << c.zoomOutProbes << " zoom-out probes\n"
+        << " events: " << all.taps << " button taps, " << all.pointTaps << " point taps, " << all.bursts << " bursts, "
+        << all.doubleTaps << " double taps (" << c.doubleTaps << " taken), " << all.backs << " back presses, "
+        << all.pauses << " pauses, " << c.zoomOutProbes << " zoom-out probes\n"
         << "  " << c.frames << " frames = " << seconds3(all.simulatedSeconds / 3600.0) << " simulated hours, "
         << all.restarts << " restarts after quitting, " << c.scenes << " scenes, " << c.acceptedTaps
         << " taps accepted, " << c.refusedTaps << " ignored\n"

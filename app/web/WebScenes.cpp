@@ -52,7 +52,8 @@ void WebScenes::arrived(int request, std::optional<std::string> text, const std:
     waiting_.erase(it);
     if (!text) {
         SceneLoad failure;
-        failure.errors.push_back(oneLine(waiting.file + ": (file): cannot be fetched" + (why.empty() ? "" : ": " + why)));
+        failure.errors.push_back(
+            oneLine(waiting.file + ": (file): cannot be fetched" + (why.empty() ? "" : ": " + why)));
         waiting.done(std::move(failure));
         return;
     }

@@ -87,9 +87,7 @@ std::string SettingsReader::text(std::string_view key, std::string fallback) {
     return v ? v->get<std::string>() : fallback;
 }
 
-const JsonValue* SettingsReader::raw(std::string_view key) {
-    return markRead(key);
-}
+const JsonValue* SettingsReader::raw(std::string_view key) { return markRead(key); }
 
 std::optional<std::string> SettingsReader::objectRef(std::string_view key) {
     const JsonValue* v = field(key, JsonValue::value_t::string, "an object path");

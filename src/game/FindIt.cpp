@@ -74,7 +74,8 @@ void FindIt::StartRound() {
             for (const Ref<Button>& b : lesson->selectionButtons())
                 if (b && b->binding().argument.get() == &item->object()) button = b.get();
             items_.push_back({&item->object(), sourceBelow<FindItPrompt>(item->object()),
-                              sourceBelow<FindItCheer>(item->object()), sourceBelow<FindItName>(item->object()), button});
+                              sourceBelow<FindItCheer>(item->object()), sourceBelow<FindItName>(item->object()),
+                              button});
         }
     if (items_.empty()) return;
     for (std::size_t i = 0; i < items_.size(); ++i) box(i);  // every item shows in the record, in box 0 at first
@@ -124,33 +125,32 @@ void FindIt::Update() {
     if (!inRound()) return;
     if (const AudioSource* s = sound_.get(); s && s->isPlaying()) return;
     switch (phase_) {
-    case Phase::Prompt:
-        waitForAnswer();
-        // Its button, off since the tap, comes back when its own answer's sound ends.
-        if (const std::optional<std::size_t> held = std::exchange(held_, std::nullopt)) answer(*held);
-        break;
-    case Phase::Wrong:
-        sounding_.reset();
-        if (wiggling_) playOn(items_[*wiggling_].object.get(), kRest);
-        wiggling_.reset();
-        if (misses_ == kMissesBeforeGlow) playOn(items_[*current_].object.get(), kGlow);
-        askAgain();
-        break;
-    case Phase::Cheer:
-        sounding_.reset();
-        playOn(items_[*current_].object.get(), kRest);
-        if (asked_ >= questions_)
-            finale();
-        else
-            ask();
-        break;
-    case Phase::Fanfare:
-        ++progress().rounds;
-        endRound();
-        break;
-    case Phase::Idle:
-    case Phase::Waiting:
-        break;
+        case Phase::Prompt:
+            waitForAnswer();
+            // Its button, off since the tap, comes back when its own answer's sound ends.
+            if (const std::optional<std::size_t> held = std::exchange(held_, std::nullopt)) answer(*held);
+            break;
+        case Phase::Wrong:
+            sounding_.reset();
+            if (wiggling_) playOn(items_[*wiggling_].object.get(), kRest);
+            wiggling_.reset();
+            if (misses_ == kMissesBeforeGlow) playOn(items_[*current_].object.get(), kGlow);
+            askAgain();
+            break;
+        case Phase::Cheer:
+            sounding_.reset();
+            playOn(items_[*current_].object.get(), kRest);
+            if (asked_ >= questions_)
+                finale();
+            else
+                ask();
+            break;
+        case Phase::Fanfare:
+            ++progress().rounds;
+            endRound();
+            break;
+        case Phase::Idle:
+        case Phase::Waiting: break;
     }
     updateItemButtons();
 }
@@ -264,8 +264,8 @@ void FindIt::updateItemButtons() {
     // After a tap is held the others wait for it; the item answered waits for its own sound; the
     // fanfare takes no answer. (A double tap so never reaches a second button.)
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        const bool takes = phase_ == Phase::Idle ||
-                           (phase_ != Phase::Fanfare && !held_ && !(sounding_ && *sounding_ == i));
+        const bool takes =
+            phase_ == Phase::Idle || (phase_ != Phase::Fanfare && !held_ && !(sounding_ && *sounding_ == i));
         enableButton(items_[i].button.get(), takes);
     }
 }

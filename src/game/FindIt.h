@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "game/FindItDraw.h"
-#include "lesson/LessonView.h"
 #include "host/Animator.h"
 #include "host/AudioSource.h"
 #include "host/Button.h"
 #include "host/Component.h"
 #include "host/Ref.h"
+#include "lesson/LessonView.h"
 #include "settings/Settings.h"
 
 namespace ll {
-
 
 // "Find it", the game of a lesson: a round of up to five questions. Each asks for one item with
 // its prompt voice while the music is down; the items' own selection buttons answer it. The asked

@@ -96,7 +96,7 @@ private:
     std::int64_t clockBase_ = 0;        // steps counted before the current run
     std::int64_t runningSince_ = -1;    // the World's advance count when the current run began; -1 paused
     bool joined_ = false;
-    int order_ = 0;                     // place among the World's animators, for the order of events
+    int order_ = 0;  // place among the World's animators, for the order of events
     std::uint32_t stamp_ = 0;
 };
 

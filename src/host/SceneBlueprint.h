@@ -71,9 +71,7 @@ public:
     // Loads and parses the named scene now.
     virtual SceneLoad loadNow(std::string_view name) = 0;
     // Starts a background load; `done` is called when it is ready (at once, or later on the web).
-    virtual void loadInBackground(std::string_view name, std::function<void(SceneLoad)> done) {
-        done(loadNow(name));
-    }
+    virtual void loadInBackground(std::string_view name, std::function<void(SceneLoad)> done) { done(loadNow(name)); }
 };
 
 }  // namespace ll

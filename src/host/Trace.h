@@ -27,27 +27,55 @@ public:
         frame_ = frame;
     }
 
-    void scene(std::string_view name) { if (on()) emit("scene", {{"name", name}}); }
+    void scene(std::string_view name) {
+        if (on()) emit("scene", {{"name", name}});
+    }
     void load(std::string_view name, bool background) {
         if (on()) emit("load", {{"name", name}, {"mode", background ? "background" : "now"}});
     }
-    void back() { if (on()) emit("back", {}); }
-    void parents() { if (on()) emit("parents", {}); }
-    void quit() { if (on()) emit("quit", {}); }
-    void tap(const Object& o, bool ok) { if (on()) tapEvent(o, ok); }
-    void play(const Object& o, std::string_view state) { if (on()) objectEvent("play", o, "state", state); }
-    void transition(const Object& o, std::string_view name) { if (on()) objectEvent("transition", o, "name", name); }
-    void enter(const Object& o, std::string_view state) { if (on()) objectEvent("enter", o, "state", state); }
+    void back() {
+        if (on()) emit("back", {});
+    }
+    void parents() {
+        if (on()) emit("parents", {});
+    }
+    void quit() {
+        if (on()) emit("quit", {});
+    }
+    void tap(const Object& o, bool ok) {
+        if (on()) tapEvent(o, ok);
+    }
+    void play(const Object& o, std::string_view state) {
+        if (on()) objectEvent("play", o, "state", state);
+    }
+    void transition(const Object& o, std::string_view name) {
+        if (on()) objectEvent("transition", o, "name", name);
+    }
+    void enter(const Object& o, std::string_view state) {
+        if (on()) objectEvent("enter", o, "state", state);
+    }
     void audio(const Object& o, std::string_view clip, bool playing, std::string_view why) {
         if (on()) audioEvent(o, clip, playing, why);
     }
-    void volume(const Object& o, float value) { if (on()) volumeEvent(o, value); }
-    void flag(std::string_view ev, const Object& o, bool enabled) { if (on()) flagEvent(ev, o, enabled); }
-    void scale(const Object& o, Vec3 value) { if (on()) scaleEvent(o, value); }
-    void destroy(const Object& o) { if (on()) objectEvent("destroy", o, {}, {}); }
+    void volume(const Object& o, float value) {
+        if (on()) volumeEvent(o, value);
+    }
+    void flag(std::string_view ev, const Object& o, bool enabled) {
+        if (on()) flagEvent(ev, o, enabled);
+    }
+    void scale(const Object& o, Vec3 value) {
+        if (on()) scaleEvent(o, value);
+    }
+    void destroy(const Object& o) {
+        if (on()) objectEvent("destroy", o, {}, {});
+    }
     // The game: a question asked for an item, and a tap that answered it.
-    void ask(const Object& item) { if (on()) askEvent(item); }
-    void answer(const Object& item, bool right) { if (on()) answerEvent(item, right); }
+    void ask(const Object& item) {
+        if (on()) askEvent(item);
+    }
+    void answer(const Object& item, bool right) {
+        if (on()) answerEvent(item, right);
+    }
 
     // The shortest decimal text that reads back as the same float.
     static std::string number(float value);

@@ -287,7 +287,8 @@ void World::keepAcrossLoads(Object& object) {
     if (Object* parent = object.parent()) {
         owned = parent->detachChild(object);
     } else {
-        auto it = std::find_if(sceneRoots_.begin(), sceneRoots_.end(), [&](const auto& r) { return r.get() == &object; });
+        auto it =
+            std::find_if(sceneRoots_.begin(), sceneRoots_.end(), [&](const auto& r) { return r.get() == &object; });
         if (it == sceneRoots_.end()) return;  // already kept
         owned = std::move(*it);
         sceneRoots_.erase(it);
@@ -437,8 +438,8 @@ Object* World::findObject(std::string_view pathOrName, std::string* error) const
     if (named == 1) return byName;
     if (error) {
         if (named > 1)
-            *error = "'" + std::string(pathOrName) + "' names " + std::to_string(named) +
-                     " objects in scene '" + sceneName_ + "'; give its path";
+            *error = "'" + std::string(pathOrName) + "' names " + std::to_string(named) + " objects in scene '" +
+                     sceneName_ + "'; give its path";
         else
             *error = "no object '" + std::string(pathOrName) + "' in scene '" + sceneName_ + "'";
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 #include "host/Animator.h"
 #include "host/Diagnostics.h"
 
@@ -62,7 +61,6 @@ Pose blend(const Pose& p, const Pose& q, float w) {
 }
 
 namespace {
-
 
 float sampleTrack(const std::vector<AnimationClip::Key>& keys, float t, float rest) {
     if (keys.empty()) return rest;
