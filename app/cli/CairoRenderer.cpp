@@ -75,7 +75,7 @@ struct CairoRenderer::Impl {
         auto* hold = new FontHold;
         if (FT_Init_FreeType(&hold->library) != 0) {
             delete hold;
-            problems.push_back("font: FreeType would not start");
+            problems.emplace_back("font: FreeType would not start");
             return nullptr;
         }
         if (FT_New_Face(hold->library, fontFile.string().c_str(), 0, &hold->face) != 0) {
@@ -92,7 +92,7 @@ struct CairoRenderer::Impl {
             cairo_font_face_destroy(font);
             releaseFont(hold);
             font = nullptr;
-            problems.push_back("font: Cairo would not take the app's font");
+            problems.emplace_back("font: Cairo would not take the app's font");
         }
         return font;
     }
@@ -183,7 +183,7 @@ struct CairoRenderer::Impl {
         const int iw = cairo_image_surface_get_width(surface), ih = cairo_image_surface_get_height(surface);
         if (iw <= 0 || ih <= 0) return;
         cairo_translate(cr, -w / 2.0, -h / 2.0);
-        cairo_scale(cr, w / iw, h / ih);
+        cairo_scale(cr, w / static_cast<float>(iw), h / static_cast<float>(ih));
         cairo_set_source_surface(cr, surface, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_rectangle(cr, 0, 0, iw, ih);

@@ -23,7 +23,7 @@ bool flag(const Json& j, const char* key) {
 }
 
 std::string details(const Json& j, const std::string& ev) {
-    const std::string obj = j.contains("obj") ? text(j, "obj") : std::string();
+    std::string obj = j.contains("obj") ? text(j, "obj") : std::string();
     if (ev == "scene") return text(j, "name");
     if (ev == "load") return text(j, "name") + " (" + text(j, "mode") + ")";
     if (ev == "tap") return obj + "  " + (flag(j, "ok") ? "ok" : "ignored");

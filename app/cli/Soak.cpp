@@ -59,7 +59,9 @@ public:
     explicit Random(std::uint64_t seed) : engine_(seed) {}
     // A whole number in [0, n).
     std::uint64_t below(std::uint64_t n) { return n ? engine_() % n : 0; }
-    int between(int lo, int hi) { return lo + static_cast<int>(below(static_cast<std::uint64_t>(hi - lo + 1))); }
+    int between(int lo, int hi) {
+        return lo + static_cast<int>(below(static_cast<std::uint64_t>(std::int64_t{hi} - lo + 1)));
+    }
     // A real number in [0, 1).
     double unit() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
     bool chance(double p) { return unit() < p; }

@@ -14,7 +14,7 @@ const std::string* WebScenes::fileOf(std::string_view name, SceneLoad& failure) 
 
 bool WebScenes::hasText(std::string_view sceneName) const {
     auto it = files_.find(sceneName);
-    return it != files_.end() && texts_.count(it->second);
+    return it != files_.end() && texts_.contains(it->second);
 }
 
 SceneLoad WebScenes::parse(const std::string& file, const std::string& text) {

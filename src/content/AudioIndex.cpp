@@ -196,8 +196,9 @@ std::vector<std::string> staleAudioIndexEntries(const fs::path& contentDir) {
         const AudioFileInfo indexed = entry.info();
         if (real->length != indexed.length || real->sampleRate != indexed.sampleRate ||
             real->channels != indexed.channels)
-            faults.push_back(where + oneLine(file) + ": out of date (the file lasts " + Trace::number(real->length) +
-                             " s, the index says " + Trace::number(indexed.length) +
+            faults.push_back(where + oneLine(file) + ": out of date (the file lasts " +
+                             Trace::number(static_cast<float>(real->length)) + " s, the index says " +
+                             Trace::number(static_cast<float>(indexed.length)) +
                              " s); run audio-index to write the index again");
     }
     return faults;

@@ -192,8 +192,7 @@ void buildObjects(SceneFileReader& r, const JsonValue& objects, std::string& pla
             readTransform(r, *t, place, bp.transform);
         }
         if (auto cs = o.find("components"); cs != o.end()) {
-            for (std::size_t k = 0; k < cs->size(); ++k) {
-                const JsonValue& c = (*cs)[k];
+            for (const JsonValue& c : *cs) {
                 const std::string_view typeName = c["type"].text();
                 const ComponentType* type = r.registry.find(typeName);
                 SettingsReader reader(r, c, path, typeName);

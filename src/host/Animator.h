@@ -85,8 +85,8 @@ private:
     // At a queued moment: a transition under way may end (its target becomes current from time 0);
     // a state past a transition's exit time begins that transition.
     void fireDue();
-    bool exitReached(std::int64_t clock, const AnimatorTransition& t) const;
-    bool transitionEnded(std::int64_t clock) const;
+    bool exitReached(std::int64_t at, const AnimatorTransition& t) const;
+    bool transitionEnded(std::int64_t at) const;
 
     std::shared_ptr<const AnimatorController> controller_;
     int current_ = 0;

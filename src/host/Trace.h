@@ -91,7 +91,7 @@ private:
     };
     // Each line is made in one buffer that keeps its room, so writing a line allocates nothing.
     void emit(std::string_view ev, std::initializer_list<Field> fields);
-    void objectEvent(std::string_view ev, const Object& o, std::string_view key, std::string_view text);
+    void objectEvent(std::string_view ev, const Object& o, std::string_view name, std::string_view value);
     void tapEvent(const Object& o, bool ok);
     void audioEvent(const Object& o, std::string_view clip, bool playing, std::string_view why);
     void volumeEvent(const Object& o, float value);

@@ -157,7 +157,7 @@ private:
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
     std::byte* free_ = nullptr;
     std::size_t left_ = 0;
-    std::size_t nextBlock_ = 16 * 1024;
+    std::size_t nextBlock_ = std::size_t{16} * 1024;
 };
 
 // Builds values into a document's storage: scalars directly, arrays and objects from the values
