@@ -6,7 +6,7 @@ RELEASE := build/release
 TOUR := simulate --script content/scripts/tour.txt --pretty
 
 .PHONY: all deps build run tour check test native-test sanitize bench fuzz contact-sheets clean web serve web-test \
-	format format-check
+	format format-check tidy lint
 
 all: build
 
@@ -75,6 +75,14 @@ format: deps
 
 format-check: deps
 	tools/lint.sh format-check
+
+# clang-tidy (.clang-tidy) over src/ and app/, from the release build's compile_commands.json; any
+# finding fails it. LINT_JOBS=N sets how many run at once (default 2).
+tidy: build
+	tools/lint.sh tidy
+
+# Both: what CI runs.
+lint: format-check tidy
 
 clean:
 	rm -rf build

@@ -34,9 +34,16 @@ case "${1:-}" in
             exit 1
         }
         # The GCC build's own warning flags (-Wno-restrict) are unknown to clang: they are not
-        # findings. The positional pattern keeps the run to the product's translation units.
-        run-clang-tidy-14 -quiet -j "${LINT_JOBS:-2}" -p "$build" \
-            -extra-arg=-Wno-unknown-warning-option "$PWD/(src|app)/"
+        # findings. The positional pattern keeps the run to the product's translation units. Only
+        # the findings are shown, without colours, not each command or the count of warnings left
+        # out of system headers.
+        if ! run-clang-tidy-14 -quiet -j "${LINT_JOBS:-2}" -p "$build" \
+            -extra-arg=-Wno-unknown-warning-option "$PWD/(src|app)/" 2>&1 |
+            sed 's/\x1b\[[0-9;]*m//g' | { grep -vE '^(clang-tidy-14 .*|[0-9]+ warnings? generated\.)$' || true; }; then
+            echo "lint: clang-tidy's findings are above (.clang-tidy lists its checks)" >&2
+            exit 1
+        fi
+        echo "lint: clang-tidy found nothing in src/ and app/"
         ;;
     *)
         echo "usage: tools/lint.sh format | format-check | tidy [BUILD]" >&2
