@@ -5,7 +5,8 @@ FUZZ_SECONDS ?= 60
 RELEASE := build/release
 TOUR := simulate --script content/scripts/tour.txt --pretty
 
-.PHONY: all deps build run tour check test native-test sanitize bench fuzz contact-sheets clean web serve web-test
+.PHONY: all deps build run tour check test native-test sanitize bench fuzz contact-sheets clean web serve web-test \
+	format format-check tidy lint
 
 all: build
 
@@ -67,6 +68,21 @@ web-test: build web
 	@tools/install-deps.sh web-test
 	tools/compare-traces.sh
 	tools/test-web.sh
+
+# Formats every C and C++ source in place (.clang-format); format-check fails on any difference.
+format: deps
+	tools/lint.sh format
+
+format-check: deps
+	tools/lint.sh format-check
+
+# clang-tidy (.clang-tidy) over src/ and app/, from the release build's compile_commands.json; any
+# finding fails it. LINT_JOBS=N sets how many run at once (default 2).
+tidy: build
+	tools/lint.sh tidy
+
+# Both: what CI runs.
+lint: format-check tidy
 
 clean:
 	rm -rf build

@@ -20,8 +20,7 @@ void* counted(void* p) {
         const auto size = static_cast<std::int64_t>(malloc_usable_size(p));
         const std::int64_t now = grown.fetch_add(size, std::memory_order_relaxed) + size;
         std::int64_t seen = most.load(std::memory_order_relaxed);
-        while (now > seen && !most.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
-        }
+        while (now > seen && !most.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {}
     }
     return p;
 }

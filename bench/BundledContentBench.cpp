@@ -11,14 +11,14 @@
 
 #include "AllocationCounter.h"
 #include "content/AudioIndex.h"
+#include "content/LessonTable.h"
+#include "content/SceneLoader.h"
 #include "game/FindIt.h"
 #include "game/FindItButton.h"
-#include "content/SceneLoader.h"
 #include "host/World.h"
-#include "content/LessonTable.h"
 #include "lesson/LessonView.h"
-#include "scene/Roles.h"
 #include "registry/StandardRegistry.h"
+#include "scene/Roles.h"
 
 namespace ll {
 namespace {
@@ -135,8 +135,10 @@ void BM_GameRoundFrame(benchmark::State& state) {
             ++quietFrames;
         }
     }
-    state.counters["allocs_untapped"] = benchmark::Counter(static_cast<double>(quietAllocations) / static_cast<double>(quietFrames));
-    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
+    state.counters["allocs_untapped"] =
+        benchmark::Counter(static_cast<double>(quietAllocations) / static_cast<double>(quietFrames));
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
     state.counters["rounds"] = benchmark::Counter(static_cast<double>(rounds));
     state.counters["answers"] = benchmark::Counter(static_cast<double>(answers));
 }

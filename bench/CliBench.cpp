@@ -31,8 +31,8 @@ BENCHMARK(BM_ParseScript)->Arg(10000);
 // "sim_s" is simulated seconds per real second: how many times faster than real time.
 void BM_SimulateDemo(benchmark::State& state) {
     const double seconds = 600.0;
-    const std::vector<std::string> args = {"simulate", "--content", LL_FIXTURES "/demo", "--start", "Demo",
-                                           "--until", std::to_string(seconds)};
+    const std::vector<std::string> args = {"simulate", "--content", LL_FIXTURES "/demo",    "--start",
+                                           "Demo",     "--until",   std::to_string(seconds)};
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::ostringstream out, err;
@@ -50,8 +50,9 @@ void BM_SimulateAlphabetSingAlong(benchmark::State& state) {
     const std::string script = (std::filesystem::temp_directory_path() / "ll-bench-singalong.txt").string();
     std::ofstream(script) << "at 0.1 tap Lesson/Level/Canvas/Play\n";
     const double seconds = static_cast<double>(state.range(0));
-    const std::vector<std::string> args = {"simulate", "--content", LL_CONTENT, "--start", "ABC Level",
-                                           "--script", script, "--until", std::to_string(seconds)};
+    const std::vector<std::string> args = {"simulate", "--content", LL_CONTENT,
+                                           "--start",  "ABC Level", "--script",
+                                           script,     "--until",   std::to_string(seconds)};
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::ostringstream out, err;

@@ -46,50 +46,56 @@ std::string alphabetScene(double songLength, int count = 26) {
     json canvas = json::array({
         {{"name", "ZoomOut"},
          {"components", {component("ZoomOut5050Script"), button("Level/Models", "EnglishAlphaModels", "ZoomOutL")}}},
-        {{"name", "Back"}, {"components", {component("ABClevel"), button("Level/Canvas/Back", "ABClevel", "Playback")}}},
+        {{"name", "Back"},
+         {"components", {component("ABClevel"), button("Level/Canvas/Back", "ABClevel", "Playback")}}},
         {{"name", "Play"},
-         {"components", {component("PlayButtonScript"), button("Level/Models", "EnglishAlphaModels", "SongAudioPlay"),
-                         component("Image")}}},
+         {"components",
+          {component("PlayButtonScript"), button("Level/Models", "EnglishAlphaModels", "SongAudioPlay"),
+           component("Image")}}},
         {{"name", "Stop"},
-         {"components", {component("StopButtonScript"), button("Level/Models", "EnglishAlphaModels", "SongAudioStop"),
-                         component("Image")}}},
+         {"components",
+          {component("StopButtonScript"), button("Level/Models", "EnglishAlphaModels", "SongAudioStop"),
+           component("Image")}}},
     });
     json items = json::array();
     for (int i = 0; i < count; ++i) {
         const std::string name = itemName(i);
         canvas.push_back({{"name", "Select" + name},
-                          {"components", {component("AlphabetButton"),
-                                          button("Level/Models", "EnglishAlphaModels", "ZoomInL", "Level/Models/" + name)}}});
-        items.push_back(
-            {{"name", name},
-             {"components", {component("Letterscript"), component("Animator", {{"controller", "item"}})}},
-             {"children",
-              {{{"name", "Song"}, {"components", {component("SongAudio"), component("AudioSource", {{"clip", "song"}})}}},
-               {{"name", "Sound"},
-                {"components", {component("ExampleAudio"), component("AudioSource", {{"clip", "sound"}})}}},
-               {{"name", "Example"},
-                {"components", {component("ExampleModelClass"), component("Animator", {{"controller", "example"}})}}}}}});
+                          {"components",
+                           {component("AlphabetButton"),
+                            button("Level/Models", "EnglishAlphaModels", "ZoomInL", "Level/Models/" + name)}}});
+        items.push_back({{"name", name},
+                         {"components", {component("Letterscript"), component("Animator", {{"controller", "item"}})}},
+                         {"children",
+                          {{{"name", "Song"},
+                            {"components", {component("SongAudio"), component("AudioSource", {{"clip", "song"}})}}},
+                           {{"name", "Sound"},
+                            {"components", {component("ExampleAudio"), component("AudioSource", {{"clip", "sound"}})}}},
+                           {{"name", "Example"},
+                            {"components",
+                             {component("ExampleModelClass"), component("Animator", {{"controller", "example"}})}}}}}});
     }
     auto state = [](const char* name, double length, bool loop = false) {
         return json{{"name", name}, {"length", length}, {"loop", loop}};
     };
     json controllers;
-    controllers["item"]["states"] = {state("New State", 1.0, true), state("ZoomIn5050", 0.5), state("ZoomOut5050", 0.5),
-                                     state("ZoomInMiddle", 0.5), state("ZoomOutMiddle", 0.5),
-                                     state("StopIdle", 1.0, true)};
+    controllers["item"]["states"] = {state("New State", 1.0, true), state("ZoomIn5050", 0.5),
+                                     state("ZoomOut5050", 0.5),     state("ZoomInMiddle", 0.5),
+                                     state("ZoomOutMiddle", 0.5),   state("StopIdle", 1.0, true)};
     controllers["item"]["transitions"] = {
         {{"from", "ZoomOut5050"}, {"to", "New State"}, {"exitTime", 1.0}, {"duration", 0.2}}};
     controllers["plane"]["states"] = {state("Idle", 1.0, true), state("FadeIn", 0.5), state("FadeOut", 0.5)};
     controllers["example"]["states"] = {state("Idle", 1.0, true), state("Example FadeIn", 0.5),
                                         state("Example FadeOut", 0.5)};
-    json music = {{"name", "Music"},
-                  {"components", {component("BGAudio"),
-                                  component("AudioSource", {{"clip", "music"}, {"loop", true}, {"enabled", true}})}}};
+    json music = {
+        {"name", "Music"},
+        {"components",
+         {component("BGAudio"), component("AudioSource", {{"clip", "music"}, {"loop", true}, {"enabled", true}})}}};
     json level = {{"name", "Level"}, {"components", {component("Level"), component("RootScript")}}};
-    level["children"] = {
-        {{"name", "Canvas"}, {"components", {component("CanvasScript")}}, {"children", canvas}},
-        {{"name", "Plane"}, {"components", {component("PlaneScript"), component("Animator", {{"controller", "plane"}})}}},
-        {{"name", "Models"}, {"components", {component("EnglishAlphaModels")}}, {"children", items}}};
+    level["children"] = {{{"name", "Canvas"}, {"components", {component("CanvasScript")}}, {"children", canvas}},
+                         {{"name", "Plane"},
+                          {"components", {component("PlaneScript"), component("Animator", {{"controller", "plane"}})}}},
+                         {{"name", "Models"}, {"components", {component("EnglishAlphaModels")}}, {"children", items}}};
     json scene = {{"scene", "ABC Level"}, {"controllers", controllers}, {"clips", clips}};
     scene["objects"] = {music, level};
     return scene.dump();

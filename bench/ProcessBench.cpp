@@ -67,9 +67,9 @@ void BM_WholeProcessSingAlong(benchmark::State& state) {
     const fs::path script = scratch("process-sing.txt"), trace = scratch("process-sing.jsonl"),
                    copy = scratch("process-copy.jsonl");
     std::ofstream(script) << "at 0.1 tap Lesson/Level/Canvas/Play\n";
-    const std::vector<std::string> simulate = {simulator(), "simulate", "--content",     content(),
-                                               "--start",   "ABC Level", "--script",     script.string(),
-                                               "--until",   "215",      "--trace",       trace.string()};
+    const std::vector<std::string> simulate = {simulator(), "simulate",  "--content", content(),
+                                               "--start",   "ABC Level", "--script",  script.string(),
+                                               "--until",   "215",       "--trace",   trace.string()};
     const std::vector<std::string> writer = {LL_TRACE_WRITER, trace.string(), copy.string()};
     if (!runProcess(simulate).ok) state.SkipWithError("the simulator failed");
     double simulated = 0.0, written = 0.0;
@@ -101,7 +101,7 @@ BENCHMARK(BM_WholeProcessSingAlong)->Iterations(30)->Unit(benchmark::kMillisecon
 // program that does nothing.
 void measureStartUp(benchmark::State& state, const std::string& scene) {
     const std::vector<std::string> first = {simulator(), "simulate", "--content", content(), "--start",
-                                            scene,       "--until",  "0",         "--trace",  "/dev/null"};
+                                            scene,       "--until",  "0",         "--trace", "/dev/null"};
     const std::vector<std::string> nothing = {LL_DO_NOTHING};
     double app = 0.0, empty = 0.0;
     for (auto _ : state) {

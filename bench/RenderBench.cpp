@@ -7,11 +7,11 @@
 #include <string>
 
 #include "AllocationCounter.h"
+#include "CairoRenderer.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
-#include "CairoRenderer.h"
-#include "render/DrawList.h"
 #include "registry/StandardRegistry.h"
+#include "render/DrawList.h"
 
 namespace ll {
 namespace {
@@ -36,14 +36,16 @@ std::string thirtyObjects() {
         if (i) items += ",";
         items += R"({"name": "Item)" + std::to_string(i) + R"(", "transform": {"x": )" + x +
                  R"(, "y": 300}, "components": [{"type": "Animator", "controller": "item"},
-            {"type": "Shape", "shape": "roundedRectangle", "size": [130, 150], "fill": ")" + colours[i] +
+            {"type": "Shape", "shape": "roundedRectangle", "size": [130, 150], "fill": ")" +
+                 colours[i] +
                  R"(", "outline": "#ffffff", "outlineWidth": 6}],
             "children": [{"name": "Letter", "components": [{"type": "Text", "text": ")" +
                  std::string(1, static_cast<char>('A' + i)) + R"(", "fontSize": 90, "fill": "#ffffff"}]}]})";
         if (i) buttons += ",";
         buttons += R"({"name": "Button)" + std::to_string(i) + R"(", "transform": {"x": )" + x +
                    R"(, "y": 560}, "components": [{"type": "Button"}, {"type": "Image"},
-            {"type": "Shape", "shape": "star", "size": 90, "radius": 6, "fill": ")" + colours[7 - i] + R"("}]})";
+            {"type": "Shape", "shape": "star", "size": 90, "radius": 6, "fill": ")" +
+                   colours[7 - i] + R"("}]})";
     }
     return R"({"scene": "Bench", "controllers": {"item": {"states": [
         {"name": "New State", "length": 2, "loop": true, "clip": {"keys": [{"at": 0, "rotation": -3, "ease": "easeInOut"},
@@ -54,8 +56,10 @@ std::string thirtyObjects() {
         {"name": "Backdrop", "transform": {"x": 640, "y": 360}, "components": [{"type": "Shape", "shape": "rectangle", "size": [1280, 720], "fill": "#cdeefd"}],
          "children": [{"name": "Hill", "transform": {"y": 460}, "components": [{"type": "Shape", "shape": "ellipse", "size": [1300, 520], "fill": "#b8e6a7"}]},
                       {"name": "Sun", "transform": {"x": 510, "y": -250}, "components": [{"type": "Shape", "shape": "circle", "size": 130, "fill": "#ffe08a"}]}]},
-        {"name": "Items", "children": [)" + items + R"(]},
-        {"name": "Buttons", "children": [)" + buttons + R"(]},
+        {"name": "Items", "children": [)" +
+           items + R"(]},
+        {"name": "Buttons", "children": [)" +
+           buttons + R"(]},
         {"name": "Veil", "transform": {"x": 640, "y": 360, "opacity": 0.4}, "components": [{"type": "Shape", "shape": "rectangle", "size": [1280, 720], "fill": "#3a344a", "layer": 5}]}
       ]})";
 }

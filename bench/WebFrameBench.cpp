@@ -60,7 +60,8 @@ void BM_WebFrame(benchmark::State& state, Moment moment) {
     if (moment == Moment::CloseUp && !tapFirst(app, "AlphabetButton")) state.SkipWithError("no letter takes a tap");
     if (moment == Moment::SingAlong && !tapFirst(app, "PlayButtonScript")) state.SkipWithError("Play takes no tap");
     run(moment == Moment::CloseUp ? 180 : 120);  // past the zoom and the letter's voice; into the first song
-    if (moment == Moment::SingAlong && app.playingVoices().size() < 2) state.SkipWithError("the sing-along did not start");
+    if (moment == Moment::SingAlong && app.playingVoices().size() < 2)
+        state.SkipWithError("the sing-along did not start");
 
     std::uint64_t frames = 0;
     const std::uint64_t before = bench::allocationCount();

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "registry/StandardRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/Button.h"
 #include "host/Diagnostics.h"
 #include "host/World.h"
+#include "registry/StandardRegistry.h"
 
 namespace {
 
@@ -29,7 +29,9 @@ void check(bool ok, const char* what) {
 }
 
 // No line break or other control character, and valid UTF-8: what oneLine leaves as it is.
-bool isOneLine(const std::string& line) { return line.find_first_of("\r\n") == std::string::npos && ll::oneLine(line) == line; }
+bool isOneLine(const std::string& line) {
+    return line.find_first_of("\r\n") == std::string::npos && ll::oneLine(line) == line;
+}
 
 void writeWav(const fs::path& path, std::uint32_t frames) {
     std::ofstream out(path, std::ios::binary);
@@ -119,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ll::World world(provider);
     ll::Diagnostics faults("fuzz.json");
     world.build(*load.blueprint, faults);
-    for (const std::string& e : faults.lines()) check(isOneLine(e), "a fault of the scene's checks is one line of UTF-8");
+    for (const std::string& e : faults.lines())
+        check(isOneLine(e), "a fault of the scene's checks is one line of UTF-8");
     if (!faults.empty()) return 0;
 
     std::size_t lines = 0;

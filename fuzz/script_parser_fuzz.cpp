@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "Script.h"
-#include "host/Diagnostics.h"
-#include "registry/StandardRegistry.h"
 #include "content/SceneLoader.h"
+#include "host/Diagnostics.h"
 #include "host/World.h"
+#include "registry/StandardRegistry.h"
 
 namespace {
 
@@ -44,12 +44,11 @@ std::string print(const ll::Script& script) {
         std::snprintf(buf, sizeof buf, "at %.17g ", e.time);
         text += buf;
         switch (e.input.kind) {
-            case ll::InputEvent::Kind::Tap:
-                text += "tap " + e.input.target;
-                break;
+            case ll::InputEvent::Kind::Tap: text += "tap " + e.input.target; break;
             case ll::InputEvent::Kind::TapAt:
             case ll::InputEvent::Kind::Move:
-                std::snprintf(buf, sizeof buf, "%s %.9g %.9g", e.input.kind == ll::InputEvent::Kind::Move ? "move" : "tap-at",
+                std::snprintf(buf, sizeof buf, "%s %.9g %.9g",
+                              e.input.kind == ll::InputEvent::Kind::Move ? "move" : "tap-at",
                               static_cast<double>(e.input.x), static_cast<double>(e.input.y));
                 text += buf;
                 break;
@@ -57,12 +56,8 @@ std::string print(const ll::Script& script) {
                 std::snprintf(buf, sizeof buf, " %.17g", e.input.seconds);
                 text += "hold " + e.input.target + buf;
                 break;
-            case ll::InputEvent::Kind::Back:
-                text += "back";
-                break;
-            case ll::InputEvent::Kind::Release:
-                check(false, "a script holds no release");
-                break;
+            case ll::InputEvent::Kind::Back: text += "back"; break;
+            case ll::InputEvent::Kind::Release: check(false, "a script holds no release"); break;
         }
         text += '\n';
     }

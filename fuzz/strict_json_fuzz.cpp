@@ -26,20 +26,20 @@ void check(bool ok, const char* what) {
 bool sameDocument(const json& a, const json& b) {
     if (a.type() != b.type()) return false;
     switch (a.type()) {
-    case json::value_t::object: {
-        if (a.size() != b.size()) return false;
-        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-            if (i.key() != j.key() || !sameDocument(*i, *j)) return false;
-        return true;
-    }
-    case json::value_t::array:
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!sameDocument(a[i], b[i])) return false;
-        return true;
-    case json::value_t::number_float:
-        return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
-    default: return a == b;
+        case json::value_t::object: {
+            if (a.size() != b.size()) return false;
+            for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+                if (i.key() != j.key() || !sameDocument(*i, *j)) return false;
+            return true;
+        }
+        case json::value_t::array:
+            if (a.size() != b.size()) return false;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (!sameDocument(a[i], b[i])) return false;
+            return true;
+        case json::value_t::number_float:
+            return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
+        default: return a == b;
     }
 }
 
@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(fault.has_value() == strictFault.has_value(), "parseStrictJson and the thorough reader disagree");
     if (fault) {
-        check(fault->place == strictFault->place && fault->message == strictFault->message, "the fault is told otherwise");
+        check(fault->place == strictFault->place && fault->message == strictFault->message,
+              "the fault is told otherwise");
     } else {
         check(sameDocument(strict, thorough), "parseStrictJson built another document");
     }

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/AnimationClipReader.h"
 #include "host/Animator.h"
 #include "host/Diagnostics.h"
-#include "content/AnimationClipReader.h"
 #include "support/TestWorld.h"
 
 namespace ll {
@@ -29,11 +29,11 @@ TEST(AnimationClip, SamplesEachChannelOnItsOwnKeysFromRestAndHoldsAfterThem) {
         float t, x, scaleX, scaleY;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, 1.0f, 1.0f},      // every channel set later starts at rest
-        {0.125f, 50.0f, 1.25f, 1.25f}, // on its way from rest to its first key
-        {0.5f, 200.0f, 2.0f, 2.0f},    // halfway between the x keys
-        {0.75f, 300.0f, 3.0f, 1.5f},   // on the last x key; halfway between the scale keys
-        {1.0f, 300.0f, 4.0f, 1.0f},    // after the last x key: held
+        {0.0f, 0.0f, 1.0f, 1.0f},       // every channel set later starts at rest
+        {0.125f, 50.0f, 1.25f, 1.25f},  // on its way from rest to its first key
+        {0.5f, 200.0f, 2.0f, 2.0f},     // halfway between the x keys
+        {0.75f, 300.0f, 3.0f, 1.5f},    // on the last x key; halfway between the scale keys
+        {1.0f, 300.0f, 4.0f, 1.0f},     // after the last x key: held
     };
     for (const Case& c : cases) {
         const Pose p = clip->sample(c.t);
@@ -78,9 +78,10 @@ TEST(AnimationClip, ClipTimeWrapsLoopingStatesAndHoldsTheEndOfOthers) {
         bool loop;
         float expected;
     };
-    const Case cases[] = {{0.0f, false, 0.0f}, {0.4f, false, 0.4f}, {1.0f, false, 1.0f}, {3.5f, false, 1.0f},
+    const Case cases[] = {{0.0f, false, 0.0f}, {0.4f, false, 0.4f},  {1.0f, false, 1.0f},  {3.5f, false, 1.0f},
                           {0.4f, true, 0.4f},  {1.25f, true, 0.25f}, {7.75f, true, 0.75f}, {-1.0f, true, 0.0f}};
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(clipTime(c.normalized, c.loop), c.expected) << c.normalized << " " << c.loop;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(clipTime(c.normalized, c.loop), c.expected) << c.normalized << " " << c.loop;
 }
 
 TEST(AnimationClip, ReportsEachFaultAtItsPlace) {
@@ -136,7 +137,8 @@ protected:
     void SetUp() override {
         const std::string loop = GetParam() ? "true" : "false";
         t.addScene("S", R"({"scene": "S", "controllers": {"c": {"states": [
-            {"name": "A", "length": 1, "loop": )" + loop + R"(, "clip": {"keys": [{"at": 0, "x": 0}, {"at": 1, "x": 100}]}},
+            {"name": "A", "length": 1, "loop": )" +
+                            loop + R"(, "clip": {"keys": [{"at": 0, "x": 0}, {"at": 1, "x": 100}]}},
             {"name": "B", "length": 1, "clip": {"keys": [{"at": 0, "x": 400}]}},
             {"name": "Plain", "length": 1}],
           "transitions": [{"from": "A", "to": "B", "exitTime": 2.5, "duration": 0.5}]}},
@@ -166,7 +168,8 @@ TEST_P(AnimatorPoseTest, FollowsTheStateTimeAndBlendsThroughATransition) {
     EXPECT_TRUE(t.component<Animator>("O").IsCurrentState("B"));
     EXPECT_FLOAT_EQ(x(), 400.0f);
     t.component<Animator>("O").Play("Plain");
-    EXPECT_TRUE(animatorPose(t.component<Animator>("O")).isRest()) << "a state without a clip leaves the object at rest";
+    EXPECT_TRUE(animatorPose(t.component<Animator>("O")).isRest())
+        << "a state without a clip leaves the object at rest";
 }
 
 INSTANTIATE_TEST_SUITE_P(LoopingAndNot, AnimatorPoseTest, ::testing::Bool());

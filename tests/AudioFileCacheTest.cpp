@@ -9,7 +9,8 @@ namespace {
 // is found by its own name whatever the order, and the first entry of a name stays.
 TEST(AudioFileCache, FindsEveryFileAddedInAnyOrder) {
     AudioFileCache cache;
-    const char* files[] = {"audio/b.ogg", "audio/d.ogg", "audio/a.ogg", "audio/c.ogg", "audio/e.ogg", "audio/bb.ogg", "audio/"};
+    const char* files[] = {"audio/b.ogg", "audio/d.ogg",  "audio/a.ogg", "audio/c.ogg",
+                           "audio/e.ogg", "audio/bb.ogg", "audio/"};
     for (int i = 0; const char* f : files) cache.add(f, AudioFileInfo{1.0 + i++, 44100, 1});
     cache.add("audio/d.ogg", AudioFileInfo{99.0, 8000, 2});
     ASSERT_EQ(cache.size(), std::size(files));
@@ -18,7 +19,8 @@ TEST(AudioFileCache, FindsEveryFileAddedInAnyOrder) {
         ASSERT_TRUE(found) << f;
         EXPECT_EQ(found->length, 1.0 + i++) << f;
     }
-    for (const char* absent : {"", "audio", "audio/b", "audio/b.ogg ", "audio/f.ogg"}) EXPECT_FALSE(cache.find(absent)) << absent;
+    for (const char* absent : {"", "audio", "audio/b", "audio/b.ogg ", "audio/f.ogg"})
+        EXPECT_FALSE(cache.find(absent)) << absent;
 }
 
 }  // namespace

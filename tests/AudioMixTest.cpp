@@ -42,7 +42,7 @@ protected:
         t.addScene("S", R"({"scene": "S", "clips": {"tone": {"file": "audio/tone.wav"}, "hush": {"length": 0.3},
             "still": {"length": 2.0}}, "objects": [
           {"name": "Tone", "components": [{"type": "AudioSource", "clip": "tone", "enabled": true, "volume": )" +
-                               std::to_string(volume) + R"(, "loop": )" + (loop ? "true" : "false") + R"(}]},
+                            std::to_string(volume) + R"(, "loop": )" + (loop ? "true" : "false") + R"(}]},
           {"name": "Hush", "components": [{"type": "AudioSource", "clip": "hush", "enabled": true}]},
           {"name": "Still", "components": [{"type": "AudioSource", "clip": "still", "enabled": true, "loop": true}]}]})");
         AudioMix mix(dir);
@@ -133,8 +133,9 @@ TEST_P(AudioMixGains, ScaleMusicAndVoicesApart) {
     test::TestWorld t({}, dir);
     const std::string holder = GetParam().musicHolder ? R"({"type": "BGAudio"}, )" : "";
     t.addScene("S", R"({"scene": "S", "clips": {"tone": {"file": "audio/tone.wav"}}, "objects": [
-      {"name": "Sound", "components": [)" + holder +
-                       R"({"type": "AudioSource", "clip": "tone", "enabled": true, "loop": true, "volume": 0.5}]}]})");
+      {"name": "Sound", "components": [)" +
+                        holder +
+                        R"({"type": "AudioSource", "clip": "tone", "enabled": true, "loop": true, "volume": 0.5}]}]})");
     AudioMix mix(dir);
     mix.setGains(mixerGain(GetParam().settings, true), mixerGain(GetParam().settings, false));
     t.world.loadSceneNow("S");

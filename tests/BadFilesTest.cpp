@@ -2,24 +2,24 @@
 // link that leads out of the content folder, a file too large, an Ogg Vorbis file cut short. Every
 // reader of the app refuses them with one line that names the file, and never hangs or reads on.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Cli.h"
-#include "support/CliRun.h"
 #include "content/AudioIndex.h"
 #include "content/ContentFile.h"
 #include "content/SceneLoader.h"
+#include "support/CliRun.h"
 
 namespace ll {
 namespace {
@@ -34,7 +34,8 @@ class BadFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() / ("ll-badfiles-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+        root =
+            fs::temp_directory_path() / ("ll-badfiles-" + std::string(info->name()) + "-" + std::to_string(getpid()));
         fs::remove_all(root);
         content = root / "content";
         fs::create_directories(content / "scenes");
@@ -64,7 +65,8 @@ TEST_F(BadFiles, ASceneFileThatIsNoRegularFileOrLeadsOutIsRefusedByName) {
          "scenes/x.json: (file): leads outside the content folder"},
         {"LinkLeadingOut", [](const fs::path& f, const fs::path& o) { fs::create_symlink(o, f); },
          "scenes/x.json: (file): leads outside the content folder"},
-        {"TooLarge", [](const fs::path& f, const fs::path&) { fs::resize_file((write(f, ""), f), kMaxSceneFileBytes + 1); },
+        {"TooLarge",
+         [](const fs::path& f, const fs::path&) { fs::resize_file((write(f, ""), f), kMaxSceneFileBytes + 1); },
          "scenes/x.json: (file): is larger than 16 MiB"},
     };
     for (const Case& c : cases) {
@@ -90,7 +92,8 @@ TEST_F(BadFiles, ALinkInsideTheFolderIsReadLikeItsFile) {
 
 TEST_F(BadFiles, AScriptOrAnIndexThatIsNoRegularFileIsRefused) {
     fifo(root / "script.fifo");
-    const CliRun fromFifo = cli({"simulate", "--content", content.string(), "--script", (root / "script.fifo").string()});
+    const CliRun fromFifo =
+        cli({"simulate", "--content", content.string(), "--script", (root / "script.fifo").string()});
     EXPECT_EQ(fromFifo.code, 2);
     EXPECT_NE(fromFifo.err.find("script.fifo: the script is not a regular file"), std::string::npos) << fromFifo.err;
     const CliRun fromDevice = cli({"simulate", "--content", content.string(), "--script", "/dev/zero"});

@@ -258,14 +258,16 @@ TYPED_TEST(BundledLesson, TheWholeSingAlongRunsToItsEndEveryItemInOrder) {
     std::vector<std::string> sung;
     std::map<const AudioSource*, float> reached;
     int loudFrames = 0;
-    const bool ended = this->b.runUntil([&] { return !c.runUpdateSongFlag(); }, budget, [&] {
-        const Letterscript* current = c.CurrentLetter();
-        const AudioSource* song = current ? current->SongAudio.get() : nullptr;
-        if (!song || !song->isPlaying()) return;
-        if (sung.empty() || sung.back() != current->object().name()) sung.push_back(current->object().name());
-        reached[song] = std::max(reached[song], song->time());
-        if (c.mainAudio()->volume() != 0.1f) ++loudFrames;
-    });
+    const bool ended = this->b.runUntil([&] { return !c.runUpdateSongFlag(); }, budget,
+                                        [&] {
+                                            const Letterscript* current = c.CurrentLetter();
+                                            const AudioSource* song = current ? current->SongAudio.get() : nullptr;
+                                            if (!song || !song->isPlaying()) return;
+                                            if (sung.empty() || sung.back() != current->object().name())
+                                                sung.push_back(current->object().name());
+                                            reached[song] = std::max(reached[song], song->time());
+                                            if (c.mainAudio()->volume() != 0.1f) ++loudFrames;
+                                        });
     ASSERT_TRUE(ended) << "the sing-along did not end in " << budget << " s; it had sung " << sung.size();
     EXPECT_EQ(sung, order);
     EXPECT_EQ(loudFrames, 0) << "the music stays down under every song";
@@ -296,10 +298,11 @@ TYPED_TEST(BundledLesson, ACloseUpOfEveryItemComesBackToTheOverview) {
             for (const ExampleModelClass* e : item.object().findAllInSubtree<ExampleModelClass>())
                 counts.push_back(e->object().findInSubtree<ExampleAudio>()->object().template get<AudioSource>());
         std::map<const AudioSource*, float> reached;
-        const bool shown = this->b.runUntil([&] { return zoomOut.enabled(); }, 30.0, [&] {
-            for (const AudioSource* s : counts)
-                if (s->isPlaying()) reached[s] = std::max(reached[s], s->time());
-        });
+        const bool shown = this->b.runUntil([&] { return zoomOut.enabled(); }, 30.0,
+                                            [&] {
+                                                for (const AudioSource* s : counts)
+                                                    if (s->isPlaying()) reached[s] = std::max(reached[s], s->time());
+                                            });
         ASSERT_TRUE(shown) << "no zoom-out button";
         EXPECT_EQ(this->canvasObject("ZoomOut").transform().scale, (Vec3{1000, 1000, 1000}));
         EXPECT_FALSE(this->button("Back").enabled());

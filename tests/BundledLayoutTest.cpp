@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/FindIt.h"
 #include "Cli.h"
+#include "game/FindIt.h"
 #include "host/AudioSource.h"
 #include "host/Button.h"
 #include "lesson/ColorsModels.h"
@@ -155,7 +155,8 @@ protected:
     void tapAtMiddleOf(const std::string& path) {
         const std::optional<StageBox> at = box(path);
         ASSERT_TRUE(at) << path << " draws nothing";
-        b.world.queueInput({InputEvent::Kind::TapAt, {}, (at->left + at->right) / 2, (at->top + at->bottom) / 2, "test"});
+        b.world.queueInput(
+            {InputEvent::Kind::TapAt, {}, (at->left + at->right) / 2, (at->top + at->bottom) / 2, "test"});
         b.world.step();
     }
     void frames(int n) {
@@ -219,7 +220,8 @@ TYPED_TEST(LessonControls, EachControlHasAPlaceOfItsOwnWhereverItShows) {
             if (other < name && !(name == "Speaker" && other == "Play/Find")) {
                 EXPECT_FALSE(place.overlaps(otherPlace)) << name << " and " << other;
             }
-        for (const StageBox& item : items) EXPECT_FALSE(place.overlaps(item)) << name << " over an item at " << describe(item);
+        for (const StageBox& item : items)
+            EXPECT_FALSE(place.overlaps(item)) << name << " over an item at " << describe(item);
     }
 }
 
@@ -370,7 +372,9 @@ TYPED_TEST(LessonControls, TheFirstSoundOfEveryCloseUpComesWithinHalfASecondOfTh
         const double tapped = this->b.world.time();
         this->b.tap(item.path());
         const bool heard = this->b.runUntil(
-            [&] { return std::any_of(sounds.begin(), sounds.end(), [](const AudioSource* a) { return a->isPlaying(); }); },
+            [&] {
+                return std::any_of(sounds.begin(), sounds.end(), [](const AudioSource* a) { return a->isPlaying(); });
+            },
             2.0);
         ASSERT_TRUE(heard);
         EXPECT_LE(this->b.world.time() - tapped, 0.5);

@@ -30,12 +30,12 @@ int distance(Rgba p, Rgba q) {
     return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
 }
 
-#define EXPECT_COLOUR(image, x, y, expected, tolerance)                                                          \
-    do {                                                                                                         \
-        const Rgba got_ = (image).at(x, y);                                                                      \
-        EXPECT_LE(distance(got_, expected), tolerance)                                                           \
+#define EXPECT_COLOUR(image, x, y, expected, tolerance)                                                              \
+    do {                                                                                                             \
+        const Rgba got_ = (image).at(x, y);                                                                          \
+        EXPECT_LE(distance(got_, expected), tolerance)                                                               \
             << "pixel (" << (x) << ", " << (y) << ") is " << int(got_.r) << "," << int(got_.g) << "," << int(got_.b) \
-            << "," << int(got_.a);                                                                               \
+            << "," << int(got_.a);                                                                                   \
     } while (0)
 
 class CairoRendererTest : public ::testing::Test {
@@ -73,7 +73,7 @@ TEST_F(CairoRendererTest, DrawsShapesTextAndPicturesWhereTheDrawListPutsThem) {
     EXPECT_GT(apple.r, 200);
     EXPECT_LT(apple.g, 130);
     EXPECT_COLOUR(image, 250, 105, (Rgba{255, 0, 255, 255}), 2);  // the upright bar
-    EXPECT_COLOUR(image, 275, 137, kStageColour, 2);             // where it would lie unturned
+    EXPECT_COLOUR(image, 275, 137, kStageColour, 2);              // where it would lie unturned
     EXPECT_TRUE(renderer.problems().empty());
 }
 
@@ -91,7 +91,7 @@ TEST_P(CairoRing, ShowsItsSweepClockwiseFromTheTop) {
     test::TestWorld t;
     t.addScene("R", R"({"scene": "R", "objects": [{"name": "Ring", "transform": {"x": 640, "y": 360}, "components": [
       {"type": "Shape", "shape": "ring", "size": 400, "innerRadius": 0.5, "fill": "#000000", "sweep": )" +
-                         std::to_string(GetParam().sweep) + "}]}]}");
+                        std::to_string(GetParam().sweep) + "}]}]}");
     t.start("R");
     ASSERT_TRUE(t.errors.empty()) << t.errors.front();
     DrawList list;

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Cli.h"
-#include "support/CliRun.h"
 #include "Pretty.h"
+#include "support/CliRun.h"
 
 namespace ll {
 namespace {
@@ -95,7 +95,9 @@ TEST(Cli, ExitCodesNameTheFault) {
         {{"simulate", "extra"}, 2, "littlelessons simulate: unexpected argument 'extra'"},
         {{"simulate", "--fps"}, 2, "--fps needs a value"},
         {{"simulate", "--fps", "0"}, 2, "--fps: '0' is not a whole number from 11 to 1000"},
-        {{"simulate", "--fps", "10"}, 2, "--fps: 10 frames a second could step over a cue between two frames; the lowest rate is 11"},
+        {{"simulate", "--fps", "10"},
+         2,
+         "--fps: 10 frames a second could step over a cue between two frames; the lowest rate is 11"},
         {{"simulate", "--fps", "1"}, 2, "the lowest rate is 11"},
         {{"simulate", "--fps=sixty"}, 2, "--fps: 'sixty' is not a whole number from 11 to 1000"},
         {{"simulate", "--fps", "30", "--fps", "60"}, 2, "--fps is given twice"},
@@ -107,14 +109,16 @@ TEST(Cli, ExitCodesNameTheFault) {
         {{"simulate", "--pretty", "--trace", "-"}, 2, "--pretty and --trace - would both write to standard output"},
         {{"check", "--start", "Main Menu"}, 2, "littlelessons check: unknown option '--start'"},
         {{"objects", "--pretty"}, 2, "littlelessons objects: unknown option '--pretty'"},
-        {simulate({"--script", kGood + "/scripts/none.txt"}), 2, kGood + "/scripts/none.txt: the script cannot be read"},
+        {simulate({"--script", kGood + "/scripts/none.txt"}), 2,
+         kGood + "/scripts/none.txt: the script cannot be read"},
         {simulate({"--trace", kGood + "/no/such/dir/trace.jsonl"}), 2, "cannot write the trace"},
         {simulate({"--start", "Nowhere"}), 1,
          "scenes: Nowhere: no scene of that name in " + kGood +
              "\nlittlelessons simulate: the start scene 'Nowhere' did not load (the content's scenes: 'ABC Level', "
              "'Main Menu')\n"},
         {{"simulate", "--content", kGood + "/missing"}, 1, "cannot read the scenes folder"},
-        {{"simulate", "--content", kBroken, "--start", "Broken"}, 1,
+        {{"simulate", "--content", kBroken, "--start", "Broken"},
+         1,
          "scenes/broken.json: Root: unknown component type 'Sprite'"},
         {simulate({"--until", "1"}), 0, ""},
         {simulate({"--fps=30", "--until=0"}), 0, ""},
@@ -185,8 +189,8 @@ TEST(Cli, ABadScriptIsRefusedBeforeAnythingRuns) {
     CliRun r = cli(simulate({"--script", script}));
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, script + ":3: the time 0.5 is earlier than the time of line 2; inputs go in time order\n" + script +
-                         ":4: unknown input 'jump' (expected tap, tap-at, hold, move or back)\n");
+    EXPECT_EQ(r.err, script + ":3: the time 0.5 is earlier than the time of line 2; inputs go in time order\n" +
+                         script + ":4: unknown input 'jump' (expected tap, tap-at, hold, move or back)\n");
 }
 
 TEST(Cli, TheSameScriptGivesTheSameTraceBytes) {
@@ -215,12 +219,23 @@ struct TimingCase {
 
 TEST(Cli, AnInputLandsInTheFirstFrameWhoseTimeIsAtLeastItsTime) {
     const TimingCase cases[] = {
-        {"60", "0", 0},    {"60", "1.25", 75}, {"60", "1.26", 76},     {"60", "1.2501", 76},
-        {"20", "0.025", 1}, {"20", "0.05", 1}, {"20", "0.0500001", 2}, {"13", "0.0769", 1},
-        {"13", "1", 13},   {"11", "1", 11},      {"1000", "0.0005", 1},
+        {"60", "0", 0},
+        {"60", "1.25", 75},
+        {"60", "1.26", 76},
+        {"60", "1.2501", 76},
+        {"20", "0.025", 1},
+        {"20", "0.05", 1},
+        {"20", "0.0500001", 2},
+        {"13", "0.0769", 1},
+        {"13", "1", 13},
+        {"11", "1", 11},
+        {"1000", "0.0005", 1},
         // A hair after a frame's time waits for the next frame; a hair before it lands in it.
-        {"60", "0.5000000001", 31}, {"30", "0.3333333334", 11}, {"30", "0.3333333333", 10},
-        {"60", "100.00000001", 6001}, {"60", "100", 6000},
+        {"60", "0.5000000001", 31},
+        {"30", "0.3333333334", 11},
+        {"30", "0.3333333333", 10},
+        {"60", "100.00000001", 6001},
+        {"60", "100", 6000},
     };
     TempDir dir;
     for (const TimingCase& c : cases) {
@@ -343,8 +358,8 @@ TEST(Cli, TheBackKeyInTheMenuEndsTheRun) {
     EXPECT_EQ(r.code, 0);
     const auto trace = lines(r.out);
     EXPECT_EQ(trace.back(), R"({"t":1.000,"frame":60,"ev":"quit"})");
-    EXPECT_EQ(r.err, "littlelessons simulate: the run ended before 1 input(s) of the script, the first at " + script +
-                         ":3\n");
+    EXPECT_EQ(r.err,
+              "littlelessons simulate: the run ended before 1 input(s) of the script, the first at " + script + ":3\n");
 }
 
 // The back key pressed in the frame where a lesson button's 3 s timer hides the loading overlay: the
@@ -378,24 +393,23 @@ TEST(Cli, ThePrettyTimelineIsMadeFromTheTrace) {
     CliRun pretty = cli(simulate({"--script", script, "--pretty", "--trace", dir.file("t.jsonl")}));
     ASSERT_EQ(pretty.code, 0) << pretty.err;
     EXPECT_EQ(readFile(dir.file("t.jsonl")), json.out);
-    EXPECT_EQ(pretty.out,
-              "     0.000  f0      load        Main Menu (now)\n"
-              "                    scene       Main Menu\n"
-              "     0.500  f30     tap         Level/Canvas/Hello  ok\n"
-              "     1.000  f60     tap         Level/Canvas/ABC  ok\n"
-              "                    load        ABC Level (background)\n"
-              "                    image       Level/Canvas/Loading  on\n"
-              "                    image       Level/Canvas/Loading/Fill  on\n"
-              "     1.017  f61     scene       ABC Level\n"
-              "                    audio       Level/Hum  hum  starts (enabled)\n"
-              "     1.500  f90     transition  Level/Eye  Open -> Shut\n"
-              "     1.600  f96     enter       Level/Eye  Shut\n"
-              "     2.000  f120    tap         Level/Back  ok\n"
-              "                    load        Main Menu (now)\n"
-              "     2.017  f121    scene       Main Menu\n"
-              "     2.500  f150    back\n"
-              "                    quit\n"
-              "                    end         the app quit\n");
+    EXPECT_EQ(pretty.out, "     0.000  f0      load        Main Menu (now)\n"
+                          "                    scene       Main Menu\n"
+                          "     0.500  f30     tap         Level/Canvas/Hello  ok\n"
+                          "     1.000  f60     tap         Level/Canvas/ABC  ok\n"
+                          "                    load        ABC Level (background)\n"
+                          "                    image       Level/Canvas/Loading  on\n"
+                          "                    image       Level/Canvas/Loading/Fill  on\n"
+                          "     1.017  f61     scene       ABC Level\n"
+                          "                    audio       Level/Hum  hum  starts (enabled)\n"
+                          "     1.500  f90     transition  Level/Eye  Open -> Shut\n"
+                          "     1.600  f96     enter       Level/Eye  Shut\n"
+                          "     2.000  f120    tap         Level/Back  ok\n"
+                          "                    load        Main Menu (now)\n"
+                          "     2.017  f121    scene       Main Menu\n"
+                          "     2.500  f150    back\n"
+                          "                    quit\n"
+                          "                    end         the app quit\n");
 }
 
 TEST(Pretty, ShowsTheFieldsOfEveryEvent) {
@@ -433,10 +447,9 @@ TEST(Cli, CheckPrintsEveryFaultAsFilePlaceMessage) {
 
     CliRun broken = cli({"check", "--content", kBroken});
     EXPECT_EQ(broken.code, 1);
-    EXPECT_EQ(broken.out,
-              "scenes/twin.json: /scene: the scene name 'Fine' is taken by scenes/fine.json\n"
-              "scenes/broken.json: /clips/beep/length: a clip's length is a number of seconds above 0\n"
-              "scenes/broken.json: Root: unknown component type 'Sprite'\n");
+    EXPECT_EQ(broken.out, "scenes/twin.json: /scene: the scene name 'Fine' is taken by scenes/fine.json\n"
+                          "scenes/broken.json: /clips/beep/length: a clip's length is a number of seconds above 0\n"
+                          "scenes/broken.json: Root: unknown component type 'Sprite'\n");
     EXPECT_EQ(broken.err, "littlelessons check: 3 faults in " + kBroken + "\n");
 
     TempDir empty;
@@ -468,11 +481,10 @@ TEST(Cli, CheckHoldsTheMenuToALessonButtonForEveryLesson) {
 TEST(Cli, ObjectsListsEachSceneDepthFirstWithItsComponentTypes) {
     CliRun one = cli({"objects", "--content", kGood, "--scene", "ABC Level"});
     EXPECT_EQ(one.code, 0);
-    EXPECT_EQ(one.out,
-              "Level\tLevel\n"
-              "Level/Eye\tAnimator\n"
-              "Level/Hum\tAudioSource\n"
-              "Level/Back\tABClevel Button\n");
+    EXPECT_EQ(one.out, "Level\tLevel\n"
+                       "Level/Eye\tAnimator\n"
+                       "Level/Hum\tAudioSource\n"
+                       "Level/Back\tABClevel Button\n");
 
     CliRun all = cli({"objects", "--content", kGood});
     EXPECT_EQ(all.code, 0);
@@ -496,7 +508,8 @@ TEST(Cli, ObjectsListsEachSceneDepthFirstWithItsComponentTypes) {
 }
 
 TEST(Cli, ObjectsWithBoundsAddsTheBoxOfEachObjectsPicturesInTheFirstFrame) {
-    CliRun run = cli({"objects", "--content", std::string(LL_FIXTURES) + "/demo", "--scene", "Demo Pictures", "--bounds"});
+    CliRun run =
+        cli({"objects", "--content", std::string(LL_FIXTURES) + "/demo", "--scene", "Demo Pictures", "--bounds"});
     ASSERT_EQ(run.code, 0) << run.err;
     const auto out = lines(run.out);
     ASSERT_GE(out.size(), 15u);

@@ -33,9 +33,9 @@ TEST(EnglishCloseUp, SwitchesTheSceneAtEachCueOfZoomInAndZoomOut) {
                                      "play Plane FadeIn", "play Models/B StopIdle", "play Models/C StopIdle"}));
     t.runUntil(50.0 / 64);
     EXPECT_TRUE(t.effects(32).empty()) << "0.775 of the state is not yet its end";
-    EXPECT_EQ(t.effects(33), (Effects{"scale Canvas/ZoomOut 1000", "button Canvas/ZoomOut on",
-                                      "play Models/A/Apple Example FadeIn", "volume Music 0.1",
-                                      "audio Models/A/Sound on"}));
+    EXPECT_EQ(t.effects(33),
+              (Effects{"scale Canvas/ZoomOut 1000", "button Canvas/ZoomOut on", "play Models/A/Apple Example FadeIn",
+                       "volume Music 0.1", "audio Models/A/Sound on"}));
     EXPECT_EQ(t.effectsFrom(34, 50), Effects{}) << "cues whose condition keeps holding fire once";
 
     t.tap("ZoomOut");  // frame 51, while the example sound still plays
@@ -112,6 +112,8 @@ TEST_P(MiddleCloseUp, OverviewReturnsAtTheZoomOutEnd) {
     ASSERT_TRUE(t.errors.empty()) << t.errors.front();
     const Effects e = closeUp(t, item, 50, 40);
     // Zoom-out tapped 50 frames after the zoom-in; the overview returns at 0.8 of "ZoomOutMiddle".
+    // The effects grouped by their frame, by hand.
+    // clang-format off
     const Effects expected{
         "+0 tap " + selA + " ok", "+0 play " + a + " ZoomInMiddle", "+0 button " + selA + " off",
         "+0 button " + selB + " off", "+0 button Canvas/Back off", "+0 scale Canvas/Play 0",
@@ -124,6 +126,7 @@ TEST_P(MiddleCloseUp, OverviewReturnsAtTheZoomOutEnd) {
         "+82 play " + a + " New State", "+82 play " + b + " New State", "+82 button " + selA + " on",
         "+82 button " + selB + " on", "+82 button Canvas/Back on", "+82 scale Canvas/Play 1",
         "+82 button Canvas/Play on", "+82 image Canvas/Play on"};
+    // clang-format on
     EXPECT_EQ(e, expected);
     // The same item can be zoomed again with every cue.
     const Effects again = closeUp(t, item, 50, 40);
@@ -140,8 +143,8 @@ TEST(CloseUp, BackKeyLeavesAtOnceAndTheMusicComesBackWithTheSceneChange) {
         SCOPED_TRACE(scene);
         test::LessonWorld t;
         t.start(scene);
-        t.tap(std::string(scene) == "123 level"     ? "SelectOne"
-              : std::string(scene) == "ABC Level"   ? "SelectA"
+        t.tap(std::string(scene) == "123 level"      ? "SelectOne"
+              : std::string(scene) == "ABC Level"    ? "SelectA"
               : std::string(scene) == "Shapes level" ? "SelectCircle"
                                                      : "SelectRed");
         t.frames(38);
@@ -177,11 +180,11 @@ TEST(CloseUp, NoCurrentItemMeansNoCue) {
         const long from = t.now() + 1;
         t.frames(200);
         EXPECT_EQ(t.effectsFrom(from, t.now()), Effects{});
-        const Component* c = t.world.findObject("Level/Models")->getByTypeName(
-            std::string(scene) == "ABC Level"      ? "EnglishAlphaModels"
-            : std::string(scene) == "123 level"    ? "NumberModels"
-            : std::string(scene) == "Shapes level" ? "ShapesModels"
-                                                   : "ColorsModels");
+        const Component* c = t.world.findObject("Level/Models")
+                                 ->getByTypeName(std::string(scene) == "ABC Level"      ? "EnglishAlphaModels"
+                                                 : std::string(scene) == "123 level"    ? "NumberModels"
+                                                 : std::string(scene) == "Shapes level" ? "ShapesModels"
+                                                                                        : "ColorsModels");
         ASSERT_NE(c, nullptr);
     }
 }
@@ -233,14 +236,13 @@ TEST(CloseUp, TheBackKeyIsPolledAfterThePollGroups) {
         const char* tap;
         std::string cue;  // the cue's effect
     };
-    for (const Case& c : {Case{"ABC Level", "SelectA", "volume Music 0.1"},
-                          Case{"123 level", "SelectOne", "volume Music 0.1"},
-                          Case{"Shapes level", "SelectCircle", "volume Music 0.1"},
-                          Case{"Colors level", "SelectRed", "volume Music 0.1"},
-                          Case{"ABC Level", "Play", "audio Models/A/Song on"},
-                          Case{"123 level", "Play", "audio Models/One/Song on"},
-                          Case{"Shapes level", "Play", "audio Models/Circle/Song on"},
-                          Case{"Colors level", "Play", "audio Models/Red/Song on"}}) {
+    for (const Case& c :
+         {Case{"ABC Level", "SelectA", "volume Music 0.1"}, Case{"123 level", "SelectOne", "volume Music 0.1"},
+          Case{"Shapes level", "SelectCircle", "volume Music 0.1"},
+          Case{"Colors level", "SelectRed", "volume Music 0.1"}, Case{"ABC Level", "Play", "audio Models/A/Song on"},
+          Case{"123 level", "Play", "audio Models/One/Song on"},
+          Case{"Shapes level", "Play", "audio Models/Circle/Song on"},
+          Case{"Colors level", "Play", "audio Models/Red/Song on"}}) {
         SCOPED_TRACE(std::string(c.scene) + ", " + c.tap);
         long cue = -1;  // the frame of the cue, after the frame of the tap
         {

@@ -53,8 +53,8 @@ TEST(Contrast, RatiosOfKnownPairs) {
         const char* over;
         const char* under;
         double ratio;
-    } cases[] = {{"#FFFFFF", "#000000", 21.0},  {"#FFF", "#FFFFFF", 1.0},     {"#FFFFFF", "#767676", 4.54},
-                 {"#FFFFFF", "#FFE57F", 1.25},  {"#FFFFFF", "#FF8A80", 2.28}, {"#00000080", "#FFFFFF", 4.00}};
+    } cases[] = {{"#FFFFFF", "#000000", 21.0}, {"#FFF", "#FFFFFF", 1.0},     {"#FFFFFF", "#767676", 4.54},
+                 {"#FFFFFF", "#FFE57F", 1.25}, {"#FFFFFF", "#FF8A80", 2.28}, {"#00000080", "#FFFFFF", 4.00}};
     for (const auto& c : cases)
         EXPECT_NEAR(contrast(parseColour(c.over), parseColour(c.under)), c.ratio, 0.01) << c.over << " on " << c.under;
 }

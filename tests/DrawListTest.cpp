@@ -147,7 +147,8 @@ TEST(DrawList, AppliesTheClipPoseOnTopOfTheRestingLayoutWithoutChangingIt) {
     t.frames(4);
     DrawList list;
     buildDrawList(t.world, list);
-    ASSERT_EQ(names(list), (std::vector<std::string>{"Cover", "One", "Face", "Two"})) << "the zoom lifts items over the cover";
+    ASSERT_EQ(names(list), (std::vector<std::string>{"Cover", "One", "Face", "Two"}))
+        << "the zoom lifts items over the cover";
     for (int i : {1, 3}) {
         EXPECT_NEAR(list.items[i].world.mapX(0, 0), Stage::kCentreX, 1e-3f) << list.items[i].object->name();
         EXPECT_NEAR(list.items[i].world.mapY(0, 0), Stage::kCentreY, 1e-3f);
@@ -190,7 +191,8 @@ TEST(DrawList, AStateCanShowAndMoveAChildOfItsObjectThroughTheChildsTrack) {
     ASSERT_TRUE(t.errors.empty()) << t.errors.front();
     DrawList list;
     buildDrawList(t.world, list);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"Item", "Other"})) << "at rest the child and its subtree are hidden";
+    EXPECT_EQ(names(list), (std::vector<std::string>{"Item", "Other"}))
+        << "at rest the child and its subtree are hidden";
 
     Animator& item = t.component<Animator>("Item");
     item.Play("Zoom");
@@ -233,7 +235,8 @@ TEST(DrawList, AControlThatIsOffLooksFadedWithItsSubtree) {
     buildDrawList(t.world, list);
     EXPECT_FLOAT_EQ(list.items[0].opacity, kDisabledControlOpacity);
     EXPECT_FLOAT_EQ(list.items[1].opacity, kDisabledControlOpacity);
-    EXPECT_FLOAT_EQ(list.items[2].opacity, 1.0f) << "a button without an image (a lesson item) is not a control that fades";
+    EXPECT_FLOAT_EQ(list.items[2].opacity, 1.0f)
+        << "a button without an image (a lesson item) is not a control that fades";
 }
 
 TEST(DrawList, PictureSettingsAreCheckedWithTheComponentsPlace) {
@@ -248,19 +251,23 @@ TEST(DrawList, PictureSettingsAreCheckedWithTheComponentsPlace) {
         {R"({"type": "Shape", "shape": "circle", "size": [4, 5]})", "size: a circle has one size"},
         {R"({"type": "Shape", "shape": "rectangle", "size": 4, "fill": "red"})", "fill: must be a colour"},
         {R"({"type": "Shape", "shape": "rectangle", "size": 4, "fill": "#12345"})", "fill: must be a colour"},
-        {R"({"type": "Shape", "shape": "polygon", "size": 4, "sides": 2})", "sides: must be a whole number from 3 to 64"},
+        {R"({"type": "Shape", "shape": "polygon", "size": 4, "sides": 2})",
+         "sides: must be a whole number from 3 to 64"},
         {R"({"type": "Shape", "shape": "circle", "size": 4, "sides": 5})", "sides: unknown field"},
         {R"({"type": "Shape", "shape": "star", "size": 4, "innerRadius": 1})", "innerRadius: must be from 0.1 to 0.95"},
         {R"({"type": "Shape", "shape": "star", "size": 4, "layer": 0.5})", "layer: must be a whole number"},
         {R"({"type": "Text", "fontSize": 20})", "text: is missing"},
         {R"({"type": "Text", "text": "A", "fontSize": 0})", "fontSize: must be above 0"},
-        {R"({"type": "Picture", "file": "render/none.png", "size": 4})", "file: asset 'render/none.png' does not exist"},
-        {R"({"type": "Picture", "file": "../secret.png", "size": 4})", "file: asset path '../secret.png' leaves the content folder"},
+        {R"({"type": "Picture", "file": "render/none.png", "size": 4})",
+         "file: asset 'render/none.png' does not exist"},
+        {R"({"type": "Picture", "file": "../secret.png", "size": 4})",
+         "file: asset path '../secret.png' leaves the content folder"},
         {R"({"type": "Picture", "file": "render/demo-pictures.json", "size": 4})", "file: a picture is a PNG file"},
     };
     for (const Case& c : cases) {
         test::TestWorld t;
-        t.addScene("S", std::string(R"({"scene": "S", "objects": [{"name": "O", "components": [)") + c.component + "]}]}");
+        t.addScene("S",
+                   std::string(R"({"scene": "S", "objects": [{"name": "O", "components": [)") + c.component + "]}]}");
         t.start("S");
         ASSERT_FALSE(t.errors.empty()) << c.component;
         EXPECT_NE(t.errors[0].find("S.json: O ["), std::string::npos) << t.errors[0];

@@ -56,19 +56,18 @@ TEST_P(EveryFlowAtRate, ReachesItsEnd) {
     if (scene == "Colors level") playEveryFlow<ColorsModels>(scene.c_str(), fps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lessons, EveryFlowAtRate,
-    ::testing::Combine(::testing::Values(std::string("ABC Level"), std::string("123 level"), std::string("Shapes level"),
-                                         std::string("Colors level")),
-                       ::testing::Values(kLowestFrameRate, kLowestFrameRate + 1, 13, 15, 17, 24, 25, 30, 33, 47, 50, 59,
-                                         60, 61, 75, 97, 100,
-                                         120, 144, 240, 1000)),
-    [](const ::testing::TestParamInfo<EveryFlowAtRate::ParamType>& info) {
-        std::string scene = std::get<0>(info.param);
-        for (char& ch : scene)
-            if (ch == ' ') ch = '_';
-        return scene + "_" + std::to_string(std::get<1>(info.param)) + "fps";
-    });
+INSTANTIATE_TEST_SUITE_P(Lessons, EveryFlowAtRate,
+                         ::testing::Combine(::testing::Values(std::string("ABC Level"), std::string("123 level"),
+                                                              std::string("Shapes level"), std::string("Colors level")),
+                                            ::testing::Values(kLowestFrameRate, kLowestFrameRate + 1, 13, 15, 17, 24,
+                                                              25, 30, 33, 47, 50, 59, 60, 61, 75, 97, 100, 120, 144,
+                                                              240, 1000)),
+                         [](const ::testing::TestParamInfo<EveryFlowAtRate::ParamType>& info) {
+                             std::string scene = std::get<0>(info.param);
+                             for (char& ch : scene)
+                                 if (ch == ' ') ch = '_';
+                             return scene + "_" + std::to_string(std::get<1>(info.param)) + "fps";
+                         });
 
 // An example sound's end cue has a window of a tenth of a second, the narrowest a flow waits for.
 // At 10 frames a second the step is as wide as that window and the single-precision comparison
@@ -82,8 +81,8 @@ TEST(EveryFlowAtRate, EveryExampleSoundLengthEndsTheNumbersCloseUp) {
             SCOPED_TRACE(std::to_string(fps) + " fps, a counting sound of " + std::to_string(length) + " s");
             test::LessonWorld t(WorldOptions{1.0 / fps});
             t.addScene("123 level", test::editedFixture("lessons/numbers.json", [&](nlohmann::json& j) {
-                j["clips"]["dot1"]["length"] = length;
-            }));
+                           j["clips"]["dot1"]["length"] = length;
+                       }));
             t.start("123 level");
             ASSERT_TRUE(t.errors.empty()) << t.errors.front();
             t.tap("SelectOne");

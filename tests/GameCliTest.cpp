@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -46,8 +46,9 @@ std::vector<std::string> linesWith(const std::string& text, const std::string& f
 
 class Files {
 public:
-    Files() : dir_(fs::temp_directory_path() / ("llgame-" + std::to_string(getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    Files()
+        : dir_(fs::temp_directory_path() / ("llgame-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         fs::create_directories(dir_);
     }
     ~Files() {
@@ -106,8 +107,8 @@ TEST(GameCli, TheRecordSteersTheDrawAndIsWrittenBackOnlyWhenAsked) {
               true);
     EXPECT_EQ(files.read("settings.json"), record);  // not written back
 
-    const SimRun saved = simulate({"--script", roundScript(files, "Heart"), "--until", "3", "--settings", path,
-                                "--save-settings"});
+    const SimRun saved =
+        simulate({"--script", roundScript(files, "Heart"), "--until", "3", "--settings", path, "--save-settings"});
     ASSERT_EQ(saved.code, 0) << saved.err;
     Settings after = known;
     after.played["Shapes level"].boxes["Heart"] = 1;  // found at the first tap
@@ -118,8 +119,8 @@ TEST(GameCli, AMissingOrCorruptRecordStartsAfresh) {
     Files files;
     for (const char* text : {"{\"version\": 1, \"played\": {\"Shapes level\": ", "not a record", ""}) {
         const std::string path = files.write("settings.json", text);
-        const SimRun run = simulate({"--script", roundScript(files, "Heart"), "--until", "3", "--settings", path,
-                                  "--save-settings"});
+        const SimRun run =
+            simulate({"--script", roundScript(files, "Heart"), "--until", "3", "--settings", path, "--save-settings"});
         ASSERT_EQ(run.code, 0) << run.err;
         std::string problem;
         const Settings s = parseSettings(files.read("settings.json"), &problem);

@@ -150,7 +150,7 @@ TEST(FindIt, ATapDuringASoundOfTheRoundIsHeldAndTheFirstOneAnswersWhenItEnds) {
     t.startRound();
     const std::string asked = t.asked();
     ASSERT_EQ(t.phase(), Phase::Prompt);
-    t.tap(asked);  // during the question
+    t.tap(asked);               // during the question
     t.tap(t.otherThan(asked));  // a second tap during the same question is not kept: no item takes it
     EXPECT_EQ(t.count({"\"ev\":\"tap\"", "\"ok\":false"}), 1u);
     EXPECT_EQ(t.phase(), Phase::Prompt);
@@ -332,7 +332,7 @@ std::vector<std::string> roundFromTheRecord(std::uint64_t seed) {
     o.seed = seed;
     GameWorld t(test::readFixture(test::kGameFixture), o);
     t.settings.played["Shapes level"].boxes = {{"Circle", 0}, {"Square", 3}, {"Triangle", 2},
-                                                      {"Star", 3},   {"Heart", 0},  {"Oval", 1}};
+                                               {"Star", 3},   {"Heart", 0},  {"Oval", 1}};
     t.startRound();
     std::vector<std::string> asked;
     for (int q = 0; q < 5 && t.runUntilPhase(Phase::Waiting); ++q) {

@@ -74,7 +74,10 @@ TEST_F(HitTestTest, ButtonsThatCannotTakeTapsLetThemThrough) {
     const Case cases[] = {
         {"disabled", [](test::TestWorld& w) { w.component<Button>("Over").setEnabled(false); }},
         {"inactive", [](test::TestWorld& w) { w.object("Over").setActive(false); }},
-        {"scale 0", [](test::TestWorld& w) { w.object("Over").setScale({0, 0, 0}); }},
+        {"scale 0",
+         [](test::TestWorld& w) {
+             w.object("Over").setScale({0, 0, 0});
+         }},
         {"picture hidden", [](test::TestWorld& w) { w.component<Image>("Over").setEnabled(false); }},
     };
     for (const Case& c : cases) {
@@ -97,7 +100,8 @@ TEST_F(HitTestTest, PointerTapsReachTheirButtonThroughTheWorld) {
     t.world.queueInput({InputEvent::Kind::TapAt, {}, 380, 300, "test"});
     t.world.queueInput({InputEvent::Kind::TapAt, {}, 1000, 650, "test"});
     t.world.step();
-    EXPECT_EQ(t.traceWith({"\"tap\""}), (std::vector<std::string>{R"({"t":0.017,"frame":1,"ev":"tap","obj":"Under","ok":true})"}));
+    EXPECT_EQ(t.traceWith({"\"tap\""}),
+              (std::vector<std::string>{R"({"t":0.017,"frame":1,"ev":"tap","obj":"Under","ok":true})"}));
     EXPECT_TRUE(t.errors.empty()) << "a tap on no button does nothing";
 }
 

@@ -450,9 +450,9 @@ TEST(Quit, NothingRunsOrIsTracedAfterItInItsOwnFrame) {
         ASSERT_TRUE(t.errors.empty()) << t.errors.front();
         t.frames(40);
         EXPECT_EQ(t.world.frame(), 30);
-        EXPECT_EQ(hub.frame(30), routineQuits ? (std::vector<std::string>{"30 P Update", "30 Late Update",
-                                                                          "30 P first routine"})
-                                              : (std::vector<std::string>{"30 P Update"}));
+        EXPECT_EQ(hub.frame(30), routineQuits
+                                     ? (std::vector<std::string>{"30 P Update", "30 Late Update", "30 P first routine"})
+                                     : (std::vector<std::string>{"30 P Update"}));
         ASSERT_FALSE(t.trace.empty());
         EXPECT_EQ(t.trace.back(), R"({"t":0.500,"frame":30,"ev":"quit"})");
         EXPECT_EQ(t.traceWith({"\"destroy\""}).size(), 0u);

@@ -90,8 +90,8 @@ TEST_P(SceneContract, IsRefusedWithThePlaceAndWhatIsMissing) {
     t.world.step();
     EXPECT_EQ(t.world.sceneName(), "") << "the scene is refused";
     const std::string want = std::string(f.scene) + ".json: " + f.message;
-    EXPECT_NE(std::find(t.errors.begin(), t.errors.end(), want), t.errors.end())
-        << "wanted: " << want << "\ngot:\n" << testing::PrintToString(t.errors);
+    EXPECT_NE(std::find(t.errors.begin(), t.errors.end(), want), t.errors.end()) << "wanted: " << want << "\ngot:\n"
+                                                                                 << testing::PrintToString(t.errors);
 }
 
 const char* kAbc = "lessons/abc.json";
@@ -111,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                   back["components"][1]["onTap"]["component"] = "colors";
               },
               "Level/Canvas: no object with Shapes (and a Button) below CanvasScript"},
-        Fault{"StopWithoutImage", "ABC Level", kAbc,
-              [](json& j) { removeComponent(j, "Level/Canvas/Stop", "Image"); },
+        Fault{"StopWithoutImage", "ABC Level", kAbc, [](json& j) { removeComponent(j, "Level/Canvas/Stop", "Image"); },
               "Level/Canvas/Stop: the StopButtonScript object has no Image"},
         Fault{"NoCanvas", "ABC Level", kAbc, [](json& j) { removeComponent(j, "Level/Canvas", "CanvasScript"); },
               "Level: no object with CanvasScript below Level"},
@@ -145,8 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"LetterWithoutExample", "ABC Level", kAbc, [](json& j) { removeObject(j, "Level/Models/B/Ball"); },
               "Level/Models/B: no object with ExampleModelClass (and an Animator) below this letter, and no "
               "\"animExapmle\" given: the close-up plays the letter's example"},
-        Fault{"ExampleWithoutFadeOut", "ABC Level", kAbc,
-              [](json& j) { removeState(j, "example", "Example FadeOut"); },
+        Fault{"ExampleWithoutFadeOut", "ABC Level", kAbc, [](json& j) { removeState(j, "example", "Example FadeOut"); },
               "Level/Models/A/Apple: the example's Animator (controller 'example') has no state \"Example FadeOut\""},
         Fault{"NumberWithoutVoice", "123 level", kNumbers, [](json& j) { removeObject(j, "Level/Models/One/Voice"); },
               "Level/Models/One: no object with NumberAudio (and an AudioSource) below this number"},
@@ -190,26 +188,30 @@ INSTANTIATE_TEST_SUITE_P(
               "Level/Models/Circle: the Animator (controller 'item') leaves \"ZoomInMiddle\" by \"ZoomInMiddle -> New "
               "State\" 0.475 s after it begins, but the close-up waits for 0.8 of it (0.5 s) and needs it held 0.1 "
               "s longer (a frame at the lowest frame rate, with its rounding): the flow would never go on"},
-        Fault{"AnEarlierTransitionLeavesTheClosingOnesState", "123 level", kNumbers,
-              [](json& j) {
-                  json& transitions = j["controllers"]["item"]["transitions"];
-                  transitions.insert(transitions.begin(),
-                                     json::parse(R"({"from": "ZoomOut5050", "to": "StopIdle", "exitTime": 1.0, "duration": 0.25})"));
-              },
-              "Level/Models/One: the lesson item's Animator (controller 'item') leaves \"ZoomOut5050\" by \"ZoomOut5050 -> "
-              "StopIdle\" before \"ZoomOut5050 -> New State\", on which the close-up ends"},
-        Fault{"CountingPictureLeftBeforeItsEndCue", "123 level", kNumbers,
-              [](json& j) {
-                  j["controllers"]["example"]["transitions"] = json::parse(
-                      R"([{"from": "Example FadeIn", "to": "Example FadeOut", "exitTime": 0.5, "duration": 0}])");
-              },
-              "Level/Models/One/Dot: the Animator (controller 'example') leaves \"Example FadeIn\" by \"Example FadeIn -> "
-              "Example FadeOut\" 0.3125 s after it begins, but the counting waits for 0.8 of it (0.5 s) and needs it "
-              "held 0.1 s longer (a frame at the lowest frame rate, with its rounding): the flow would never go on"},
-        Fault{"BackButtonBoundToPlay", "ABC Level", kAbc,
-              [](json& j) { at(j, "Level/Canvas/Back")["components"][1]["onTap"]["operation"] = "Play"; },
-              "Level/Canvas/Back: the Back button calls ABClevel.Play; it must call ABClevel.Playback of Level/Canvas/Back, "
-              "which returns to the menu"},
+        Fault{
+            "AnEarlierTransitionLeavesTheClosingOnesState", "123 level", kNumbers,
+            [](json& j) {
+                json& transitions = j["controllers"]["item"]["transitions"];
+                transitions.insert(
+                    transitions.begin(),
+                    json::parse(R"({"from": "ZoomOut5050", "to": "StopIdle", "exitTime": 1.0, "duration": 0.25})"));
+            },
+            "Level/Models/One: the lesson item's Animator (controller 'item') leaves \"ZoomOut5050\" by \"ZoomOut5050 -> "
+            "StopIdle\" before \"ZoomOut5050 -> New State\", on which the close-up ends"},
+        Fault{
+            "CountingPictureLeftBeforeItsEndCue", "123 level", kNumbers,
+            [](json& j) {
+                j["controllers"]["example"]["transitions"] = json::parse(
+                    R"([{"from": "Example FadeIn", "to": "Example FadeOut", "exitTime": 0.5, "duration": 0}])");
+            },
+            "Level/Models/One/Dot: the Animator (controller 'example') leaves \"Example FadeIn\" by \"Example FadeIn -> "
+            "Example FadeOut\" 0.3125 s after it begins, but the counting waits for 0.8 of it (0.5 s) and needs it "
+            "held 0.1 s longer (a frame at the lowest frame rate, with its rounding): the flow would never go on"},
+        Fault{
+            "BackButtonBoundToPlay", "ABC Level", kAbc,
+            [](json& j) { at(j, "Level/Canvas/Back")["components"][1]["onTap"]["operation"] = "Play"; },
+            "Level/Canvas/Back: the Back button calls ABClevel.Play; it must call ABClevel.Playback of Level/Canvas/Back, "
+            "which returns to the menu"},
         Fault{"MenuWithoutOverlay", "Main Menu", kMenu, [](json& j) { removeObject(j, "Menu/Overlay"); },
               "Menu: no object with findcanvas below Level: the menu has no loading overlay"},
         Fault{"OverlayWithoutFill", "Main Menu", kMenu, [](json& j) { removeObject(j, "Menu/Overlay/Loading/Fill"); },
@@ -271,16 +273,18 @@ TEST(SceneContract, AStateHeldTheNarrowestWindowPastItsPointIsSeenAtEveryRate) {
 
 TEST(SceneContract, AZeroLengthTransitionThatTheCloseUpEndsOnIsAWarningThatStillLoads) {
     test::LessonWorld t;
-    t.addScene("ABC Level", test::editedFixture(kAbc, [](json& j) { j["controllers"]["item"]["transitions"][0].erase("duration"); }));
+    t.addScene("ABC Level", test::editedFixture(
+                                kAbc, [](json& j) { j["controllers"]["item"]["transitions"][0].erase("duration"); }));
     auto load = t.scenes.loadNow("ABC Level");
     ASSERT_TRUE(load.blueprint);
     Diagnostics faults("abc.json");
     t.world.build(*load.blueprint, faults);
     EXPECT_FALSE(faults.hasErrors());
-    EXPECT_EQ(faults.lines(), std::vector<std::string>{
-                                  "abc.json: Level/Models/A: the lesson item's Animator (controller 'item'): the "
-                                  "transition \"ZoomOut5050 -> New State\" that the close-up ends on lasts 0 s (a missing "
-                                  "\"duration\" is 0): it is seen for one frame only, and the picture jumps"});
+    EXPECT_EQ(faults.lines(),
+              std::vector<std::string>{
+                  "abc.json: Level/Models/A: the lesson item's Animator (controller 'item'): the "
+                  "transition \"ZoomOut5050 -> New State\" that the close-up ends on lasts 0 s (a missing "
+                  "\"duration\" is 0): it is seen for one frame only, and the picture jumps"});
     t.start("ABC Level");
     EXPECT_EQ(t.world.sceneName(), "ABC Level");
 }

@@ -41,7 +41,8 @@ struct BadTable {
 };
 void PrintTo(const BadTable& c, std::ostream* os) { *os << c.what; }
 
-const char* const kRow = R"("id": "abc", "scene": "ABC Level", "name": "Letters", "kind": "alphabet", "items": "letters")";
+const char* const kRow =
+    R"("id": "abc", "scene": "ABC Level", "name": "Letters", "kind": "alphabet", "items": "letters")";
 
 class LessonTableFaults : public testing::TestWithParam<BadTable> {};
 
@@ -56,8 +57,9 @@ TEST_P(LessonTableFaults, AreRefusedWithTheirPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LessonTableFaults,
     testing::Values(
-        BadTable{"NotJson", "{\"lessons\": [", "line 1, column 14: malformed JSON: syntax error while parsing value - unexpected end of input; "
-                                                       "expected '[', '{', or a literal"},
+        BadTable{"NotJson", "{\"lessons\": [",
+                 "line 1, column 14: malformed JSON: syntax error while parsing value - unexpected end of input; "
+                 "expected '[', '{', or a literal"},
         BadTable{"KeyTwice", "{\"lessons\": [], \"lessons\": []}", "/lessons: the key \"lessons\" is given twice"},
         BadTable{"NotATable", "[]", "/: the lessons table is an object {\"lessons\": [...]} with a lesson a row"},
         BadTable{"NoLessons", "{\"lessons\": []}", "/lessons: names no lesson"},
@@ -65,12 +67,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "/extra: is not a field of the lessons table"},
         BadTable{"RowNotAnObject", "{\"lessons\": [\"abc\"]}",
                  "/lessons/0: a lesson is an object {id, scene, name, kind, items, rounds}"},
-        BadTable{"MissingScene", R"({"lessons": [{"id": "abc", "name": "Letters", "kind": "alphabet", "items": "letters"}]})",
+        BadTable{"MissingScene",
+                 R"({"lessons": [{"id": "abc", "name": "Letters", "kind": "alphabet", "items": "letters"}]})",
                  "/lessons/0/scene: must be a text that is not empty"},
-        BadTable{"IdWithCapitals", R"({"lessons": [{"id": "ABC", "scene": "ABC Level", "name": "Letters", "kind": "alphabet", "items": "letters"}]})",
-                 "/lessons/0/id: must be lower-case letters, digits and dashes (at most 32)"},
-        BadTable{"UnknownKind", R"({"lessons": [{"id": "abc", "scene": "ABC Level", "name": "Letters", "kind": "letters", "items": "letters"}]})",
-                 "/lessons/0/kind: must be one of alphabet, numbers, middle-zoom"},
+        BadTable{
+            "IdWithCapitals",
+            R"({"lessons": [{"id": "ABC", "scene": "ABC Level", "name": "Letters", "kind": "alphabet", "items": "letters"}]})",
+            "/lessons/0/id: must be lower-case letters, digits and dashes (at most 32)"},
+        BadTable{
+            "UnknownKind",
+            R"({"lessons": [{"id": "abc", "scene": "ABC Level", "name": "Letters", "kind": "letters", "items": "letters"}]})",
+            "/lessons/0/kind: must be one of alphabet, numbers, middle-zoom"},
         BadTable{"UnknownRound", "{\"lessons\": [{" + std::string(kRow) + ", \"rounds\": [\"find\", \"race\"]}]}",
                  "/lessons/0/rounds/1: is not a round of the game (\"find\")"},
         BadTable{"UnknownRowField", "{\"lessons\": [{" + std::string(kRow) + ", \"colour\": \"red\"}]}",

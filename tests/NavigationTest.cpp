@@ -89,7 +89,8 @@ TEST(Navigation, WhileALessonLoadsFurtherLessonButtonsDoNothing) {
         const char* second;
         const char* why;
     };
-    for (const Case& c : {Case{"Menu/Canvas/ABC", "the same button twice"}, Case{"Menu/Canvas/Shapes", "another lesson"}}) {
+    for (const Case& c :
+         {Case{"Menu/Canvas/ABC", "the same button twice"}, Case{"Menu/Canvas/Shapes", "another lesson"}}) {
         SCOPED_TRACE(c.why);
         WorldOptions options = test::lessonOptions();
         options.backgroundLoadDelay = 0.6;

@@ -55,15 +55,13 @@ TEST(NumberExamples, OneExampleTimeline) {
         "+96 audio Models/One/Dot/DotSound on",
         // A tenth of a second before that sound ends, no example is left: the zoom-out button.
         "+122 scale Canvas/ZoomOut 1000", "+122 button Canvas/ZoomOut on",
-        "+127 audio Models/One/Dot/DotSound off ended",
-        "+150 tap Canvas/ZoomOut ok", "+150 play Models/One ZoomOut5050", "+150 scale Canvas/ZoomOut 0",
-        "+150 button Canvas/ZoomOut off", "+150 play Models/One/Dot Example FadeOut", "+150 play Plane FadeOut",
-        "+150 volume Music 1",
-        "+189 transition Models/One ZoomOut5050 -> New State",
-        "+190 play Models/One New State", "+190 play Models/Two New State", "+190 play Models/Zero New State",
-        "+190 button Canvas/SelectOne on", "+190 button Canvas/SelectTwo on", "+190 button Canvas/SelectZero on",
-        "+190 button Canvas/Back on", "+190 scale Canvas/Play 1", "+190 button Canvas/Play on",
-        "+190 image Canvas/Play on"};
+        "+127 audio Models/One/Dot/DotSound off ended", "+150 tap Canvas/ZoomOut ok",
+        "+150 play Models/One ZoomOut5050", "+150 scale Canvas/ZoomOut 0", "+150 button Canvas/ZoomOut off",
+        "+150 play Models/One/Dot Example FadeOut", "+150 play Plane FadeOut", "+150 volume Music 1",
+        "+189 transition Models/One ZoomOut5050 -> New State", "+190 play Models/One New State",
+        "+190 play Models/Two New State", "+190 play Models/Zero New State", "+190 button Canvas/SelectOne on",
+        "+190 button Canvas/SelectTwo on", "+190 button Canvas/SelectZero on", "+190 button Canvas/Back on",
+        "+190 scale Canvas/Play 1", "+190 button Canvas/Play on", "+190 image Canvas/Play on"};
     EXPECT_EQ(closeUp(t, "One", 150), expected);
     auto& c = t.component<NumberModels>("Level/Models");
     EXPECT_FALSE(c.runUpdateExampleDotsFlag());
@@ -125,8 +123,9 @@ TEST(NumberExamples, TheExamplePollGroupRunsInTheFrameTheVoiceCueStartsIt) {
     t.tap("SelectOne");
     t.component<NumberModels>("Level/Models").StartExampleFadeInAll();
     t.frames(80);
-    EXPECT_EQ(t.effects(from + 64), (Effects{"play Models/One/Dot Example FadeIn", "audio Models/One/Voice off disabled",
-                                             "audio Models/One/Dot/DotSound on"}));
+    EXPECT_EQ(t.effects(from + 64),
+              (Effects{"play Models/One/Dot Example FadeIn", "audio Models/One/Voice off disabled",
+                       "audio Models/One/Dot/DotSound on"}));
 }
 
 TEST(NumberExamples, ANumberWithoutExamplesShowsTheButtonAtItsVoiceCueAndHangsTheSecondTime) {
@@ -156,8 +155,8 @@ TEST(NumberExamples, ANumberWithoutExamplesShowsTheButtonAtItsVoiceCueAndHangsTh
 TEST(NumberExamples, ShortClipsFireAsSoonAsTheyPlay) {
     test::LessonWorld t;
     t.addScene("123 level", test::editedFixture("lessons/numbers.json", [](nlohmann::json& j) {
-                   j["clips"]["voice1"]["length"] = 0.25;    // under the 0.5 s of the voice's End cue
-                   j["clips"]["dot1"]["length"] = 0.0625;    // under the 0.1 s of the example's End cue
+                   j["clips"]["voice1"]["length"] = 0.25;  // under the 0.5 s of the voice's End cue
+                   j["clips"]["dot1"]["length"] = 0.0625;  // under the 0.1 s of the example's End cue
                }));
     t.start("123 level");
     const long from = t.now() + 1;

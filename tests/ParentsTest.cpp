@@ -106,19 +106,21 @@ TEST_P(ParentGateRate, OpensAfterThreeSecondsHeldAndNotAFrameSooner) {
     m.press(shortHold);
     float fullest = 0.0f;
     int opened = 0;
-    m.runUntil([] { return false; }, 4.0, [&] {
-        opened += m.world.takeParentsPageRequest() ? 1 : 0;
-        fullest = std::max(fullest, m.ring());
-    });
+    m.runUntil([] { return false; }, 4.0,
+               [&] {
+                   opened += m.world.takeParentsPageRequest() ? 1 : 0;
+                   fullest = std::max(fullest, m.ring());
+               });
     EXPECT_EQ(opened, 0) << shortHold << " s held";
     EXPECT_NEAR(fullest, shortHold / 3.0, 1e-6) << "the ring shows the time held, in the frame past it as well";
 
     const double start = m.world.nextFrameTime();
     m.press(3.0);
     double openedAt = -1.0;
-    m.runUntil([] { return false; }, 4.0, [&] {
-        if (m.world.takeParentsPageRequest()) openedAt = openedAt < 0.0 ? m.world.time() : 1e9;
-    });
+    m.runUntil([] { return false; }, 4.0,
+               [&] {
+                   if (m.world.takeParentsPageRequest()) openedAt = openedAt < 0.0 ? m.world.time() : 1e9;
+               });
     EXPECT_NEAR(openedAt, start + 3.0, 1e-9) << "once, in the frame that reaches three seconds";
 }
 
@@ -231,18 +233,21 @@ TEST_P(ParentGateScript, TheSimulatorOpensTheGateOnlyForAPressHeldOnIt) {
     EXPECT_EQ(gates, c.opened);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, ParentGateScript,
-    ::testing::Values(
-        // At the lowest rate the frame after a 2.95 s hold is past 3 s: the lift came first.
-        ScriptedHold{"ShortAtTheLowestRate", "11", "at 4 hold Parents 2.95\nat 8 hold Parents 3\n",
-                     {R"({"t":11.000,"frame":121,"ev":"parents"})"}},
-        ScriptedHold{"MovedOnTheButton", "60", "at 4 hold Parents 10\nat 5 move 1215 100\n",
-                     {R"({"t":7.000,"frame":420,"ev":"parents"})"}},
-        ScriptedHold{"SlidToTheMiddle", "60", "at 4 hold Parents 10\nat 5 move 640 360\n", {}},
-        ScriptedHold{"SlidOffTheStage", "30", "at 4 hold Parents 10\nat 5 move 1300 84\n", {}},
-        ScriptedHold{"ATapAtNothing", "60", "at 4 hold Parents 10\nat 5 tap-at 640 360\n", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scripts, ParentGateScript,
+                         ::testing::Values(
+                             // At the lowest rate the frame after a 2.95 s hold is past 3 s: the lift came first.
+                             ScriptedHold{"ShortAtTheLowestRate",
+                                          "11",
+                                          "at 4 hold Parents 2.95\nat 8 hold Parents 3\n",
+                                          {R"({"t":11.000,"frame":121,"ev":"parents"})"}},
+                             ScriptedHold{"MovedOnTheButton",
+                                          "60",
+                                          "at 4 hold Parents 10\nat 5 move 1215 100\n",
+                                          {R"({"t":7.000,"frame":420,"ev":"parents"})"}},
+                             ScriptedHold{"SlidToTheMiddle", "60", "at 4 hold Parents 10\nat 5 move 640 360\n", {}},
+                             ScriptedHold{"SlidOffTheStage", "30", "at 4 hold Parents 10\nat 5 move 1300 84\n", {}},
+                             ScriptedHold{"ATapAtNothing", "60", "at 4 hold Parents 10\nat 5 tap-at 640 360\n", {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The back key in the menu with and without "stay in the app", and with every record the simulator
 // may find (none, missing, corrupt): only a usable record that sets it keeps the app running.

@@ -7,9 +7,9 @@
 
 #include <cmath>
 
+#include "content/AudioIndex.h"
 #include "host/Animator.h"
 #include "host/AudioSource.h"
-#include "content/AudioIndex.h"
 #include "support/Probe.h"
 #include "support/TestWorld.h"
 
@@ -165,8 +165,9 @@ TEST(Animator, MomentsOfOneFrameAreTracedAnimatorsFirstEachInTreeOrder) {
     t.component<Animator>("Early").Play("A");
     t.frames(30);
     EXPECT_EQ(t.traceWith({"\"frame\":29,"}),
-              (std::vector<std::string>{R"({"t":0.483,"frame":29,"ev":"transition","obj":"P/Late","name":"A -> B"})",
-                                        R"({"t":0.483,"frame":29,"ev":"audio","obj":"Snd","clip":"half","playing":false,"why":"ended"})"}));
+              (std::vector<std::string>{
+                  R"({"t":0.483,"frame":29,"ev":"transition","obj":"P/Late","name":"A -> B"})",
+                  R"({"t":0.483,"frame":29,"ev":"audio","obj":"Snd","clip":"half","playing":false,"why":"ended"})"}));
     EXPECT_EQ(t.traceWith({"\"frame\":35,"}),
               (std::vector<std::string>{R"({"t":0.583,"frame":35,"ev":"enter","obj":"P/Late","state":"B"})",
                                         R"({"t":0.583,"frame":35,"ev":"transition","obj":"Early","name":"A -> B"})"}));
@@ -327,8 +328,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ClipEnd, ::testing::Values(0.25, 0.5, 1.0, 2.0
 // A clip's length as written: a decimal in a scene file, or sample frames over a rate in the audio
 // index. Its end is due after ceil(length * fps) steps, counted in exact whole numbers here.
 struct WrittenLength {
-    std::string text;         // as the scene file has it, or the index's file
-    std::int64_t numerator;   // length = numerator / denominator seconds
+    std::string text;        // as the scene file has it, or the index's file
+    std::int64_t numerator;  // length = numerator / denominator seconds
     std::int64_t denominator;
     bool fromIndex = false;
 };
@@ -365,8 +366,8 @@ TEST_P(ClipEndOnEveryRate, EndsInTheFirstFrameThatReachesItsLengthAsWritten) {
     for (std::size_t i = 0; i < lengths.size(); ++i) {
         const WrittenLength& l = lengths[i];
         const std::string name = "c" + std::to_string(i);
-        clips += (i ? ", \"" : "\"") + name + "\": " +
-                 (l.fromIndex ? "{\"file\": \"" + l.text + "\"}" : "{\"length\": " + l.text + "}");
+        clips += (i ? ", \"" : "\"") + name +
+                 "\": " + (l.fromIndex ? "{\"file\": \"" + l.text + "\"}" : "{\"length\": " + l.text + "}");
         objects += std::string(i ? ", " : "") + "{\"name\": \"" + name +
                    "\", \"components\": [{\"type\": \"AudioSource\", \"clip\": \"" + name + "\", \"enabled\": true}]}";
     }

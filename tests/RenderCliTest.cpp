@@ -8,8 +8,8 @@
 
 #include <sndfile.h>
 
-#include "Cli.h"
 #include "CairoRenderer.h"
+#include "Cli.h"
 
 namespace ll {
 namespace {
@@ -55,9 +55,9 @@ TEST_F(RenderCli, RenderWritesOneFrameOfASceneAtATime) {
 }
 
 TEST_F(RenderCli, SimulateWritesFramesAndTheMixedSound) {
-    const CliRun run = cli({"simulate", "--content", kDemo, "--start", "Demo Pictures", "--until", "1", "--trace",
-                         path("trace.jsonl"), "--frames", path("frames"), "--frame-every", "0.5", "--size", "64x36",
-                         "--audio", path("run.wav")});
+    const CliRun run =
+        cli({"simulate", "--content", kDemo, "--start", "Demo Pictures", "--until", "1", "--trace", path("trace.jsonl"),
+             "--frames", path("frames"), "--frame-every", "0.5", "--size", "64x36", "--audio", path("run.wav")});
     ASSERT_EQ(run.code, 0) << run.err;
     std::vector<std::string> frames;
     for (const auto& e : fs::directory_iterator(path("frames"))) frames.push_back(e.path().filename().string());
@@ -117,8 +117,8 @@ TEST_F(RenderCli, BadPictureOptionsAreUsageErrors) {
 
 TEST_F(RenderCli, ATapAtAPointReachesTheButtonDrawnThere) {
     std::ofstream(path("taps.txt")) << "at 0.1 tap-at 1190 640\nat 0.2 tap-at 640 700\n";
-    const CliRun run = cli({"simulate", "--content", kDemo, "--start", "Demo Pictures", "--script", path("taps.txt"),
-                         "--until", "0.5"});
+    const CliRun run = cli(
+        {"simulate", "--content", kDemo, "--start", "Demo Pictures", "--script", path("taps.txt"), "--until", "0.5"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find(R"("ev":"tap","obj":"Play","ok":true)"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find(R"("ev":"tap","obj":"Back")"), std::string::npos);

@@ -17,8 +17,8 @@
 #include "navigation/Numbers.h"
 #include "navigation/Shapes.h"
 #include "navigation/colors.h"
-#include "scene/Roles.h"
 #include "registry/StandardRegistry.h"
+#include "scene/Roles.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LL_ASAN 1

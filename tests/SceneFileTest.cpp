@@ -12,9 +12,9 @@
 #include "content/AudioIndex.h"
 #include "content/SceneLoader.h"
 #include "host/AudioSource.h"
+#include "registry/StandardRegistry.h"
 #include "support/Probe.h"
 #include "support/TestWorld.h"
-#include "registry/StandardRegistry.h"
 
 namespace ll {
 namespace {
@@ -263,7 +263,8 @@ std::vector<BadFile> badFiles() {
          "bad.json: line 1, column 16: malformed JSON: ...invalid literal..."},
         {"SceneNamedTwice", R"({"scene": "S", "objects": [], "scene": "T"})",
          "bad.json: /scene: the key \"scene\" is given twice"},
-        {"KeyTwiceDeepInside", R"({"scene": "S", "objects": [{"name": "a"}, {"name": "b", "active": true, "name": "c"}]})",
+        {"KeyTwiceDeepInside",
+         R"({"scene": "S", "objects": [{"name": "a"}, {"name": "b", "active": true, "name": "c"}]})",
          "bad.json: /objects/1/name: the key \"name\" is given twice"},
         // A name cut for the message is cut between characters, never inside one.
         {"LongNameCutOnACharacter",
@@ -285,7 +286,8 @@ std::vector<BadFile> badFiles() {
          "bad.json: /controllers/c/states/0/length: a state's length is a number of seconds above 0"},
         {"SizeBeyondAFloat", withComponents(R"({"type": "Shape", "shape": "rectangle", "size": [10, 1e308]})"),
          "bad.json: A [Shape]: size: must be a number above 0, or [width, height]"},
-        {"NumberBeyondAFloat", withComponents(R"({"type": "Shape", "shape": "star", "size": 10, "innerRadius": 1e300})"),
+        {"NumberBeyondAFloat",
+         withComponents(R"({"type": "Shape", "shape": "star", "size": 10, "innerRadius": 1e300})"),
          "bad.json: A [Shape]: innerRadius: must be a number"},
         // Names that a script's "tap TARGET" could not name.
         {"NameEndsInABlank", R"({"scene": "S", "objects": [{"name": "Ball "}]})",
@@ -382,7 +384,8 @@ TEST_F(ContentFolder, AClipTakesItsLengthFromTheAudioFile) {
 TEST_F(ContentFolder, AnAssetPathNamesItsFileInAnyPlainForm) {
     for (const char* file : {"./audio/half.wav", "audio//half.wav", "audio/./half.wav", "audio/none/../half.wav",
                              "audio/a/b/../../half.wav"}) {
-        const SceneLoad load = parseScene(withClip(std::string(R"({"file": ")") + file + "\"}"), "ok.json", content, registry);
+        const SceneLoad load =
+            parseScene(withClip(std::string(R"({"file": ")") + file + "\"}"), "ok.json", content, registry);
         ASSERT_TRUE(load.errors.empty()) << file << ": " << load.errors.front();
         EXPECT_EQ(load.blueprint->assets, std::vector<std::string>{file});
     }
@@ -446,8 +449,8 @@ TEST(SceneFiles, ClipLengthsComeFromTheAudioIndexWhichCheckComparesWithTheFiles)
     fs::remove_all(content);
     fs::create_directories(content / "audio");
     fs::create_directories(content / "scenes");
-    writeWav(content / "audio" / "one.wav", 8000, 1, 8000);    // 1 s
-    writeWav(content / "audio" / "two.wav", 8000, 1, 16000);   // 2 s, not in the index
+    writeWav(content / "audio" / "one.wav", 8000, 1, 8000);   // 1 s
+    writeWav(content / "audio" / "two.wav", 8000, 1, 16000);  // 2 s, not in the index
     std::ofstream(content / "scenes" / "s.json")
         << R"({"scene": "S", "clips": {"one": {"file": "audio/one.wav"}, "two": {"file": "audio/two.wav"}},
               "objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": "one"}]},

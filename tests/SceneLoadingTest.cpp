@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Delays, BackgroundLoad,
                                            BackgroundCase{0.51, 5, "0.083", 36},  // just after frame 35
                                            BackgroundCase{1.0, 1, "0.017", 61}),
                          [](const auto& info) {
-                             return "Delay" + std::to_string(static_cast<int>(info.param.delay * 1000)) + "msFromFrame" +
-                                    std::to_string(info.param.requestFrame);
+                             return "Delay" + std::to_string(static_cast<int>(info.param.delay * 1000)) +
+                                    "msFromFrame" + std::to_string(info.param.requestFrame);
                          });
 
 // A load at once and a background load asked for in one frame, in either order: the scene to load
@@ -128,7 +128,8 @@ TEST(Loading, AtOnceAndInTheBackgroundInOneFrameEachReplaceTheSceneAtOnceFirst) 
             const nlohmann::json j = nlohmann::json::parse(line);
             changes.push_back(std::to_string(j["frame"].get<int>()) + " " + j["name"].get<std::string>());
         }
-        EXPECT_EQ(changes, (std::vector<std::string>{"0 Menu", "4 Lesson", std::to_string(c.backgroundFrame) + " Other"}));
+        EXPECT_EQ(changes,
+                  (std::vector<std::string>{"0 Menu", "4 Lesson", std::to_string(c.backgroundFrame) + " Other"}));
         EXPECT_TRUE(hub.has(std::to_string(c.backgroundFrame - 1) + " L Update"));
         EXPECT_TRUE(hub.has(std::to_string(c.backgroundFrame) + " O Awake"));
     }

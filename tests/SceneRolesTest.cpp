@@ -85,7 +85,8 @@ TEST(Letterscript, APresetThatIsNoAnimatorIsReported) {
                }));
     t.world.loadSceneNow("ABC Level");
     ASSERT_EQ(t.errors.size(), 1u);
-    EXPECT_NE(t.errors[0].find("Level/Models/A [Letterscript]: animExapmle: no object 'Level/Plane/X'"), std::string::npos)
+    EXPECT_NE(t.errors[0].find("Level/Models/A [Letterscript]: animExapmle: no object 'Level/Plane/X'"),
+              std::string::npos)
         << t.errors[0];
 }
 
@@ -134,8 +135,8 @@ TEST(LessonController, StopAllAnimationsWithNoCurrentItemStopsEveryItem) {
     c.StopAllAnimations();
     std::vector<std::string> effects;
     for (std::size_t i = before; i < t.trace.size(); ++i) effects.push_back(test::LessonWorld::effect(t.trace[i]));
-    EXPECT_EQ(effects, (std::vector<std::string>{"play Models/A StopIdle", "play Models/B StopIdle",
-                                                 "play Models/C StopIdle"}));
+    EXPECT_EQ(effects,
+              (std::vector<std::string>{"play Models/A StopIdle", "play Models/B StopIdle", "play Models/C StopIdle"}));
 }
 
 // An inactive spare Play button before the real one: the controller's lookup passes over it, so the

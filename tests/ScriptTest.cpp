@@ -65,7 +65,8 @@ TEST(Script, HoldCarriesItsTargetAndSeconds) {
 }
 
 TEST(Script, KeepsLineNumbersAcrossCommentsAndBlankLines) {
-    Script s = parseScript("\xEF\xBB\xBF# a script\r\n\r\nat 0.5 tap A\r\n   \n# more\nat 0.5 back\nat 2 tap B", "x.txt");
+    Script s =
+        parseScript("\xEF\xBB\xBF# a script\r\n\r\nat 0.5 tap A\r\n   \n# more\nat 0.5 back\nat 2 tap B", "x.txt");
     ASSERT_TRUE(s.errors.empty()) << s.errors.front();
     ASSERT_EQ(s.events.size(), 3u);
     EXPECT_EQ(s.events[0].input.origin, "x.txt:3");
@@ -83,8 +84,10 @@ struct Rejected {
 
 TEST(Script, NamesTheLineAndTheFaultOfEveryBadLine) {
     const Rejected cases[] = {
-        {"tap Play", "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', 'at SECONDS move X Y' or 'at SECONDS back', found 'tap'"},
-        {"At 1 tap Play", "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', 'at SECONDS move X Y' or 'at SECONDS back', found 'At'"},
+        {"tap Play",
+         "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', 'at SECONDS move X Y' or 'at SECONDS back', found 'tap'"},
+        {"At 1 tap Play",
+         "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', 'at SECONDS move X Y' or 'at SECONDS back', found 'At'"},
         {"at", "'at' needs a time in seconds"},
         {"at soon tap Play", "'soon' is not a time in seconds"},
         {"at 1s tap Play", "'1s' is not a time in seconds"},
@@ -97,7 +100,8 @@ TEST(Script, NamesTheLineAndTheFaultOfEveryBadLine) {
         {"at -0 back", "the time -0 is negative"},
         {"at 86400.5 back", "the time 86400.5 is beyond the limit of 86400 seconds"},
         {"at 1", "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y or back"},
-        {"at 1 # tap Play", "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y or back"},
+        {"at 1 # tap Play",
+         "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y or back"},
         {"at 1 tap", "'tap' needs a TARGET: an object path or a unique object name"},
         {"at 1 tap   # nothing", "'tap' needs a TARGET: an object path or a unique object name"},
         {"at 1 press Play", "unknown input 'press' (expected tap, tap-at, hold, move or back)"},

@@ -46,7 +46,7 @@ class Folder {
 public:
     Folder()
         : path_(fs::temp_directory_path() / ("ll-settings-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -123,36 +123,37 @@ TEST_P(UnusableRecordFile, IsKeptAsideAndSaidNeverWrittenOver) {
     EXPECT_EQ(now.settings, Settings{});
 }
 
-const std::string kRecord = R"({"version": 1, "music": false, "played": {"ABC Level": {"rounds": 2, "boxes": {"A": 3}}}})";
+const std::string kRecord =
+    R"({"version": 1, "music": false, "played": {"ABC Level": {"rounds": 2, "boxes": {"A": 3}}}})";
 auto text(std::string t) {
     return [t](const fs::path& f) { write(f, t); };
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UnusableRecordFile,
-    ::testing::Values(
-        Unusable{"KeyGivenTwice", text(R"({"version": 1, "music": false, "music": true})")},
-        Unusable{"Comment", text("{\"version\": 1, /* by hand */ \"music\": false}")},
-        Unusable{"CutShort", text(kRecord.substr(0, 40))},
-        Unusable{"BadUtf8", text("{\"version\": 1, \"played\": {\"\xE9t\xE9\": {\"rounds\": 1}}}")},
-        Unusable{"LoneSurrogate", text(R"({"version": 1, "played": {"\udc00": {"rounds": 1}}})")},
-        Unusable{"NotAnObject", text("[\"version\", 1]")}, Unusable{"NoVersion", text(R"({"music": false})")},
-        Unusable{"OldVersion", text(R"({"version": 0, "music": false})")},
-        Unusable{"VersionAsText", text(R"({"version": "1", "music": false})")},
-        Unusable{"FractionalVersion", text(R"({"version": 1.5, "music": false})")},
-        Unusable{"TextAfterTheRecord", text(kRecord + "\n{}")},
-        Unusable{"OverTheLargestRecord",
-                 [](const fs::path& f) {
-                     write(f, "{\"version\": 1, \"x\": \"");
-                     fs::resize_file(f, Settings::kMaxRecordBytes + 1);
-                 }},
-        Unusable{"AFifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
-        Unusable{"Unreadable",
-                 [](const fs::path& f) {
-                     write(f, kRecord);
-                     fs::permissions(f, fs::perms::none);
-                 },
-                 true}),
+    ::testing::Values(Unusable{"KeyGivenTwice", text(R"({"version": 1, "music": false, "music": true})")},
+                      Unusable{"Comment", text("{\"version\": 1, /* by hand */ \"music\": false}")},
+                      Unusable{"CutShort", text(kRecord.substr(0, 40))},
+                      Unusable{"BadUtf8", text("{\"version\": 1, \"played\": {\"\xE9t\xE9\": {\"rounds\": 1}}}")},
+                      Unusable{"LoneSurrogate", text(R"({"version": 1, "played": {"\udc00": {"rounds": 1}}})")},
+                      Unusable{"NotAnObject", text("[\"version\", 1]")},
+                      Unusable{"NoVersion", text(R"({"music": false})")},
+                      Unusable{"OldVersion", text(R"({"version": 0, "music": false})")},
+                      Unusable{"VersionAsText", text(R"({"version": "1", "music": false})")},
+                      Unusable{"FractionalVersion", text(R"({"version": 1.5, "music": false})")},
+                      Unusable{"TextAfterTheRecord", text(kRecord + "\n{}")},
+                      Unusable{"OverTheLargestRecord",
+                               [](const fs::path& f) {
+                                   write(f, "{\"version\": 1, \"x\": \"");
+                                   fs::resize_file(f, Settings::kMaxRecordBytes + 1);
+                               }},
+                      Unusable{"AFifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+                      Unusable{"Unreadable",
+                               [](const fs::path& f) {
+                                   write(f, kRecord);
+                                   fs::permissions(f, fs::perms::none);
+                               },
+                               true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsRecordFile, AnotherUnusableRecordIsKeptUnderANewNameAndTheFirstStays) {
@@ -172,8 +173,9 @@ TEST(SettingsRecordFile, ANumberPastRangeDropsOnlyItsFieldAndTheRestIsKept) {
                       "boxes": {"A": 1e309, "B": 2}}}})");
     const SimRun run = simulate({"--settings", record.string(), "--save-settings"});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.err.find("settings partly unused (voiceVolume is out of range; played/ABC Level/boxes/A is out of range)"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("settings partly unused (voiceVolume is out of range; played/ABC Level/boxes/A is out of range)"),
+        std::string::npos)
         << run.err;
     Settings expected;
     expected.music = false;
@@ -279,10 +281,12 @@ TEST(SettingsRecordFile, TwoSavesAtOnceLeaveOneWholeRecord) {
     const fs::path record = dir / "settings.json";
     write(dir / "round.txt", "at 0.5 tap Level/Canvas/Play/Find\nat 2 tap Level/Canvas/Models/Heart\n");
     Settings filler;
-    for (int i = 0; i < 3000; ++i) filler.played["Filler"].boxes["A rather long item name " + std::to_string(i)] = i % 4;
+    for (int i = 0; i < 3000; ++i)
+        filler.played["Filler"].boxes["A rather long item name " + std::to_string(i)] = i % 4;
     const std::string start = writeSettings(filler);
-    const std::vector<std::string> common = {LL_CLI, "simulate", "--content", LL_FIXTURES "/game", "--start",
-                                             "Shapes level", "--settings", record.string(), "--save-settings"};
+    const std::vector<std::string> common = {LL_CLI,           "simulate",     "--content",  LL_FIXTURES "/game",
+                                             "--start",        "Shapes level", "--settings", record.string(),
+                                             "--save-settings"};
     auto with = [&](std::vector<std::string> extra) {
         std::vector<std::string> args = common;
         args.insert(args.end(), extra.begin(), extra.end());

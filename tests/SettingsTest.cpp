@@ -58,7 +58,8 @@ TEST(SettingsTest, NamesWithAnyCharacterReadBackTheSame) {
 // measures it) and read back whole, however far beyond a few kilobytes it is.
 TEST(SettingsTest, ALargeRecordTheAppWroteReadsBackTheSame) {
     Settings s;
-    for (int i = 0; i < 80000; ++i) s.played["Lesson " + std::to_string(i % 7)].boxes["Item " + std::to_string(i)] = i % 4;
+    for (int i = 0; i < 80000; ++i)
+        s.played["Lesson " + std::to_string(i % 7)].boxes["Item " + std::to_string(i)] = i % 4;
     const std::string text = writeSettings(s);
     EXPECT_GT(text.size(), std::size_t{1} << 20);
     const SettingsRecord back = readSettingsRecord(text);
@@ -99,25 +100,29 @@ constexpr auto kUnusable = RecordKind::Unusable;
 
 INSTANTIATE_TEST_SUITE_P(
     Records, SettingsKindTest,
-    ::testing::Values(
-        Kind{"Missing", "", RecordKind::None, {}},
-        Kind{"VersionWrittenAsAFraction", "{\"version\": 1.0, \"music\": false}", RecordKind::Usable, kMusicOff},
-        Kind{"NewerVersionKeepsWhatThisAppKnows", "{\"version\": 2, \"music\": false, \"bedtime\": \"19:30\"}",
-             RecordKind::Newer, kMusicOff},
-        Kind{"CutShort", kFull.substr(0, kFull.size() / 2), kUnusable, {}},
-        Kind{"Corrupt", "{\"version\": 1, \"music\": fals}", kUnusable, {}},
-        Kind{"Binary", std::string("\0\xff\x01", 3), kUnusable, {}},
-        Kind{"BadUtf8InAName", "{\"version\": 1, \"played\": {\"A\xC3(\": {}}}", kUnusable, {}},
-        Kind{"LoneSurrogate", R"({"version": 1, "played": {"A\ud800": {}}})", kUnusable, {}},
-        Kind{"TextAfterTheRecord", "{\"version\": 1} {}", kUnusable, {}},
-        Kind{"NotAnObject", "[1, true]", kUnusable, {}}, Kind{"NoVersion", "{\"music\": false}", kUnusable, {}},
-        Kind{"OldVersion", "{\"version\": 0, \"music\": false}", kUnusable, {}},
-        Kind{"VersionAsText", "{\"version\": \"1\", \"music\": false}", kUnusable, {}},
-        Kind{"FractionalVersion", "{\"version\": 1.5, \"music\": false}", kUnusable, {}},
-        Kind{"VersionPastRange", "{\"version\": 1e309, \"music\": false}", kUnusable, {}},
-        Kind{"KeyGivenTwice", "{\"version\": 1, \"music\": false, \"music\": true}", kUnusable, {}},
-        Kind{"Comment", "{\"version\": 1, // the app's\n \"music\": false}", kUnusable, {}},
-        Kind{"TooLarge", "{\"version\": 1, \"x\": \"" + std::string(Settings::kMaxRecordBytes, 'x') + "\"}", kUnusable, {}}),
+    ::testing::Values(Kind{"Missing", "", RecordKind::None, {}},
+                      Kind{"VersionWrittenAsAFraction", "{\"version\": 1.0, \"music\": false}", RecordKind::Usable,
+                           kMusicOff},
+                      Kind{"NewerVersionKeepsWhatThisAppKnows",
+                           "{\"version\": 2, \"music\": false, \"bedtime\": \"19:30\"}", RecordKind::Newer, kMusicOff},
+                      Kind{"CutShort", kFull.substr(0, kFull.size() / 2), kUnusable, {}},
+                      Kind{"Corrupt", "{\"version\": 1, \"music\": fals}", kUnusable, {}},
+                      Kind{"Binary", std::string("\0\xff\x01", 3), kUnusable, {}},
+                      Kind{"BadUtf8InAName", "{\"version\": 1, \"played\": {\"A\xC3(\": {}}}", kUnusable, {}},
+                      Kind{"LoneSurrogate", R"({"version": 1, "played": {"A\ud800": {}}})", kUnusable, {}},
+                      Kind{"TextAfterTheRecord", "{\"version\": 1} {}", kUnusable, {}},
+                      Kind{"NotAnObject", "[1, true]", kUnusable, {}},
+                      Kind{"NoVersion", "{\"music\": false}", kUnusable, {}},
+                      Kind{"OldVersion", "{\"version\": 0, \"music\": false}", kUnusable, {}},
+                      Kind{"VersionAsText", "{\"version\": \"1\", \"music\": false}", kUnusable, {}},
+                      Kind{"FractionalVersion", "{\"version\": 1.5, \"music\": false}", kUnusable, {}},
+                      Kind{"VersionPastRange", "{\"version\": 1e309, \"music\": false}", kUnusable, {}},
+                      Kind{"KeyGivenTwice", "{\"version\": 1, \"music\": false, \"music\": true}", kUnusable, {}},
+                      Kind{"Comment", "{\"version\": 1, // the app's\n \"music\": false}", kUnusable, {}},
+                      Kind{"TooLarge",
+                           "{\"version\": 1, \"x\": \"" + std::string(Settings::kMaxRecordBytes, 'x') + "\"}",
+                           kUnusable,
+                           {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A record of this version with some fields the reader cannot use: those keep their defaults or
@@ -168,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Past a double's range is out of range too: only that field goes, not the whole record.
         Partial{"NumbersPastRangeDropOnlyTheirField",
                 R"({"version": 1, "music": false, "musicVolume": 1e309, "voiceVolume": -1e400, "played": {"ABC Level":
-                    {"rounds": 1e999, "boxes": {"A": 1e309, "B": 2, "C": )" + std::string(400, '9') + R"(}}}})",
+                    {"rounds": 1e999, "boxes": {"A": 1e309, "B": 2, "C": )" +
+                    std::string(400, '9') + R"(}}}})",
                 with([](Settings& s) {
                     s.music = false;
                     s.played["ABC Level"] = {0, {{"B", 2}}};

@@ -25,30 +25,29 @@ TEST(SingAlong, EveryItemSingsInOrderAndTheSceneIsRestoredAtTheEnd) {
     test::LessonWorld t;
     t.start("ABC Level");
     t.tap("Play");  // frame 1
-    EXPECT_EQ(t.effects(1), (Effects{"tap Canvas/Play ok", "volume Music 0.1", "scale Canvas/Play 0",
-                                     "button Canvas/Play off", "image Canvas/Play off", "scale Canvas/Stop 1",
-                                     "button Canvas/Stop on", "image Canvas/Stop on", "button Canvas/Back off",
-                                     "button Canvas/SelectA off", "button Canvas/SelectB off",
-                                     "button Canvas/SelectC off", "play Models/A ZoomInMiddle"}));
+    EXPECT_EQ(t.effects(1),
+              (Effects{"tap Canvas/Play ok", "volume Music 0.1", "scale Canvas/Play 0", "button Canvas/Play off",
+                       "image Canvas/Play off", "scale Canvas/Stop 1", "button Canvas/Stop on", "image Canvas/Stop on",
+                       "button Canvas/Back off", "button Canvas/SelectA off", "button Canvas/SelectB off",
+                       "button Canvas/SelectC off", "play Models/A ZoomInMiddle"}));
     t.frames(400);
     // Each item: song on at 0.8 of the zoom-in, zoom-out from half a second before the song's end,
     // the next item at 0.8 of the zoom-out (the song has ended on its own by then).
-    EXPECT_EQ(milestones(t.effectsFrom(1, t.now())),
-              (Effects{"+0 volume Music 0.1", "+0 play Models/A ZoomInMiddle", "+32 audio Models/A/Song on",
-                       "+64 play Models/A ZoomOutMiddle", "+95 audio Models/A/Song off ended",
-                       "+96 play Models/B ZoomInMiddle", "+128 audio Models/B/Song on",
-                       "+160 play Models/B ZoomOutMiddle", "+191 audio Models/B/Song off ended",
-                       "+192 play Models/C ZoomInMiddle", "+224 audio Models/C/Song on",
-                       "+256 play Models/C ZoomOutMiddle", "+287 audio Models/C/Song off ended",
-                       "+288 volume Music 1"}));
+    EXPECT_EQ(
+        milestones(t.effectsFrom(1, t.now())),
+        (Effects{"+0 volume Music 0.1", "+0 play Models/A ZoomInMiddle", "+32 audio Models/A/Song on",
+                 "+64 play Models/A ZoomOutMiddle", "+95 audio Models/A/Song off ended",
+                 "+96 play Models/B ZoomInMiddle", "+128 audio Models/B/Song on", "+160 play Models/B ZoomOutMiddle",
+                 "+191 audio Models/B/Song off ended", "+192 play Models/C ZoomInMiddle", "+224 audio Models/C/Song on",
+                 "+256 play Models/C ZoomOutMiddle", "+287 audio Models/C/Song off ended", "+288 volume Music 1"}));
     // The others wait in "StopIdle" from each item's song on.
     EXPECT_EQ(t.effects(129), (Effects{"audio Models/B/Song on", "play Models/A StopIdle", "play Models/C StopIdle"}));
     // After the last item: everything back.
-    EXPECT_EQ(t.effects(289), (Effects{"play Models/A New State", "play Models/B New State", "play Models/C New State",
-                                       "volume Music 1", "scale Canvas/Stop 0", "button Canvas/Stop off",
-                                       "image Canvas/Stop off", "scale Canvas/Play 1", "button Canvas/Play on",
-                                       "image Canvas/Play on", "button Canvas/Back on", "button Canvas/SelectA on",
-                                       "button Canvas/SelectB on", "button Canvas/SelectC on"}));
+    EXPECT_EQ(t.effects(289),
+              (Effects{"play Models/A New State", "play Models/B New State", "play Models/C New State",
+                       "volume Music 1", "scale Canvas/Stop 0", "button Canvas/Stop off", "image Canvas/Stop off",
+                       "scale Canvas/Play 1", "button Canvas/Play on", "image Canvas/Play on", "button Canvas/Back on",
+                       "button Canvas/SelectA on", "button Canvas/SelectB on", "button Canvas/SelectC on"}));
     EXPECT_EQ(t.effectsFrom(290, t.now()), Effects{});
     auto& c = t.component<EnglishAlphaModels>("Level/Models");
     EXPECT_FALSE(c.runUpdateSongFlag());
@@ -279,8 +278,9 @@ struct TwoTapsCase {
 };
 
 TEST(SingAlong, ASelectionAndPlayTappedInOneFrameRunOnlyTheFirst) {
-    for (const TwoTapsCase& c : {TwoTapsCase{"ABC Level", "SelectA"}, TwoTapsCase{"123 level", "SelectOne"},
-                                 TwoTapsCase{"Shapes level", "SelectCircle"}, TwoTapsCase{"Colors level", "SelectRed"}}) {
+    for (const TwoTapsCase& c :
+         {TwoTapsCase{"ABC Level", "SelectA"}, TwoTapsCase{"123 level", "SelectOne"},
+          TwoTapsCase{"Shapes level", "SelectCircle"}, TwoTapsCase{"Colors level", "SelectRed"}}) {
         SCOPED_TRACE(c.scene);
         for (bool playFirst : {false, true}) {
             SCOPED_TRACE(playFirst ? "Play first" : "selection first");

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,12 +22,12 @@
 #include "SoakRecord.h"
 #include "content/ComponentRegistry.h"
 #include "content/ContentScenes.h"
+#include "content/LessonTable.h"
 #include "content/TextFile.h"
+#include "registry/StandardRegistry.h"
 #include "render/HitTest.h"
 #include "settings/Settings.h"
 #include "support/CliRun.h"
-#include "registry/StandardRegistry.h"
-#include "content/LessonTable.h"
 
 namespace ll {
 namespace {
@@ -137,14 +137,13 @@ struct CheckedReplay {
 // Stop ends a round and a tap on the game button in the same frame begins the next, which is right.
 // A Stop that leaves its round running is still a fault.
 TEST(Soak, StopEndsItsRoundEvenWhenTheNextBeginsInTheSameFrame) {
-    const std::string seed1027 =
-        "at 0.0083 tap Menu/Canvas/Colors\n"
-        "at 0.0250 tap-at 1252 292\n"
-        "at 6.5750 tap Lesson/Level/Canvas/Play/Find\n"
-        "at 8.2583 tap Lesson/Level/Canvas/Models/Purple\n"
-        "at 9.0583 tap Lesson/Level/Canvas/Models/Blue\n"
-        "at 9.7250 tap Lesson/Level/Canvas/Stop\n"
-        "at 9.7250 tap Lesson/Level/Canvas/Play/Find\n";
+    const std::string seed1027 = "at 0.0083 tap Menu/Canvas/Colors\n"
+                                 "at 0.0250 tap-at 1252 292\n"
+                                 "at 6.5750 tap Lesson/Level/Canvas/Play/Find\n"
+                                 "at 8.2583 tap Lesson/Level/Canvas/Models/Purple\n"
+                                 "at 9.0583 tap Lesson/Level/Canvas/Models/Blue\n"
+                                 "at 9.7250 tap Lesson/Level/Canvas/Stop\n"
+                                 "at 9.7250 tap Lesson/Level/Canvas/Play/Find\n";
     {
         CheckedReplay run(LL_CONTENT, 0.25);
         EXPECT_EQ(run.play(seed1027, 11.0), std::nullopt);
@@ -242,7 +241,8 @@ TEST(Soak, FindsAStuckCloseUpAndWritesAScriptThatReplaysIt) {
     const std::string frame = optionValue(soak.err, "invariant broken in frame");
     ASSERT_FALSE(frame.empty()) << soak.err;
     EXPECT_NE(pretty.out.find(" f" + frame + "  end "), std::string::npos)
-        << frame << "\n" << pretty.out.substr(pretty.out.size() - std::min<std::size_t>(pretty.out.size(), 200));
+        << frame << "\n"
+        << pretty.out.substr(pretty.out.size() - std::min<std::size_t>(pretty.out.size(), 200));
     // In the replay the number's last close-up never shows the zoom-out button.
     std::istringstream trace(replay.out);
     int lastZeroTap = -1, lineNo = 0, lastZoomOutOn = -1, zeroTaps = 0;
@@ -309,8 +309,8 @@ TEST(Soak, AFailureInALaterWorldReplaysFromTheRecordItStartedFrom) {
     const std::string script = content.file("failing.txt");
     CliRun soak{};
     for (int seed = 1; seed <= 40 && soak.err.find(" --settings ") == std::string::npos; ++seed)
-        soak = cli({"soak", "--content", content.dir(), "--seed", std::to_string(seed), "--events", "3000", "--out",
-                    script});
+        soak = cli(
+            {"soak", "--content", content.dir(), "--seed", std::to_string(seed), "--events", "3000", "--out", script});
     ASSERT_EQ(soak.code, 1) << soak.out;
     const std::string recordFile = optionValue(soak.err, "--settings");
     ASSERT_EQ(recordFile, content.file("failing.settings.json")) << soak.err;
@@ -319,7 +319,8 @@ TEST(Soak, AFailureInALaterWorldReplaysFromTheRecordItStartedFrom) {
     EXPECT_EQ(problem, "");
     EXPECT_FALSE(record.played.empty()) << "the child played before this world";
 
-    const std::string failure = soak.err.substr(soak.err.find("\n  ") + 3, soak.err.find("\nThe input") - soak.err.find("\n  ") - 3);
+    const std::string failure =
+        soak.err.substr(soak.err.find("\n  ") + 3, soak.err.find("\nThe input") - soak.err.find("\n  ") - 3);
     CheckedReplay replay(content.dir(), std::stod(optionValue(soak.err, "--load-delay")), record);
     EXPECT_EQ(replay.play(soak.out, std::stod(optionValue(soak.err, "--until"))), failure);
     EXPECT_EQ(std::to_string(replay.world.frame()), optionValue(soak.err, "invariant broken in frame"));

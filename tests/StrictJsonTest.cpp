@@ -22,20 +22,20 @@ namespace fs = std::filesystem;
 bool sameDocument(const json& a, const json& b) {
     if (a.type() != b.type()) return false;
     switch (a.type()) {
-    case json::value_t::object: {
-        if (a.size() != b.size()) return false;
-        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-            if (i.key() != j.key() || !sameDocument(*i, *j)) return false;
-        return true;
-    }
-    case json::value_t::array:
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!sameDocument(a[i], b[i])) return false;
-        return true;
-    case json::value_t::number_float:
-        return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
-    default: return a == b;
+        case json::value_t::object: {
+            if (a.size() != b.size()) return false;
+            for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+                if (i.key() != j.key() || !sameDocument(*i, *j)) return false;
+            return true;
+        }
+        case json::value_t::array:
+            if (a.size() != b.size()) return false;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (!sameDocument(a[i], b[i])) return false;
+            return true;
+        case json::value_t::number_float:
+            return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
+        default: return a == b;
     }
 }
 
@@ -82,6 +82,8 @@ TEST_P(StrictJsonCaseTest, QuickAndThoroughReadersAgree) {
 
 std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
+// A case a line, by hand.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, StrictJsonCaseTest,
     ::testing::Values(
@@ -102,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Sound texts left to the thorough reader.
         JsonCase{"IntegerPastUnsigned", "[18446744073709551616]", false},
         JsonCase{"IntegerPastSigned", "[-9223372036854775809]", false},
-                JsonCase{"ByteOrderMark", "\xef\xbb\xbf{\"a\": 1}", false},
+        JsonCase{"ByteOrderMark", "\xef\xbb\xbf{\"a\": 1}", false},
         JsonCase{"NestedDeeper", nested(5000), false},
         // Faults, all told by the thorough reader.
         JsonCase{"Overflow", "[1e400]", false},
@@ -143,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"MissingComma", "[1 2]", false},
         JsonCase{"FormFeedSpace", "\f[]", false}),
     [](const ::testing::TestParamInfo<JsonCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // A document with something of everything, cut short at every byte and with a byte spoiled at
 // every place: the readers agree on each.
@@ -172,7 +175,8 @@ TEST(StrictJsonTest, SampleWithAByteSpoiledAnywhere) {
 // Numbers past a double's range: a fault by default, as the thorough reader has them; an infinity
 // of their sign when asked, however they are written, and everything else as before.
 TEST(StrictJsonTest, NumbersPastRangeReadAsInfinityOnlyWhenAsked) {
-    const std::string text = R"({"e": 1e309, "m": -2.5e400, "whole": )" + std::string(400, '9') + R"(, "ok": 1.5, "n": 7})";
+    const std::string text =
+        R"({"e": 1e309, "m": -2.5e400, "whole": )" + std::string(400, '9') + R"(, "ok": 1.5, "n": 7})";
     JsonDocument doc;
     EXPECT_TRUE(parseStrictJson(text, doc).has_value());
     ASSERT_FALSE(parseStrictJson(text, doc, JsonNumbers::InfinityPastRange).has_value());

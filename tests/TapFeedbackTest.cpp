@@ -3,20 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "Cli.h"
-#include "support/CliRun.h"
-#include "host/Button.h"
 #include "CairoRenderer.h"
+#include "Cli.h"
+#include "host/Button.h"
 #include "render/DrawList.h"
 #include "render/TapFeedback.h"
+#include "support/CliRun.h"
 #include "support/TestWorld.h"
 
 namespace ll {
@@ -105,7 +105,8 @@ TEST_F(TapFeedbackTest, ATapOnAnItemOrItsChildWigglesItWithItsPicturesAboutItsMi
         }
         EXPECT_EQ(turned, c.wiggles ? 2 : 0) << "the item and its child, or nothing";
         const DrawList later = shownAfter(TapFeedback::kWiggleSeconds + 1e-3);
-        for (std::size_t i = 0; i < rest.items.size(); ++i) EXPECT_FLOAT_EQ(later.items[i].world.b, rest.items[i].world.b);
+        for (std::size_t i = 0; i < rest.items.size(); ++i)
+            EXPECT_FLOAT_EQ(later.items[i].world.b, rest.items[i].world.b);
     }
 }
 
@@ -117,9 +118,10 @@ TEST(TapFeedbackFrames, ThePngFramesShowATapAndTheTraceIsTheSameWithAndWithoutTh
     const std::string script = (dir / "taps.txt").string();
     std::ofstream(script) << "at 0.5 tap-at 640 700\n";
 
-    const CliRun plain = cli({"simulate", "--content", demo, "--start", "Demo Pictures", "--script", script, "--until", "0.7"});
-    const CliRun framed = cli({"simulate", "--content", demo, "--start", "Demo Pictures", "--script", script, "--until", "0.7", "--frames",
-                               (dir / "frames").string(), "--frame-every", "0.1"});
+    const CliRun plain =
+        cli({"simulate", "--content", demo, "--start", "Demo Pictures", "--script", script, "--until", "0.7"});
+    const CliRun framed = cli({"simulate", "--content", demo, "--start", "Demo Pictures", "--script", script, "--until",
+                               "0.7", "--frames", (dir / "frames").string(), "--frame-every", "0.1"});
     ASSERT_EQ(plain.code, 0) << plain.err;
     ASSERT_EQ(framed.code, 0) << framed.err;
     EXPECT_EQ(plain.out, framed.out);

@@ -299,7 +299,7 @@ TEST_F(WebFingers, TwoFingersLandingBeforeOneStepPressOnlyTheFirst) {
 
 struct SlideCase {
     const char* name;
-    float x, y;   // where the holding finger goes after a second
+    float x, y;  // where the holding finger goes after a second
     bool opens;
 };
 
@@ -317,11 +317,12 @@ TEST_P(WebGateSlide, AHoldEndsWhenItsFingerLeavesTheButton) {
     EXPECT_FALSE(runFor(app, 3.5));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fingers, WebGateSlide,
-    ::testing::Values(SlideCase{"StaysOnTheButton", 1030, 80, true}, SlideCase{"ToTheMiddleOfTheStage", 640, 360, false},
-                      SlideCase{"OntoAnotherButton", 300, 200, false}, SlideCase{"OffTheWindow", 1400, -200, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fingers, WebGateSlide,
+                         ::testing::Values(SlideCase{"StaysOnTheButton", 1030, 80, true},
+                                           SlideCase{"ToTheMiddleOfTheStage", 640, 360, false},
+                                           SlideCase{"OntoAnotherButton", 300, 200, false},
+                                           SlideCase{"OffTheWindow", 1400, -200, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WebAppTest, SettingsGoInAsStoredAndComeOutWholeWithTheirKind) {
     EXPECT_EQ(app.setSettings("{\"version\": 1, \"voiceVolume\": 0.5, \"stayInApp\": true}"), RecordKind::Usable);
@@ -333,7 +334,8 @@ TEST_F(WebAppTest, SettingsGoInAsStoredAndComeOutWholeWithTheirKind) {
 
     // Another tab's record is read without being taken.
     RecordKind kind;
-    EXPECT_EQ(WebApp::normalSettings("{\"version\": 2, \"music\": false}", kind), "{\"version\":1,\"music\":false,"
+    EXPECT_EQ(WebApp::normalSettings("{\"version\": 2, \"music\": false}", kind),
+              "{\"version\":1,\"music\":false,"
               "\"musicVolume\":1,\"voiceVolume\":1,\"stayInApp\":false,\"played\":{}}\n");
     EXPECT_EQ(kind, RecordKind::Newer);
     EXPECT_EQ(app.settingsText(), kept);
@@ -527,7 +529,8 @@ TEST_F(AudioMirrorTest, ASourceIsReportedInEveryFrameItPlaysAndInNoOther) {
 TEST_F(AudioMirrorTest, TheClipFilesOfTheSceneChangeVersionOnlyWithTheScene) {
     world.loadSceneNow("S");
     frame();
-    EXPECT_EQ(mirror.clips(), (std::vector<std::string>{"audio/a.wav", "audio/b.wav"})) << "each file once, silent clips not";
+    EXPECT_EQ(mirror.clips(), (std::vector<std::string>{"audio/a.wav", "audio/b.wav"}))
+        << "each file once, silent clips not";
     const std::uint32_t version = mirror.clipsVersion();
     source("B").setEnabled(true);
     frame();
@@ -559,8 +562,8 @@ TEST(AudioIndex, ReadsBackWhatItWritesAndGivesTheLengthsReadFromTheFiles) {
         std::string why;
         auto info = readAudioFileInfo(content.dir() / rel, why);
         ASSERT_TRUE(info) << why;
-        index.emplace(rel, AudioIndexEntry{std::llround(info->length * info->sampleRate), info->sampleRate,
-                                           info->channels});
+        index.emplace(rel,
+                      AudioIndexEntry{std::llround(info->length * info->sampleRate), info->sampleRate, info->channels});
         // The exact float that the loader computes from the file.
     }
     EXPECT_EQ(listAudioFiles(content.dir()), (std::vector<std::string>{"audio/b/two.wav", "audio/odd.wav"}));
@@ -592,7 +595,8 @@ TEST(AudioIndex, NamesThePlaceOfEachFault) {
          "index.json: /audio/../../a.ogg: a file of the index is a path inside the content folder"},
         {R"({"a.ogg": {"frames": 0, "sampleRate": 44100, "channels": 1}})",
          "index.json: /a.ogg/frames: must be a whole number of at least 1"},
-        {R"({"a.ogg": {"frames": 10, "channels": 1}})", "index.json: /a.ogg/sampleRate: must be a whole number of at least 1"},
+        {R"({"a.ogg": {"frames": 10, "channels": 1}})",
+         "index.json: /a.ogg/sampleRate: must be a whole number of at least 1"},
         {R"({"a.ogg": {"frames": 10, "sampleRate": 8000, "channels": 1.5}})",
          "index.json: /a.ogg/channels: must be a whole number of at least 1"},
         {R"({"a.ogg": 3})", "index.json: /a.ogg/frames: must be a whole number of at least 1"},

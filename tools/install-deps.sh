@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Checks that the Debian packages needed to build and test Little Lessons are installed. As root it
 # installs the missing ones; otherwise it prints the command to run and fails.
-#   tools/install-deps.sh            the native build and its tests
+#   tools/install-deps.sh            the native build, its tests and lint (clang-format, clang-tidy)
 #   tools/install-deps.sh web        also the web app's build (emscripten, node)
 #   tools/install-deps.sh web-test   also its end-to-end tests (Chromium, Firefox ESR, WebKit, npm)
 set -euo pipefail
 
 packages=(
-    make cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+    make cmake ninja-build g++ clang libclang-rt-14-dev pkg-config clang-format clang-tidy
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libsndfile1-dev libcairo2-dev libfreetype-dev libstb-dev
     python3 python3-pil

@@ -75,7 +75,9 @@ void AudioMix::mix(const AudioClip& clip, bool loop, float volume, double from, 
         const size_t i0 = std::min(static_cast<size_t>(at), clipFrames - 1);
         const size_t i1 = loop ? (i0 + 1) % clipFrames : std::min(i0 + 1, clipFrames - 1);
         const float w = static_cast<float>(at - static_cast<double>(i0));
-        auto frame = [&](size_t i, int c) { return d->frames[i * static_cast<size_t>(d->channels) + static_cast<size_t>(c)]; };
+        auto frame = [&](size_t i, int c) {
+            return d->frames[i * static_cast<size_t>(d->channels) + static_cast<size_t>(c)];
+        };
         const int right = d->channels > 1 ? 1 : 0;
         const float l = frame(i0, 0) + (frame(i1, 0) - frame(i0, 0)) * w;
         const float r = frame(i0, right) + (frame(i1, right) - frame(i0, right)) * w;
@@ -123,7 +125,8 @@ bool AudioMix::writeWav(const fs::path& file, std::string& error) const {
         return false;
     }
     std::vector<float> clipped(samples_.size());
-    std::transform(samples_.begin(), samples_.end(), clipped.begin(), [](float v) { return std::clamp(v, -1.0f, 1.0f); });
+    std::transform(samples_.begin(), samples_.end(), clipped.begin(),
+                   [](float v) { return std::clamp(v, -1.0f, 1.0f); });
     const auto frames = static_cast<sf_count_t>(clipped.size() / 2);
     const bool ok = sf_writef_float(out, clipped.data(), frames) == frames;
     sf_close(out);

@@ -33,7 +33,10 @@ public:
     int sampleRate() const { return sampleRate_; }
     // Interleaved left/right samples from the run's start.
     const std::vector<float>& samples() const { return samples_; }
-    double seconds() const { return static_cast<double>(samples_.size() / 2) / sampleRate_; }
+    double seconds() const {
+        const std::size_t frames = samples_.size() / 2;  // left and right
+        return static_cast<double>(frames) / sampleRate_;
+    }
 
     // Writes a 16-bit stereo WAV; false with a message when it cannot.
     bool writeWav(const std::filesystem::path& file, std::string& error) const;

@@ -10,8 +10,8 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
-#include "content/SceneFileReader.h"
 #include "content/PictureFile.h"
+#include "content/SceneFileReader.h"
 #include "render/ShapePath.h"
 #include "render/Stage.h"
 
@@ -58,7 +58,7 @@ struct CairoRenderer::Impl {
     fs::path fontFile;
     cairo_font_face_t* font = nullptr;
     bool fontTried = false;
-    double capHeight = 0.7;  // of the em, for centring text on its capitals
+    double capHeight = 0.7;                                         // of the em, for centring text on its capitals
     std::map<std::string, cairo_surface_t*, std::less<>> pictures;  // null: would not load
     std::vector<std::string> problems;
     std::vector<PathOp> path;
@@ -75,7 +75,7 @@ struct CairoRenderer::Impl {
         auto* hold = new FontHold;
         if (FT_Init_FreeType(&hold->library) != 0) {
             delete hold;
-            problems.push_back("font: FreeType would not start");
+            problems.emplace_back("font: FreeType would not start");
             return nullptr;
         }
         if (FT_New_Face(hold->library, fontFile.string().c_str(), 0, &hold->face) != 0) {
@@ -92,7 +92,7 @@ struct CairoRenderer::Impl {
             cairo_font_face_destroy(font);
             releaseFont(hold);
             font = nullptr;
-            problems.push_back("font: Cairo would not take the app's font");
+            problems.emplace_back("font: Cairo would not take the app's font");
         }
         return font;
     }
@@ -183,7 +183,7 @@ struct CairoRenderer::Impl {
         const int iw = cairo_image_surface_get_width(surface), ih = cairo_image_surface_get_height(surface);
         if (iw <= 0 || ih <= 0) return;
         cairo_translate(cr, -w / 2.0, -h / 2.0);
-        cairo_scale(cr, w / iw, h / ih);
+        cairo_scale(cr, w / static_cast<float>(iw), h / static_cast<float>(ih));
         cairo_set_source_surface(cr, surface, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_rectangle(cr, 0, 0, iw, ih);
@@ -268,7 +268,8 @@ RenderedImage toImage(cairo_surface_t* surface) {
                 return static_cast<std::uint8_t>(a == 0 ? 0 : std::min(255u, (v * 255u + a / 2u) / a));
             };
             image.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                Rgba{straight((p >> 16) & 255u), straight((p >> 8) & 255u), straight(p & 255u), static_cast<std::uint8_t>(a)};
+                Rgba{straight((p >> 16) & 255u), straight((p >> 8) & 255u), straight(p & 255u),
+                     static_cast<std::uint8_t>(a)};
         }
     }
     return image;

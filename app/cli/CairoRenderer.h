@@ -16,7 +16,9 @@ struct RenderedImage {
     int height = 0;
     std::vector<Rgba> pixels;
 
-    Rgba at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+    Rgba at(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
 };
 
 // Reads a PNG file into straight RGBA; an empty image with a message when it cannot.

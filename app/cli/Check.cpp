@@ -9,16 +9,16 @@
 #include "Commands.h"
 #include "Media.h"
 #include "content/AudioIndex.h"
-#include "registry/StandardRegistry.h"
+#include "content/LessonTable.h"
+#include "content/PictureFile.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
-#include "content/LessonTable.h"
 #include "lesson/LessonView.h"
 #include "navigation/MenuSceneContract.h"
 #include "navigation/maincanvasscript.h"
+#include "registry/StandardRegistry.h"
 #include "render/DrawList.h"
 #include "render/PictureBounds.h"
-#include "content/PictureFile.h"
 #include "scene/Roles.h"
 
 namespace ll::cli {
@@ -60,7 +60,8 @@ LessonFacts lessonFacts(const std::vector<std::unique_ptr<Object>>& roots) {
             if (!canvas || !o.activeInHierarchy()) return;
             const Level* level = o.findInAncestors<Level>();
             LessonFacts::Menu menu{o.path(), {}};
-            for (std::string_view lesson : lessonsTheMenuLoads(level ? level->object() : o)) menu.loads.emplace_back(lesson);
+            for (std::string_view lesson : lessonsTheMenuLoads(level ? level->object() : o))
+                menu.loads.emplace_back(lesson);
             facts.menus.push_back(std::move(menu));
         });
         if (!facts.controller)
@@ -91,17 +92,18 @@ void checkLessons(const std::optional<LessonTable>& table, const std::vector<std
             lessons.push_back(lesson.scene);
             const std::optional<LessonKind>& kind = facts[at].controller;
             if (kind != lesson.kind)
-                tableFaults.error(place, "'" + lesson.scene + "' holds " +
-                                             (kind ? "a lesson controller of the " + std::string(lessonKindName(*kind)) + " kind"
-                                                   : std::string("no lesson controller")) +
-                                             "; the table gives it the " + std::string(lessonKindName(lesson.kind)) +
-                                             " kind");
+                tableFaults.error(
+                    place, "'" + lesson.scene + "' holds " +
+                               (kind ? "a lesson controller of the " + std::string(lessonKindName(*kind)) + " kind"
+                                     : std::string("no lesson controller")) +
+                               "; the table gives it the " + std::string(lessonKindName(lesson.kind)) + " kind");
         }
         for (std::size_t at = 0; at < names.size(); ++at)
             if (facts[at].controller && !table->byScene(names[at]))
-                tableFaults.error("/lessons", "'" + names[at] + "' holds a lesson controller but is not a lesson of the "
-                                                                "table: the menu, the game's record and the parents' "
-                                                                "page would not know it");
+                tableFaults.error("/lessons", "'" + names[at] +
+                                                  "' holds a lesson controller but is not a lesson of the "
+                                                  "table: the menu, the game's record and the parents' "
+                                                  "page would not know it");
     } else {
         for (std::size_t at = 0; at < names.size(); ++at)
             if (facts[at].lesson()) lessons.push_back(names[at]);
@@ -110,8 +112,9 @@ void checkLessons(const std::optional<LessonTable>& table, const std::vector<std
         for (const LessonFacts::Menu& menu : facts[at].menus)
             for (const std::string& lesson : lessons)
                 if (std::find(menu.loads.begin(), menu.loads.end(), lesson) == menu.loads.end())
-                    perScene[at].error(menu.canvas, "no lesson button of the menu loads '" + lesson +
-                                                        "': a Button bound to the Play of the level launcher on its own object");
+                    perScene[at].error(menu.canvas,
+                                       "no lesson button of the menu loads '" + lesson +
+                                           "': a Button bound to the Play of the level launcher on its own object");
 }
 
 }  // namespace

@@ -116,7 +116,12 @@ const std::map<std::string_view, std::vector<OptionRule>>& commands() {
         {"check", {{"--content", true}}},
         {"objects", {{"--content", true}, {"--scene", true}, {"--bounds", false}}},
         {"render",
-         {{"--content", true}, {"--scene", true}, {"--script", true}, {"--at", true}, {"--out", true}, {"--size", true}}},
+         {{"--content", true},
+          {"--scene", true},
+          {"--script", true},
+          {"--at", true},
+          {"--out", true},
+          {"--size", true}}},
         {"soak", {{"--content", true}, {"--seed", true}, {"--runs", true}, {"--events", true}, {"--out", true}}},
     };
     return table;

@@ -17,9 +17,11 @@ std::optional<FrameSize> parseFrameSize(std::string_view text, std::string& erro
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
         return ec == std::errc() && end == s.data() + s.size() && !s.empty();
     };
-    if (x == std::string_view::npos || !number(text.substr(0, x), size.width) || !number(text.substr(x + 1), size.height) ||
-        size.width < 1 || size.height < 1 || size.width > 8192 || size.height > 8192) {
-        error = "a size is WIDTHxHEIGHT in pixels, each from 1 to 8192 (e.g. 1280x720), not '" + std::string(text) + "'";
+    if (x == std::string_view::npos || !number(text.substr(0, x), size.width) ||
+        !number(text.substr(x + 1), size.height) || size.width < 1 || size.height < 1 || size.width > 8192 ||
+        size.height > 8192) {
+        error =
+            "a size is WIDTHxHEIGHT in pixels, each from 1 to 8192 (e.g. 1280x720), not '" + std::string(text) + "'";
         return std::nullopt;
     }
     return size;

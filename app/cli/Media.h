@@ -11,7 +11,7 @@ namespace ll {
 class World;
 struct InputEvent;
 struct Settings;
-}
+}  // namespace ll
 
 namespace ll::cli {
 

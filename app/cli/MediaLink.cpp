@@ -8,7 +8,9 @@
 #include <unistd.h>
 #endif
 
-// Present when the media library is linked into the program (tests, benchmarks, WebAssembly).
+// Present when the media library is linked into the program (tests, benchmarks, WebAssembly). Declared
+// again to make the reference weak.
+// NOLINTNEXTLINE(readability-redundant-declaration)
 extern "C" const ll::cli::MediaCommands* llMediaCommands() __attribute__((weak));
 
 namespace ll::cli {

@@ -23,7 +23,7 @@ bool flag(const Json& j, const char* key) {
 }
 
 std::string details(const Json& j, const std::string& ev) {
-    const std::string obj = j.contains("obj") ? text(j, "obj") : std::string();
+    std::string obj = j.contains("obj") ? text(j, "obj") : std::string();
     if (ev == "scene") return text(j, "name");
     if (ev == "load") return text(j, "name") + " (" + text(j, "mode") + ")";
     if (ev == "tap") return obj + "  " + (flag(j, "ok") ? "ok" : "ignored");
@@ -31,8 +31,8 @@ std::string details(const Json& j, const std::string& ev) {
     if (ev == "play" || ev == "enter") return obj + "  " + text(j, "state");
     if (ev == "transition") return obj + "  " + text(j, "name");
     if (ev == "audio")
-        return obj + "  " + text(j, "clip") + "  " + (flag(j, "playing") ? "starts" : "stops") + " (" +
-               text(j, "why") + ")";
+        return obj + "  " + text(j, "clip") + "  " + (flag(j, "playing") ? "starts" : "stops") + " (" + text(j, "why") +
+               ")";
     if (ev == "volume") return obj + "  " + text(j, "value");
     if (ev == "button" || ev == "image") return obj + "  " + (flag(j, "enabled") ? "on" : "off");
     if (ev == "scale") {
@@ -96,6 +96,8 @@ void PrettyTrace::line(std::string_view jsonLine) {
     write(j["t"].get<double>(), j["frame"].get<std::int64_t>(), ev, details(j, ev));
 }
 
-void PrettyTrace::end(double time, std::int64_t frame, std::string_view why) { write(time, frame, "end", std::string(why)); }
+void PrettyTrace::end(double time, std::int64_t frame, std::string_view why) {
+    write(time, frame, "end", std::string(why));
+}
 
 }  // namespace ll

@@ -7,12 +7,12 @@
 #include "Frames.h"
 #include "RunOutputs.h"
 #include "Script.h"
-#include "registry/StandardRegistry.h"
 #include "content/ContentFile.h"
 #include "content/SceneLoader.h"
 #include "host/Diagnostics.h"
 #include "host/Trace.h"
 #include "host/World.h"
+#include "registry/StandardRegistry.h"
 #include "render/HitTest.h"
 
 namespace ll::cli {
@@ -103,7 +103,8 @@ int runRender(const Flags& flags, std::ostream& out, std::ostream& err) {
     }
     char when[32];
     std::snprintf(when, sizeof when, "%.3f", world.time());
-    out << file << ": '" << world.sceneName() << "' at " << when << " s, " << size->width << "x" << size->height << '\n';
+    out << file << ": '" << world.sceneName() << "' at " << when << " s, " << size->width << "x" << size->height
+        << '\n';
     return contentFault ? kExitContent : kExitOk;
 }
 

@@ -19,7 +19,8 @@ std::optional<FrameSize> frameSizeFrom(const Flags& flags, std::ostream& err) {
     return size;
 }
 
-std::optional<RunOutputs> RunOutputs::from(const Flags& flags, const std::filesystem::path& content, std::ostream& err) {
+std::optional<RunOutputs> RunOutputs::from(const Flags& flags, const std::filesystem::path& content,
+                                           std::ostream& err) {
     RunOutputs outputs;
     const auto size = frameSizeFrom(flags, err);
     if (!size) return std::nullopt;
@@ -43,7 +44,8 @@ std::optional<RunOutputs> RunOutputs::from(const Flags& flags, const std::filesy
             const std::optional<double> value = Trace::parseNumber(*every);
             if (value) seconds = *value;
             if (!value || seconds <= 0.0 || seconds > 3600.0) {
-                usageError(flags, "--frame-every: '" + *every + "' is not a number of seconds above 0, at most 3600", err);
+                usageError(flags, "--frame-every: '" + *every + "' is not a number of seconds above 0, at most 3600",
+                           err);
                 return std::nullopt;
             }
         }

@@ -15,7 +15,7 @@ namespace ll {
 class World;
 struct InputEvent;
 struct Settings;
-}
+}  // namespace ll
 
 namespace ll::cli {
 

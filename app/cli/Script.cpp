@@ -37,9 +37,7 @@ std::string_view stripComment(std::string_view line) {
 }
 
 // A plain decimal number ("2", "0.25", "1e3"), the whole word, finite.
-std::optional<double> parseNumber(std::string_view word) {
-    return Trace::parseNumber(word);
-}
+std::optional<double> parseNumber(std::string_view word) { return Trace::parseNumber(word); }
 
 std::string shown(std::string_view word) { return "'" + std::string(word) + "'"; }
 

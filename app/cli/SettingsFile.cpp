@@ -121,19 +121,22 @@ Settings loadSettingsFile(const fs::path& file, bool saving, std::ostream& err) 
     if (!found.exists) return {};
     const SettingsRecord& r = found.record;
     switch (r.kind) {
-    case RecordKind::None: err << named(file) << ": the settings file is empty: the run starts from the defaults\n"; break;
-    case RecordKind::Usable:
-        if (!r.problem.empty()) err << named(file) << ": settings partly unused (" << r.problem << ")\n";
-        break;
-    case RecordKind::Newer:
-        err << named(file) << ": a newer version of the app wrote these settings: what this one knows of them is used"
-            << (saving ? ", and they are not written over" : "") << " (" << r.problem << ")\n";
-        break;
-    case RecordKind::Unusable:
-        err << named(file) << ": the settings cannot be used (" << (r.problem.empty() ? "an empty file" : r.problem)
-            << "): the run starts from the defaults" << (saving ? ", and the record is kept aside before saving" : "")
-            << "\n";
-        break;
+        case RecordKind::None:
+            err << named(file) << ": the settings file is empty: the run starts from the defaults\n";
+            break;
+        case RecordKind::Usable:
+            if (!r.problem.empty()) err << named(file) << ": settings partly unused (" << r.problem << ")\n";
+            break;
+        case RecordKind::Newer:
+            err << named(file)
+                << ": a newer version of the app wrote these settings: what this one knows of them is used"
+                << (saving ? ", and they are not written over" : "") << " (" << r.problem << ")\n";
+            break;
+        case RecordKind::Unusable:
+            err << named(file) << ": the settings cannot be used (" << (r.problem.empty() ? "an empty file" : r.problem)
+                << "): the run starts from the defaults"
+                << (saving ? ", and the record is kept aside before saving" : "") << "\n";
+            break;
     }
     return r.settings;
 }

@@ -6,16 +6,16 @@
 #include <ostream>
 
 #include "Commands.h"
-#include "Pretty.h"
 #include "Media.h"
+#include "Pretty.h"
 #include "Script.h"
 #include "SettingsFile.h"
-#include "registry/StandardRegistry.h"
 #include "content/ContentFile.h"
 #include "content/SceneLoader.h"
 #include "host/Diagnostics.h"
 #include "host/World.h"
 #include "lesson/CueWindows.h"
+#include "registry/StandardRegistry.h"
 #include "render/HitTest.h"
 
 namespace ll::cli {
@@ -72,13 +72,18 @@ std::optional<RunOptions> optionsFrom(const Flags& flags, std::ostream& err) {
         int fps = 0;
         auto [ptr, ec] = std::from_chars(v->data(), v->data() + v->size(), fps);
         if (v->empty() || ec != std::errc() || ptr != v->data() + v->size() || fps < 1 || fps > kMaxFps) {
-            usageError(flags, "--fps: '" + *v + "' is not a whole number from " + std::to_string(kLowestFrameRate) +
-                                  " to " + std::to_string(kMaxFps), err);
+            usageError(flags,
+                       "--fps: '" + *v + "' is not a whole number from " + std::to_string(kLowestFrameRate) + " to " +
+                           std::to_string(kMaxFps),
+                       err);
             return std::nullopt;
         }
         if (fps < kLowestFrameRate) {
-            usageError(flags, "--fps: " + *v + " frames a second could step over a cue between two frames; the lowest rate is " +
-                                  std::to_string(kLowestFrameRate), err);
+            usageError(flags,
+                       "--fps: " + *v +
+                           " frames a second could step over a cue between two frames; the lowest rate is " +
+                           std::to_string(kLowestFrameRate),
+                       err);
             return std::nullopt;
         }
         s.fps = fps;
@@ -231,12 +236,12 @@ int runSimulate(const Flags& flags, std::ostream& out, std::ostream& err) {
     if (!world.loadPending()) {
         std::string known;
         for (const std::string& name : scenes.sceneNames()) known += (known.empty() ? "" : ", ") + ("'" + name + "'");
-        report("littlelessons simulate: the start scene '" + s->start + "' did not load (the content's scenes: " +
-               (known.empty() ? std::string("none") : known) + ")");
+        report("littlelessons simulate: the start scene '" + s->start +
+               "' did not load (the content's scenes: " + (known.empty() ? std::string("none") : known) + ")");
         return kExitContent;
     }
 
-    const double until = s->until ? *s->until
+    const double until = s->until                ? *s->until
                          : script.events.empty() ? kDefaultSeconds
                                                  : script.events.back().time + kTailSeconds;
     std::size_t next = 0;

@@ -39,10 +39,10 @@
 #include "SoakChecks.h"
 #include "SoakRecord.h"
 #include "content/LessonTable.h"
-#include "registry/StandardRegistry.h"
 #include "content/SceneLoader.h"
 #include "host/Button.h"
 #include "host/World.h"
+#include "registry/StandardRegistry.h"
 #include "render/DrawList.h"
 #include "render/HitTest.h"
 #include "render/PictureBounds.h"
@@ -62,7 +62,9 @@ public:
     explicit Random(std::uint64_t seed) : engine_(seed) {}
     // A whole number in [0, n).
     std::uint64_t below(std::uint64_t n) { return n ? engine_() % n : 0; }
-    int between(int lo, int hi) { return lo + static_cast<int>(below(static_cast<std::uint64_t>(hi - lo + 1))); }
+    int between(int lo, int hi) {
+        return lo + static_cast<int>(below(static_cast<std::uint64_t>(std::int64_t{hi} - lo + 1)));
+    }
     // A real number in [0, 1).
     double unit() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
     bool chance(double p) { return unit() < p; }
@@ -223,19 +225,14 @@ private:
         const double at = (static_cast<double>(world_->frame() + 1) - 0.5) * kStep;
         std::string line = "at " + seconds4(at) + " ";
         switch (e.kind) {
-            case InputEvent::Kind::Tap:
-                line += "tap " + e.target;
-                break;
+            case InputEvent::Kind::Tap: line += "tap " + e.target; break;
             case InputEvent::Kind::TapAt:
                 line += "tap-at " + std::to_string(static_cast<int>(e.x)) + " " + std::to_string(static_cast<int>(e.y));
                 break;
-            case InputEvent::Kind::Back:
-                line += "back";
-                break;
+            case InputEvent::Kind::Back: line += "back"; break;
             case InputEvent::Kind::Hold:
             case InputEvent::Kind::Release:
-            case InputEvent::Kind::Move:
-                break;  // the soak taps; the parent gate's hold is for people
+            case InputEvent::Kind::Move: break;  // the soak taps; the parent gate's hold is for people
         }
         script += line + "\n";
         e.origin = "soak input '" + line + "'";
@@ -522,17 +519,18 @@ int runSoak(const Flags& flags, std::ostream& out, std::ostream& err) {
             << static_cast<long long>(std::llround(run.failedAt / kStep)) << " (t = " << seconds3(run.failedAt)
             << " s) after " << t.events << " events:\n  " << *run.failure << "\n"
             << "The input of this world is in " << file << "; replay it with\n"
-            << "  littlelessons simulate --content " << content.string() << " --load-delay " << exactSeconds(run.loadDelay)
-            << settingsOption << " --until " << exactSeconds(run.failedAt) << " --script " << file << " --pretty\n";
+            << "  littlelessons simulate --content " << content.string() << " --load-delay "
+            << exactSeconds(run.loadDelay) << settingsOption << " --until " << exactSeconds(run.failedAt)
+            << " --script " << file << " --pretty\n";
         out << run.script;
         return kExitContent;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const soak::SoakStats& c = all.checks;
     out << "soak: " << runs << (runs == 1 ? " seed" : " seeds") << " from " << seed << ", " << all.events
-        << " events: " << all.taps << " button taps, " << all.pointTaps << " point taps, " << all.bursts << " bursts, " << all.doubleTaps << " double taps (" << c.doubleTaps
-        << " taken), "
-        << all.backs << " back presses, " << all.pauses << " pauses, " << c.zoomOutProbes << " zoom-out probes\n"
+        << " events: " << all.taps << " button taps, " << all.pointTaps << " point taps, " << all.bursts << " bursts, "
+        << all.doubleTaps << " double taps (" << c.doubleTaps << " taken), " << all.backs << " back presses, "
+        << all.pauses << " pauses, " << c.zoomOutProbes << " zoom-out probes\n"
         << "  " << c.frames << " frames = " << seconds3(all.simulatedSeconds / 3600.0) << " simulated hours, "
         << all.restarts << " restarts after quitting, " << c.scenes << " scenes, " << c.acceptedTaps
         << " taps accepted, " << c.refusedTaps << " ignored\n"

@@ -334,7 +334,8 @@ std::optional<std::string> SoakChecker::checkDoubleTap() {
     const std::string first = "'" + d.firstObject + "'";
     const std::string apart = fmt(world_.time() - d.firstAt) + " s apart";
     if (d.scene == kMenu) {
-        if (d.secondLoad) return "D1: a double tap on " + first + " in the menu asked for a scene twice (" + apart + ")";
+        if (d.secondLoad)
+            return "D1: a double tap on " + first + " in the menu asked for a scene twice (" + apart + ")";
         return std::nullopt;
     }
     if (d.secondAccepted && world_.sceneName() == d.scene)
@@ -516,7 +517,8 @@ std::optional<std::string> SoakChecker::checkLesson(const LessonNow& now) {
     if (accepts(s.zoomOut)) {
         if (!now.closeUp || now.song || now.dots || !pastZoomInCue)
             return "L5: the zoom-out button accepts taps outside a waiting close-up" + where();
-        if (s.controller->kind() == LessonKind::Numbers && (!now.numberCueFired || now.exampleIterator != now.exampleCount))
+        if (s.controller->kind() == LessonKind::Numbers &&
+            (!now.numberCueFired || now.exampleIterator != now.exampleCount))
             return "L5: the zoom-out button accepts taps before the number examples are over" + where();
     }
     if (now.dots && (!now.closeUp || now.exampleIterator >= now.exampleCount || accepts(s.zoomOut)))
@@ -558,11 +560,13 @@ std::optional<std::string> SoakChecker::checkRound(const LessonNow& now) {
     const LessonScene& s = lesson_;
     const auto where = [&] { return " (" + describe(now) + ")"; };
     if (now.flow()) return "G1: a flow runs during a round" + where();
-    if (accepts(s.play) || accepts(s.gameButton)) return "G1: Play or the game button accepts taps in a round" + where();
+    if (accepts(s.play) || accepts(s.gameButton))
+        return "G1: Play or the game button accepts taps in a round" + where();
     if (!accepts(s.stop) || !accepts(s.back)) return "G1: Stop or Back ignores taps in a round" + where();
     if (accepts(s.speaker) != (now.phase == FindIt::Phase::Waiting && now.hearings < FindIt::kMaxHearings))
         return std::string("G1: the speaker ") +
-               (accepts(s.speaker) ? "takes taps while a sound of the round plays" : "ignores taps while the question waits") +
+               (accepts(s.speaker) ? "takes taps while a sound of the round plays"
+                                   : "ignores taps while the question waits") +
                where();
     for (const Ref<Button>& b : *now.selection)
         if (const Button* button = b.get(); button && button->binding().target.get() != s.game)

@@ -17,7 +17,8 @@ std::string firstDifference(const Settings& a, const Settings& b) {
             if (it == other.end()) return "played/" + lesson + " is in only one of them";
             if (progress.rounds != it->second.rounds) return "played/" + lesson + "/rounds";
             for (const auto& [item, box] : progress.boxes)
-                if (const auto found = it->second.boxes.find(item); found == it->second.boxes.end() || found->second != box)
+                if (const auto found = it->second.boxes.find(item);
+                    found == it->second.boxes.end() || found->second != box)
                     return "played/" + lesson + "/boxes/" + item;
             if (progress.boxes.size() != it->second.boxes.size()) return "played/" + lesson + "/boxes";
             if (progress.level != it->second.level) return "played/" + lesson + "/level";

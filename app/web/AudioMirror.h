@@ -15,15 +15,15 @@ class World;
 
 // What the page's sound layer needs to play one audio source as the core plays it.
 struct AudioVoice {
-    std::uint32_t id = 0;        // stable while the source lives; a new source never reuses one
+    std::uint32_t id = 0;               // stable while the source lives; a new source never reuses one
     const std::string* file = nullptr;  // content-relative clip file
     bool playing = false;
     bool loop = false;
-    bool music = false;          // the music holder's: the page's music gain applies, else the voices'
+    bool music = false;  // the music holder's: the page's music gain applies, else the voices'
     float volume = 1.0f;
-    double position = 0.0;       // seconds into the clip while playing
+    double position = 0.0;  // seconds into the clip while playing
     float length = 0.0f;
-    std::uint32_t starts = 0;    // grows at every start, so a restart within one frame shows
+    std::uint32_t starts = 0;  // grows at every start, so a restart within one frame shows
 };
 
 // Mirrors the audio sources of the world that play files, once per presented frame. The page is

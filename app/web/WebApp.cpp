@@ -4,10 +4,10 @@
 
 #include "DrawEncoder.h"
 #include "content/AudioIndex.h"
-#include "json/StrictJson.h"
 #include "host/Button.h"
-#include "render/HitTest.h"
+#include "json/StrictJson.h"
 #include "registry/StandardRegistry.h"
+#include "render/HitTest.h"
 
 namespace ll {
 
@@ -98,7 +98,8 @@ bool WebApp::drawsAsBefore() {
     drawn_.resize(list_.items.size());
     for (std::size_t i = 0; i < list_.items.size(); ++i) {
         const DrawItem& item = list_.items[i];
-        Drawn now{item.world, item.opacity, item.look, drawing_.strings.id(item.text), drawing_.strings.id(item.picture)};
+        Drawn now{item.world, item.opacity, item.look, drawing_.strings.id(item.text),
+                  drawing_.strings.id(item.picture)};
         Drawn& before = drawn_[i];
         if (same && before.world == now.world && before.opacity == now.opacity && before.look == now.look &&
             before.text == now.text && before.picture == now.picture)

@@ -11,13 +11,13 @@
 
 #include "AudioMirror.h"
 #include "DrawBuffer.h"
-#include "host/FrameClock.h"
-#include "render/TapFeedback.h"
-#include "render/DrawList.h"
-#include "render/ShapePath.h"
 #include "WebScenes.h"
 #include "content/ComponentRegistry.h"
+#include "host/FrameClock.h"
 #include "host/World.h"
+#include "render/DrawList.h"
+#include "render/ShapePath.h"
+#include "render/TapFeedback.h"
 #include "settings/Settings.h"
 
 namespace ll {

@@ -14,7 +14,7 @@ const std::string* WebScenes::fileOf(std::string_view name, SceneLoad& failure) 
 
 bool WebScenes::hasText(std::string_view sceneName) const {
     auto it = files_.find(sceneName);
-    return it != files_.end() && texts_.count(it->second);
+    return it != files_.end() && texts_.contains(it->second);
 }
 
 SceneLoad WebScenes::parse(const std::string& file, const std::string& text) {
@@ -52,7 +52,8 @@ void WebScenes::arrived(int request, std::optional<std::string> text, const std:
     waiting_.erase(it);
     if (!text) {
         SceneLoad failure;
-        failure.errors.push_back(oneLine(waiting.file + ": (file): cannot be fetched" + (why.empty() ? "" : ": " + why)));
+        failure.errors.push_back(
+            oneLine(waiting.file + ": (file): cannot be fetched" + (why.empty() ? "" : ": " + why)));
         waiting.done(std::move(failure));
         return;
     }

@@ -20,7 +20,7 @@ EM_JS(void, jsError, (const char* message), { Module["llError"](UTF8ToString(mes
 // One audio source as the page reads it: 32 bytes.
 struct VoiceRecord {
     std::uint32_t id;
-    std::uint32_t file;  // text number
+    std::uint32_t file;   // text number
     std::uint32_t flags;  // 1 playing, 2 looping, 4 the music
     std::uint32_t starts;
     float volume;
@@ -37,12 +37,12 @@ struct FrameState {
     std::uint32_t drawData;     // the draw commands: address and count of words
     std::uint32_t drawSize;
     std::uint32_t textCount;
-    std::uint32_t voices;       // the audio sources playing: address and count of VoiceRecords
+    std::uint32_t voices;  // the audio sources playing: address and count of VoiceRecords
     std::uint32_t voiceCount;
     std::uint32_t clipsVersion;
     std::uint32_t parentsRequested;  // taken: the page opens its parents' page
     std::uint32_t quitRequested;
-    std::uint32_t soundChanged;  // 1 when more than the positions playing changed
+    std::uint32_t soundChanged;     // 1 when more than the positions playing changed
     std::uint32_t settingsChanges;  // moves when the lesson logic changed the settings record
 };
 static_assert(sizeof(FrameState) == 48);
@@ -138,7 +138,9 @@ EMSCRIPTEN_KEEPALIVE void ll_release_all(WasmApp* w) { w->app.releaseAll(); }
 EMSCRIPTEN_KEEPALIVE int ll_takes_tap_at(WasmApp* w, float x, float y) { return w->app.takesTapAt(x, y) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void ll_back(WasmApp* w) { w->app.back(); }
 // The record's kind, as ll::RecordKind numbers it: 0 none, 1 usable, 2 a newer app's, 3 unusable.
-EMSCRIPTEN_KEEPALIVE int ll_set_settings(WasmApp* w, const char* text) { return static_cast<int>(w->app.setSettings(text)); }
+EMSCRIPTEN_KEEPALIVE int ll_set_settings(WasmApp* w, const char* text) {
+    return static_cast<int>(w->app.setSettings(text));
+}
 EMSCRIPTEN_KEEPALIVE const char* ll_settings_problem(WasmApp* w) { return w->app.settingsProblem().c_str(); }
 // A record as the core would read it, not taken: its text as the core writes it, its kind after.
 EMSCRIPTEN_KEEPALIVE const char* ll_normal_settings(WasmApp* w, const char* text) {

@@ -14,9 +14,9 @@ struct EaseName {
     const char* name;
     Ease ease;
 };
-constexpr EaseName kEases[] = {{"linear", Ease::Linear},       {"easeIn", Ease::EaseIn}, {"easeOut", Ease::EaseOut},
-                               {"easeInOut", Ease::EaseInOut}, {"spring", Ease::Spring}, {"bounce", Ease::Bounce},
-                               {"hold", Ease::Hold}};
+constexpr EaseName kEases[] = {
+    {"linear", Ease::Linear}, {"easeIn", Ease::EaseIn}, {"easeOut", Ease::EaseOut}, {"easeInOut", Ease::EaseInOut},
+    {"spring", Ease::Spring}, {"bounce", Ease::Bounce}, {"hold", Ease::Hold}};
 
 bool finite(const JsonValue& v) { return v.is_number() && std::isfinite(v.get<double>()); }
 
@@ -49,7 +49,8 @@ std::shared_ptr<AnimationClip> parseClip(const JsonValue& value, Diagnostics& fa
     };
     const auto& failAt = fail;
     for (const auto& [key, v] : value.items())
-        if (key != "keys" && !(withChildren && key == "children")) fail(place + "/" + std::string(key), "unknown field");
+        if (key != "keys" && !(withChildren && key == "children"))
+            fail(place + "/" + std::string(key), "unknown field");
     std::vector<AnimationClip::ChildTrack> children;
     if (auto c = value.find("children"); withChildren && c != value.end()) {
         if (!c->is_object()) {
@@ -130,11 +131,16 @@ std::shared_ptr<AnimationClip> parseClip(const JsonValue& value, Diagnostics& fa
             }
             int channel = -1;
             bool unit = false;  // limited to 0..1
-            if (key == "x") channel = AnimationClip::X;
-            else if (key == "y") channel = AnimationClip::Y;
-            else if (key == "rotation") channel = AnimationClip::Rotation;
-            else if (key == "opacity") channel = AnimationClip::Opacity, unit = true;
-            else if (key == "toCentre") channel = AnimationClip::ToCentre, unit = true;
+            if (key == "x")
+                channel = AnimationClip::X;
+            else if (key == "y")
+                channel = AnimationClip::Y;
+            else if (key == "rotation")
+                channel = AnimationClip::Rotation;
+            else if (key == "opacity")
+                channel = AnimationClip::Opacity, unit = true;
+            else if (key == "toCentre")
+                channel = AnimationClip::ToCentre, unit = true;
             if (channel < 0) {
                 fail("unknown field");
                 continue;
@@ -155,7 +161,8 @@ std::shared_ptr<AnimationClip> parseClip(const JsonValue& value, Diagnostics& fa
     for (int c = 0; c < AnimationClip::kChannels; ++c) {
         auto& track = clip->tracks[static_cast<size_t>(c)];
         if (!track.empty() && track.front().at > 0.0f)
-            track.insert(track.begin(), {0.0f, kChannelRest[static_cast<size_t>(c)], c == AnimationClip::Layer ? Ease::Hold : startEase});
+            track.insert(track.begin(), {0.0f, kChannelRest[static_cast<size_t>(c)],
+                                         c == AnimationClip::Layer ? Ease::Hold : startEase});
     }
     clip->children = std::move(children);
     return clip;

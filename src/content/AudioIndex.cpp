@@ -8,11 +8,11 @@
 #include "json/JsonValue.h"
 
 #include "content/ContentFile.h"
-#include "content/SoundFileLibrary.h"
-#include "json/StrictJson.h"
-#include "host/Diagnostics.h"
 #include "content/SceneLoader.h"
+#include "content/SoundFileLibrary.h"
+#include "host/Diagnostics.h"
 #include "host/Trace.h"
+#include "json/StrictJson.h"
 
 namespace ll {
 
@@ -130,11 +130,11 @@ AudioIndex parseAudioIndex(std::string_view text, const std::string& file, std::
     return index;
 }
 
-AudioFileCache audioCacheFromIndexText(std::string_view text, const std::string& file, std::vector<std::string>& errors) {
+AudioFileCache audioCacheFromIndexText(std::string_view text, const std::string& file,
+                                       std::vector<std::string>& errors) {
     AudioFileCache cache;
-    readAudioIndex(text, file, errors, [&](std::string_view name, const AudioIndexEntry& e) {
-        cache.add(name, e.info());
-    });
+    readAudioIndex(text, file, errors,
+                   [&](std::string_view name, const AudioIndexEntry& e) { cache.add(name, e.info()); });
     return cache;
 }
 
@@ -177,14 +177,16 @@ std::vector<std::string> staleAudioIndexEntries(const fs::path& contentDir) {
     const std::string where = std::string(kAudioIndexFile) + ": ";
     for (const auto& [file, entry] : index) {
         std::string why;
-        if (std::error_code ec; fs::exists(contentDir / file, ec) && !isInsideContentFolder(contentDir, contentDir / file)) {
+        if (std::error_code ec;
+            fs::exists(contentDir / file, ec) && !isInsideContentFolder(contentDir, contentDir / file)) {
             faults.push_back(where + oneLine(file) + ": leads outside the content folder");
             continue;
         }
         auto real = readAudioFileInfo(contentDir / file, why);
         if (!real) {
             if (std::error_code ec; !fs::exists(contentDir / file, ec))
-                faults.push_back(where + oneLine(file) + ": the file is gone; run audio-index to write the index again");
+                faults.push_back(where + oneLine(file) +
+                                 ": the file is gone; run audio-index to write the index again");
 #if LL_HAVE_SNDFILE
             else
                 faults.push_back(where + oneLine(file) + ": cannot read audio: " + oneLine(why));
@@ -194,8 +196,9 @@ std::vector<std::string> staleAudioIndexEntries(const fs::path& contentDir) {
         const AudioFileInfo indexed = entry.info();
         if (real->length != indexed.length || real->sampleRate != indexed.sampleRate ||
             real->channels != indexed.channels)
-            faults.push_back(where + oneLine(file) + ": out of date (the file lasts " + Trace::number(real->length) +
-                             " s, the index says " + Trace::number(indexed.length) +
+            faults.push_back(where + oneLine(file) + ": out of date (the file lasts " +
+                             Trace::number(static_cast<float>(real->length)) + " s, the index says " +
+                             Trace::number(static_cast<float>(indexed.length)) +
                              " s); run audio-index to write the index again");
     }
     return faults;

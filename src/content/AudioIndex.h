@@ -19,9 +19,7 @@ struct AudioIndexEntry {
     int sampleRate = 0;
     int channels = 0;
 
-    AudioFileInfo info() const {
-        return {static_cast<double>(frames) / sampleRate, sampleRate, channels};
-    }
+    AudioFileInfo info() const { return {static_cast<double>(frames) / sampleRate, sampleRate, channels}; }
     friend bool operator==(const AudioIndexEntry&, const AudioIndexEntry&) = default;
 };
 using AudioIndex = std::map<std::string, AudioIndexEntry, std::less<>>;
@@ -49,7 +47,8 @@ std::optional<std::string> readAudioIndexFile(const std::filesystem::path& conte
 // The index as the loader's cache of audio file lengths.
 AudioFileCache audioCacheFromIndex(const AudioIndex& index);
 // The same straight from an index text (as parseAudioIndex reads it, faults and all).
-AudioFileCache audioCacheFromIndexText(std::string_view text, const std::string& file, std::vector<std::string>& errors);
+AudioFileCache audioCacheFromIndexText(std::string_view text, const std::string& file,
+                                       std::vector<std::string>& errors);
 
 // Compares a content folder's audio index with its audio files, where this build can read them:
 // one "audio/index.json: FILE: ..." fault for each entry that no longer matches its file.

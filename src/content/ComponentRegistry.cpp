@@ -28,25 +28,29 @@ std::vector<std::string> ComponentRegistry::names() const {
 }
 
 void registerHostComponents(ComponentRegistry& registry) {
-    registry.add({"Animator", [](SettingsReader& s) {
-                      auto controller = s.controller("controller");
-                      return ComponentBlueprint{"Animator", [controller] {
-                                                    return std::make_unique<Animator>(controller);
-                                                }, {}};
-                  }, {}});
-    registry.add({"AudioSource", [](SettingsReader& s) {
+    registry.add(
+        {"Animator",
+         [](SettingsReader& s) {
+             auto controller = s.controller("controller");
+             return ComponentBlueprint{"Animator", [controller] { return std::make_unique<Animator>(controller); }, {}};
+         },
+         {}});
+    registry.add({"AudioSource",
+                  [](SettingsReader& s) {
                       AudioSource::Settings settings;
                       settings.clip = s.clip("clip");
                       settings.volume = s.number("volume", 1.0f);
-                      if (settings.volume < 0.0f || settings.volume > 1.0f) s.error("volume", "must be between 0 and 1");
+                      if (settings.volume < 0.0f || settings.volume > 1.0f)
+                          s.error("volume", "must be between 0 and 1");
                       settings.loop = s.flag("loop", false);
                       settings.playWhenEnabled = s.flag("playWhenEnabled", true);
                       settings.enabled = s.flag("enabled", false);
-                      return ComponentBlueprint{"AudioSource", [settings] {
-                                                    return std::make_unique<AudioSource>(settings);
-                                                }, {}};
-                  }, {}});
-    registry.add({"Button", [](SettingsReader& s) {
+                      return ComponentBlueprint{
+                          "AudioSource", [settings] { return std::make_unique<AudioSource>(settings); }, {}};
+                  },
+                  {}});
+    registry.add({"Button",
+                  [](SettingsReader& s) {
                       const bool enabled = s.flag("enabled", true);
                       auto bind = s.has("onTap") ? s.binding("onTap") : nullptr;
                       ComponentBlueprint bp{"Button", [enabled] { return std::make_unique<Button>(enabled); }, {}};
@@ -55,11 +59,14 @@ void registerHostComponents(ComponentRegistry& registry) {
                               bind(static_cast<Button&>(c), index);
                           };
                       return bp;
-                  }, {}});
-    registry.add({"Image", [](SettingsReader& s) {
+                  },
+                  {}});
+    registry.add({"Image",
+                  [](SettingsReader& s) {
                       const bool enabled = s.flag("enabled", true);
                       return ComponentBlueprint{"Image", [enabled] { return std::make_unique<Image>(enabled); }, {}};
-                  }, {}});
+                  },
+                  {}});
 }
 
 }  // namespace ll

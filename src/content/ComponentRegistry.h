@@ -40,9 +40,11 @@ public:
     // A component with no settings (a role, a launcher), made by `new T()`, with its operations.
     template <class T>
     void addPlain(std::vector<Operation> operations = {}) {
-        add({std::string(T::kTypeName), [](SettingsReader&) {
+        add({std::string(T::kTypeName),
+             [](SettingsReader&) {
                  return ComponentBlueprint{std::string(T::kTypeName), [] { return std::make_unique<T>(); }, {}};
-             }, std::move(operations)});
+             },
+             std::move(operations)});
     }
 
     // Reads the picture animation of an animator state ("clip"); set by the picture layer.

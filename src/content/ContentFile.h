@@ -43,8 +43,8 @@ std::optional<std::filesystem::path> realContentFolder(const std::filesystem::pa
 
 // readContentFile with the folder's real path found once for many files. With `firstBytes`, only
 // that much of the file's start is read (the whole file is still held to `maxBytes`).
-std::optional<std::string> readFileInside(const std::filesystem::path& realContentDir, const std::filesystem::path& path,
-                                          std::size_t maxBytes, std::string& why,
+std::optional<std::string> readFileInside(const std::filesystem::path& realContentDir,
+                                          const std::filesystem::path& path, std::size_t maxBytes, std::string& why,
                                           std::size_t firstBytes = static_cast<std::size_t>(-1));
 
 }  // namespace ll

@@ -121,8 +121,8 @@ ContentScenes::ContentScenes(fs::path contentDir, const ComponentRegistry& regis
         const std::string sceneName = *name;
         auto [it, fresh] = files_.emplace(sceneName, f);
         if (!fresh)
-            errors_.push_back(oneLine(label + ": /scene: the scene name '" + sceneName + "' is taken by " +
-                                      displayName(it->second)));
+            errors_.push_back(
+                oneLine(label + ": /scene: the scene name '" + sceneName + "' is taken by " + displayName(it->second)));
     }
     // Clip lengths come from the folder's audio index, which audio-index writes from the files
     // themselves and `check` compares with them: reading every file's header at each load would
@@ -159,7 +159,8 @@ SceneLoad ContentScenes::loadNow(std::string_view name) {
     SceneLoad load;
     auto it = files_.find(name);
     if (it == files_.end()) {
-        load.errors.push_back(oneLine("scenes: " + std::string(name) + ": no scene of that name in " + contentDir_.string()));
+        load.errors.push_back(
+            oneLine("scenes: " + std::string(name) + ": no scene of that name in " + contentDir_.string()));
         return load;
     }
     const std::string label = displayName(it->second);

@@ -32,10 +32,12 @@ public:
             return std::nullopt;
         }
         for (const auto& member : root.items())
-            if (member.key != "lessons") faults_.error("/" + std::string(member.key), "is not a field of the lessons table");
+            if (member.key != "lessons")
+                faults_.error("/" + std::string(member.key), "is not a field of the lessons table");
         LessonTable table;
         for (std::size_t i = 0; i < lessons->size(); ++i) {
-            if (auto lesson = row((*lessons)[i], "/lessons/" + std::to_string(i))) table.lessons.push_back(std::move(*lesson));
+            if (auto lesson = row((*lessons)[i], "/lessons/" + std::to_string(i)))
+                table.lessons.push_back(std::move(*lesson));
         }
         if (table.lessons.empty() && !faults_.hasErrors()) faults_.error("/lessons", "names no lesson");
         if (faults_.hasErrors()) return std::nullopt;
@@ -70,7 +72,8 @@ private:
         for (const std::string& seen : ids_)
             if (seen == e.id && !e.id.empty()) faults_.error(place + "/id", "\"" + e.id + "\" names two lessons");
         for (const std::string& seen : scenes_)
-            if (seen == e.scene && !e.scene.empty()) faults_.error(place + "/scene", "'" + e.scene + "' is two lessons");
+            if (seen == e.scene && !e.scene.empty())
+                faults_.error(place + "/scene", "'" + e.scene + "' is two lessons");
         ids_.push_back(e.id);
         scenes_.push_back(e.scene);
         if (faults_.errorCount() != before) return std::nullopt;

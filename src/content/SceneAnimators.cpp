@@ -88,7 +88,8 @@ void readController(SceneFileReader& r, const std::string& name, const JsonValue
                     auto e = t.find(end);
                     const int index = e != t.end() && e->is_string() ? stateIndex(e->get<std::string>()) : -1;
                     if (index < 0) {
-                        r.faults.error(tp + "/" + end, "the controller has no state " + (e == t.end() ? "(missing)" : describeJson(*e)));
+                        r.faults.error(tp + "/" + end, "the controller has no state " +
+                                                           (e == t.end() ? "(missing)" : describeJson(*e)));
                         ok = false;
                     }
                     (std::string_view(end) == "from" ? tr.from : tr.to) = index;

@@ -127,8 +127,10 @@ std::vector<std::pair<std::string, fs::file_type>> listFolder(const fs::path& fo
             if (lstat((folder / e->d_name).c_str(), &st) == 0)
                 kind = S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
-        if (kind == DT_LNK) type = fs::file_type::symlink;
-        else if (kind == DT_REG) type = fs::file_type::regular;
+        if (kind == DT_LNK)
+            type = fs::file_type::symlink;
+        else if (kind == DT_REG)
+            type = fs::file_type::regular;
         entries.emplace_back(name, type);
     }
     closedir(dir);
@@ -147,7 +149,8 @@ fs::path realFolder(const fs::path& realContentDir, const fs::path& contentDir, 
         path.append(relative, from, slash - from);
         from = slash + 1;
         struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return fs::weakly_canonical(contentDir / relative, ec);
+        if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+            return fs::weakly_canonical(contentDir / relative, ec);
     }
     return path;
 }

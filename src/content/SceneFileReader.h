@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-
 #include "content/AudioFileCache.h"
 #include "content/ComponentRegistry.h"
 #include "host/Diagnostics.h"
@@ -73,7 +72,7 @@ std::optional<AudioFileInfo> readAudioFileInfo(const std::filesystem::path& path
 
 // A content-relative asset path made absolute, or a message when it is not a plain relative path
 // inside the content folder (absolute, "..", or leading elsewhere through a link).
-std::optional<std::filesystem::path> resolveAssetPath(const std::filesystem::path& contentDir, std::string_view relative,
-                                                      std::string& why);
+std::optional<std::filesystem::path> resolveAssetPath(const std::filesystem::path& contentDir,
+                                                      std::string_view relative, std::string& why);
 
 }  // namespace ll

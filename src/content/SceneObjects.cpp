@@ -23,7 +23,6 @@ bool scriptCanName(std::string_view name) {
     return true;
 }
 
-
 bool readTransform(SceneFileReader& r, const JsonValue& v, const std::string& place, Transform& out) {
     if (!v.is_object()) {
         r.faults.error(place, "a transform is an object {x, y, scale, rotation, opacity}");
@@ -53,7 +52,8 @@ bool readTransform(SceneFileReader& r, const JsonValue& v, const std::string& pl
         if (isFloatNumber(*s)) {
             const float k = s->get<float>();
             out.scale = {k, k, k};
-        } else if (s->is_array() && s->size() == 3 && std::all_of(s->begin(), s->end(), [&](const JsonValue& e) { return isFloatNumber(e); })) {
+        } else if (s->is_array() && s->size() == 3 &&
+                   std::all_of(s->begin(), s->end(), [&](const JsonValue& e) { return isFloatNumber(e); })) {
             out.scale = {(*s)[0].get<float>(), (*s)[1].get<float>(), (*s)[2].get<float>()};
         } else {
             r.faults.error(place + "/scale", "must be a number or [x, y, z]");
@@ -129,7 +129,8 @@ void collectObjects(SceneFileReader& r, const JsonValue& objects, std::string& p
         }
         reportUnknownFields(r, o, place, {"name", "active", "transform", "components", "children"});
         auto name = o.find("name");
-        if (name == o.end() || !name->is_string() || name->text().empty() || name->text().find('/') != std::string_view::npos) {
+        if (name == o.end() || !name->is_string() || name->text().empty() ||
+            name->text().find('/') != std::string_view::npos) {
             r.faults.error(place + "/name", "an object needs a name: a non-empty text without '/'");
             continue;
         }
@@ -141,7 +142,8 @@ void collectObjects(SceneFileReader& r, const JsonValue& objects, std::string& p
         const PathStep objectPath(path, name->text());
         auto& info = r.objects[path];
         ++info.count;
-        if (auto a = o.find("active"); a != o.end() && !a->is_boolean()) r.faults.error(place + "/active", "must be true or false");
+        if (auto a = o.find("active"); a != o.end() && !a->is_boolean())
+            r.faults.error(place + "/active", "must be true or false");
         if (auto t = o.find("transform"); t != o.end()) {
             const PlaceStep tp(place, "transform");
             Transform scratch;
@@ -155,7 +157,8 @@ void collectObjects(SceneFileReader& r, const JsonValue& objects, std::string& p
                     const JsonValue& c = (*cs)[k];
                     auto type = c.is_object() ? c.find("type") : c.end();
                     if (!c.is_object() || type == c.end() || !type->is_string()) {
-                        r.faults.error(place + "/components/" + std::to_string(k), "a component is an object with a \"type\"");
+                        r.faults.error(place + "/components/" + std::to_string(k),
+                                       "a component is an object with a \"type\"");
                         continue;
                     }
                     const std::string_view typeName = type->text();
@@ -189,8 +192,7 @@ void buildObjects(SceneFileReader& r, const JsonValue& objects, std::string& pla
             readTransform(r, *t, place, bp.transform);
         }
         if (auto cs = o.find("components"); cs != o.end()) {
-            for (std::size_t k = 0; k < cs->size(); ++k) {
-                const JsonValue& c = (*cs)[k];
+            for (const JsonValue& c : *cs) {
                 const std::string_view typeName = c["type"].text();
                 const ComponentType* type = r.registry.find(typeName);
                 SettingsReader reader(r, c, path, typeName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "content/SceneFileReader.h"
 #include "host/Object.h"
@@ -84,12 +85,10 @@ bool SettingsReader::flag(std::string_view key, bool fallback) {
 
 std::string SettingsReader::text(std::string_view key, std::string fallback) {
     const JsonValue* v = field(key, JsonValue::value_t::string, "a text");
-    return v ? v->get<std::string>() : fallback;
+    return v ? v->get<std::string>() : std::move(fallback);
 }
 
-const JsonValue* SettingsReader::raw(std::string_view key) {
-    return markRead(key);
-}
+const JsonValue* SettingsReader::raw(std::string_view key) { return markRead(key); }
 
 std::optional<std::string> SettingsReader::objectRef(std::string_view key) {
     const JsonValue* v = field(key, JsonValue::value_t::string, "an object path");

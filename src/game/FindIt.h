@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "game/FindItDraw.h"
-#include "lesson/LessonView.h"
 #include "host/Animator.h"
 #include "host/AudioSource.h"
 #include "host/Button.h"
 #include "host/Component.h"
 #include "host/Ref.h"
+#include "lesson/LessonView.h"
 #include "settings/Settings.h"
 
 namespace ll {

@@ -85,8 +85,8 @@ private:
     // At a queued moment: a transition under way may end (its target becomes current from time 0);
     // a state past a transition's exit time begins that transition.
     void fireDue();
-    bool exitReached(std::int64_t clock, const AnimatorTransition& t) const;
-    bool transitionEnded(std::int64_t clock) const;
+    bool exitReached(std::int64_t at, const AnimatorTransition& t) const;
+    bool transitionEnded(std::int64_t at) const;
 
     std::shared_ptr<const AnimatorController> controller_;
     int current_ = 0;
@@ -96,7 +96,7 @@ private:
     std::int64_t clockBase_ = 0;        // steps counted before the current run
     std::int64_t runningSince_ = -1;    // the World's advance count when the current run began; -1 paused
     bool joined_ = false;
-    int order_ = 0;                     // place among the World's animators, for the order of events
+    int order_ = 0;  // place among the World's animators, for the order of events
     std::uint32_t stamp_ = 0;
 };
 

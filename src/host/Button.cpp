@@ -29,8 +29,7 @@ bool Button::tap() {
     const bool ok = acceptsTaps();
     world().trace().tap(object(), ok);
     if (ok && binding_.operation) {
-        if (Component* target = binding_.target.get())
-            binding_.operation->invoke(*target, binding_.argument.get());
+        if (Component* target = binding_.target.get()) binding_.operation->invoke(*target, binding_.argument.get());
     }
     return ok;
 }

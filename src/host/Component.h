@@ -86,9 +86,7 @@ class ComponentOf : public Base {
 public:
     ComponentOf() { this->tag_ = &componentTypeTag<Derived>; }
     std::string_view typeName() const override { return Derived::kTypeName; }
-    bool hasFrameHook() const override {
-        return !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
-    }
+    bool hasFrameHook() const override { return !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>; }
 };
 
 template <class T>

@@ -7,7 +7,7 @@
 
 namespace ll {
 
-std::string_view floatText(float value, char (&out)[kFloatTextSize]) {
+std::string_view floatText(float value, char (&buffer)[kFloatTextSize]) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     if (value == 0.0f) return "0";
@@ -28,7 +28,7 @@ std::string_view floatText(float value, char (&out)[kFloatTextSize]) {
     const int exponent = std::atoi(e + 1);
 
     std::size_t n = 0;
-    auto put = [&](char c) { out[n++] = c; };
+    auto put = [&](char c) { buffer[n++] = c; };
     if (negative) put('-');
     if (exponent < -7 || exponent > 20) {
         put(mantissa[0]);
@@ -36,7 +36,7 @@ std::string_view floatText(float value, char (&out)[kFloatTextSize]) {
             put('.');
             for (std::size_t i = 1; i < m; ++i) put(mantissa[i]);
         }
-        n += static_cast<std::size_t>(std::snprintf(out + n, kFloatTextSize - n, "e%d", exponent));
+        n += static_cast<std::size_t>(std::snprintf(buffer + n, kFloatTextSize - n, "e%d", exponent));
     } else if (exponent < 0) {
         put('0');
         put('.');
@@ -50,7 +50,7 @@ std::string_view floatText(float value, char (&out)[kFloatTextSize]) {
             for (std::size_t i = whole; i < m; ++i) put(mantissa[i]);
         }
     }
-    return std::string_view(out, n);
+    return std::string_view(buffer, n);
 }
 
 }  // namespace ll

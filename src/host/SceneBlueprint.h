@@ -70,10 +70,10 @@ public:
     virtual ~SceneProvider() = default;
     // Loads and parses the named scene now.
     virtual SceneLoad loadNow(std::string_view name) = 0;
-    // Starts a background load; `done` is called when it is ready (at once, or later on the web).
-    virtual void loadInBackground(std::string_view name, std::function<void(SceneLoad)> done) {
-        done(loadNow(name));
-    }
+    // Starts a background load; `done` is called when it is ready (at once, or later on the web, which
+    // keeps it until then: so it is taken by value).
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
+    virtual void loadInBackground(std::string_view name, std::function<void(SceneLoad)> done) { done(loadNow(name)); }
 };
 
 }  // namespace ll

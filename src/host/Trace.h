@@ -27,17 +27,33 @@ public:
         frame_ = frame;
     }
 
-    void scene(std::string_view name) { if (on()) emit("scene", {{"name", name}}); }
+    void scene(std::string_view name) {
+        if (on()) emit("scene", {{"name", name}});
+    }
     void load(std::string_view name, bool background) {
         if (on()) emit("load", {{"name", name}, {"mode", background ? "background" : "now"}});
     }
-    void back() { if (on()) emit("back", {}); }
-    void parents() { if (on()) emit("parents", {}); }
-    void quit() { if (on()) emit("quit", {}); }
-    void tap(const Object& o, bool ok) { if (on()) tapEvent(o, ok); }
-    void play(const Object& o, std::string_view state) { if (on()) objectEvent("play", o, "state", state); }
-    void transition(const Object& o, std::string_view name) { if (on()) objectEvent("transition", o, "name", name); }
-    void enter(const Object& o, std::string_view state) { if (on()) objectEvent("enter", o, "state", state); }
+    void back() {
+        if (on()) emit("back", {});
+    }
+    void parents() {
+        if (on()) emit("parents", {});
+    }
+    void quit() {
+        if (on()) emit("quit", {});
+    }
+    void tap(const Object& o, bool ok) {
+        if (on()) tapEvent(o, ok);
+    }
+    void play(const Object& o, std::string_view state) {
+        if (on()) objectEvent("play", o, "state", state);
+    }
+    void transition(const Object& o, std::string_view name) {
+        if (on()) objectEvent("transition", o, "name", name);
+    }
+    void enter(const Object& o, std::string_view state) {
+        if (on()) objectEvent("enter", o, "state", state);
+    }
     void audio(const Object& o, std::string_view clip, bool playing, std::string_view why) {
         if (on()) audioEvent(o, clip, playing, why);
     }
@@ -66,7 +82,7 @@ private:
     };
     // Each line is made in one buffer that keeps its room, so writing a line allocates nothing.
     void emit(std::string_view ev, std::initializer_list<Field> fields);
-    void objectEvent(std::string_view ev, const Object& o, std::string_view key, std::string_view text);
+    void objectEvent(std::string_view ev, const Object& o, std::string_view name, std::string_view value);
     void tapEvent(const Object& o, bool ok);
     void audioEvent(const Object& o, std::string_view clip, bool playing, std::string_view why);
     void volumeEvent(const Object& o, float value);

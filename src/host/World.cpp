@@ -25,7 +25,7 @@ World::~World() {
     keptRoots_.clear();
 }
 
-void World::reportError(const std::string& message) {
+void World::reportError(const std::string& message) const {
     if (onError) onError(message);
 }
 
@@ -79,7 +79,7 @@ std::vector<std::unique_ptr<Object>> World::build(const SceneBlueprint& blueprin
     return roots;
 }
 
-std::unique_ptr<World::StagedScene> World::stage(SceneLoad load) {
+std::unique_ptr<World::StagedScene> World::stage(const SceneLoad& load) {
     for (const std::string& e : load.errors) reportError(e);
     if (!load.blueprint) return nullptr;
     Diagnostics faults(load.blueprint->file);
@@ -113,11 +113,11 @@ void World::loadSceneInBackground(std::string_view name) {
     load->readyAt = time_ + options_.backgroundLoadDelay;
     background_.push_back(load);
     std::weak_ptr<BackgroundLoad> weak = load;
-    scenes_.loadInBackground(name, [this, weak](SceneLoad result) {
+    scenes_.loadInBackground(name, [this, weak](const SceneLoad& result) {
         auto pending = weak.lock();
         if (!pending) return;
         pending->arrived = true;
-        pending->scene = stage(std::move(result));
+        pending->scene = stage(result);
     });
 }
 
@@ -287,7 +287,8 @@ void World::keepAcrossLoads(Object& object) {
     if (Object* parent = object.parent()) {
         owned = parent->detachChild(object);
     } else {
-        auto it = std::find_if(sceneRoots_.begin(), sceneRoots_.end(), [&](const auto& r) { return r.get() == &object; });
+        auto it =
+            std::find_if(sceneRoots_.begin(), sceneRoots_.end(), [&](const auto& r) { return r.get() == &object; });
         if (it == sceneRoots_.end()) return;  // already kept
         owned = std::move(*it);
         sceneRoots_.erase(it);
@@ -437,8 +438,8 @@ Object* World::findObject(std::string_view pathOrName, std::string* error) const
     if (named == 1) return byName;
     if (error) {
         if (named > 1)
-            *error = "'" + std::string(pathOrName) + "' names " + std::to_string(named) +
-                     " objects in scene '" + sceneName_ + "'; give its path";
+            *error = "'" + std::string(pathOrName) + "' names " + std::to_string(named) + " objects in scene '" +
+                     sceneName_ + "'; give its path";
         else
             *error = "no object '" + std::string(pathOrName) + "' in scene '" + sceneName_ + "'";
     }

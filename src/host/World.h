@@ -185,7 +185,7 @@ private:
         Routine::Handle handle;
     };
 
-    std::unique_ptr<StagedScene> stage(SceneLoad load);
+    std::unique_ptr<StagedScene> stage(const SceneLoad& load);
     void replaceScene(std::unique_ptr<StagedScene> scene);
     void deliverInput();
     void runRoutines();
@@ -199,7 +199,7 @@ private:
         ++treeVersion_;
     }
     std::size_t dueRoom() const { return 2 * (animators_.size() + audioSources_.size()) + 16; }
-    void reportError(const std::string& message);
+    void reportError(const std::string& message) const;
 
     SceneProvider& scenes_;
     WorldOptions options_;

@@ -29,14 +29,14 @@ bool sameKey(std::string_view a, std::string_view b) {
 
 const char* JsonValue::type_name() const {
     switch (type_) {
-    case value_t::null: return "null";
-    case value_t::object: return "object";
-    case value_t::array: return "array";
-    case value_t::string: return "string";
-    case value_t::boolean: return "boolean";
-    case value_t::binary: return "binary";
-    case value_t::discarded: return "discarded";
-    default: return "number";
+        case value_t::null: return "null";
+        case value_t::object: return "object";
+        case value_t::array: return "array";
+        case value_t::string: return "string";
+        case value_t::boolean: return "boolean";
+        case value_t::binary: return "binary";
+        case value_t::discarded: return "discarded";
+        default: return "number";
     }
 }
 
@@ -59,22 +59,22 @@ const JsonValue& JsonValue::operator[](std::string_view key) const {
 
 nlohmann::json JsonValue::toLibraryJson() const {
     switch (type_) {
-    case value_t::boolean: return boolean_;
-    case value_t::number_unsigned: return unsigned_;
-    case value_t::number_integer: return signed_;
-    case value_t::number_float: return double_;
-    case value_t::string: return std::string(text());
-    case value_t::array: {
-        nlohmann::json out = nlohmann::json::array();
-        for (const JsonValue& v : *this) out.push_back(v.toLibraryJson());
-        return out;
-    }
-    case value_t::object: {
-        nlohmann::json out = nlohmann::json::object();
-        for (const auto& [key, value] : items()) out[std::string(key)] = value.toLibraryJson();
-        return out;
-    }
-    default: return nullptr;
+        case value_t::boolean: return boolean_;
+        case value_t::number_unsigned: return unsigned_;
+        case value_t::number_integer: return signed_;
+        case value_t::number_float: return double_;
+        case value_t::string: return std::string(text());
+        case value_t::array: {
+            nlohmann::json out = nlohmann::json::array();
+            for (const JsonValue& v : *this) out.push_back(v.toLibraryJson());
+            return out;
+        }
+        case value_t::object: {
+            nlohmann::json out = nlohmann::json::object();
+            for (const auto& [key, value] : items()) out[std::string(key)] = value.toLibraryJson();
+            return out;
+        }
+        default: return nullptr;
     }
 }
 
@@ -107,12 +107,12 @@ namespace {
 // A value of the library's document that holds no other (anything but an array or an object).
 JsonValue adoptScalar(JsonBuilder& b, const nlohmann::json& v) {
     switch (v.type()) {
-    case nlohmann::json::value_t::boolean: return JsonBuilder::boolean(v.get<bool>());
-    case nlohmann::json::value_t::number_unsigned: return JsonBuilder::number(v.get<std::uint64_t>());
-    case nlohmann::json::value_t::number_integer: return JsonBuilder::number(v.get<std::int64_t>());
-    case nlohmann::json::value_t::number_float: return JsonBuilder::number(v.get<double>());
-    case nlohmann::json::value_t::string: return b.text(v.get_ref<const std::string&>());
-    default: return JsonBuilder::null();
+        case nlohmann::json::value_t::boolean: return JsonBuilder::boolean(v.get<bool>());
+        case nlohmann::json::value_t::number_unsigned: return JsonBuilder::number(v.get<std::uint64_t>());
+        case nlohmann::json::value_t::number_integer: return JsonBuilder::number(v.get<std::int64_t>());
+        case nlohmann::json::value_t::number_float: return JsonBuilder::number(v.get<double>());
+        case nlohmann::json::value_t::string: return b.text(v.get_ref<const std::string&>());
+        default: return JsonBuilder::null();
     }
 }
 
@@ -163,7 +163,8 @@ void JsonDocument::adopt(const nlohmann::json& value) {
             continue;
         }
         const nlohmann::json& child = *level.next;
-        const std::string_view key = level.container->is_object() ? b.text(level.next.key()).text() : std::string_view();
+        const std::string_view key =
+            level.container->is_object() ? b.text(level.next.key()).text() : std::string_view();
         const bool inObject = level.container->is_object();
         ++level.next;
         if (child.is_structured())
@@ -240,7 +241,8 @@ bool JsonBuilder::object(std::size_t mark, std::size_t keyMark, JsonValue& out) 
     if (!ordered) {
         order_.resize(n);
         std::iota(order_.begin(), order_.end(), 0u);
-        std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return keyBefore(keys[a], keys[b]); });
+        std::sort(order_.begin(), order_.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return keyBefore(keys[a], keys[b]); });
         for (std::size_t i = 1; i < n; ++i)
             if (sameKey(keys[order_[i - 1]], keys[order_[i]])) {
                 values_.resize(mark);

@@ -41,7 +41,9 @@ public:
     bool is_number_integer() const { return type_ == value_t::number_integer || type_ == value_t::number_unsigned; }
 
     // A text's characters (empty for anything else); the view lasts as long as the document.
-    std::string_view text() const { return type_ == value_t::string ? std::string_view(text_, size_) : std::string_view(); }
+    std::string_view text() const {
+        return type_ == value_t::string ? std::string_view(text_, size_) : std::string_view();
+    }
 
     // The value as T: std::string for a text, bool, or a number type (converted as the library
     // converts: a cast). A value of another kind gives T's zero.
@@ -54,10 +56,10 @@ public:
         } else {
             static_assert(std::is_arithmetic_v<T>);
             switch (type_) {
-            case value_t::number_unsigned: return static_cast<T>(unsigned_);
-            case value_t::number_integer: return static_cast<T>(signed_);
-            case value_t::number_float: return static_cast<T>(double_);
-            default: return T{};
+                case value_t::number_unsigned: return static_cast<T>(unsigned_);
+                case value_t::number_integer: return static_cast<T>(signed_);
+                case value_t::number_float: return static_cast<T>(double_);
+                default: return T{};
             }
         }
     }
@@ -155,7 +157,7 @@ private:
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
     std::byte* free_ = nullptr;
     std::size_t left_ = 0;
-    std::size_t nextBlock_ = 16 * 1024;
+    std::size_t nextBlock_ = std::size_t{16} * 1024;
 };
 
 // Builds values into a document's storage: scalars directly, arrays and objects from the values

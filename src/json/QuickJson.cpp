@@ -4,8 +4,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -32,7 +32,9 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 class QuickReader {
 public:
     QuickReader(std::string_view text, JsonDocument& doc, bool infinityPastRange)
-        : p_(text.data()), end_(text.data() + text.size()), build_(doc, text.size()),
+        : p_(text.data()),
+          end_(text.data() + text.size()),
+          build_(doc, text.size()),
           infinityPastRange_(infinityPastRange) {}
 
     bool readDocument() {
@@ -72,7 +74,8 @@ private:
         }
     }
     bool literal(std::string_view word) {
-        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
+            return false;
         p_ += word.size();
         return true;
     }
@@ -80,22 +83,22 @@ private:
     bool readValue(JsonValue& out, int depth) {
         if (p_ == end_) return false;
         switch (*p_) {
-        case '{': return readObject(out, depth + 1);
-        case '[': return readArray(out, depth + 1);
-        case '"': return readString(out);
-        case 't':
-            if (!literal("true")) return false;
-            out = JsonBuilder::boolean(true);
-            return true;
-        case 'f':
-            if (!literal("false")) return false;
-            out = JsonBuilder::boolean(false);
-            return true;
-        case 'n':
-            if (!literal("null")) return false;
-            out = JsonBuilder::null();
-            return true;
-        default: return readNumber(out);
+            case '{': return readObject(out, depth + 1);
+            case '[': return readArray(out, depth + 1);
+            case '"': return readString(out);
+            case 't':
+                if (!literal("true")) return false;
+                out = JsonBuilder::boolean(true);
+                return true;
+            case 'f':
+                if (!literal("false")) return false;
+                out = JsonBuilder::boolean(false);
+                return true;
+            case 'n':
+                if (!literal("null")) return false;
+                out = JsonBuilder::null();
+                return true;
+            default: return readNumber(out);
         }
     }
 
@@ -165,10 +168,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             const char c = *p_++;
             std::uint32_t digit;
-            if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
-            else if (c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
-            else return false;
+            if (c >= '0' && c <= '9')
+                digit = static_cast<std::uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                digit = static_cast<std::uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                digit = static_cast<std::uint32_t>(c - 'A' + 10);
+            else
+                return false;
             value = value * 16 + digit;
         }
         return true;
@@ -196,29 +203,29 @@ private:
         if (p_ == end_) return false;
         const char c = *p_++;
         switch (c) {
-        case '"': s += '"'; return true;
-        case '\\': s += '\\'; return true;
-        case '/': s += '/'; return true;
-        case 'b': s += '\b'; return true;
-        case 'f': s += '\f'; return true;
-        case 'n': s += '\n'; return true;
-        case 'r': s += '\r'; return true;
-        case 't': s += '\t'; return true;
-        case 'u': {
-            std::uint32_t cp;
-            if (!readHex4(cp)) return false;
-            if (cp >= 0xDC00 && cp <= 0xDFFF) return false;  // a low surrogate on its own
-            if (cp >= 0xD800 && cp <= 0xDBFF) {
-                std::uint32_t low;
-                if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
-                p_ += 2;
-                if (!readHex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            case '"': s += '"'; return true;
+            case '\\': s += '\\'; return true;
+            case '/': s += '/'; return true;
+            case 'b': s += '\b'; return true;
+            case 'f': s += '\f'; return true;
+            case 'n': s += '\n'; return true;
+            case 'r': s += '\r'; return true;
+            case 't': s += '\t'; return true;
+            case 'u': {
+                std::uint32_t cp;
+                if (!readHex4(cp)) return false;
+                if (cp >= 0xDC00 && cp <= 0xDFFF) return false;  // a low surrogate on its own
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    std::uint32_t low;
+                    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                    p_ += 2;
+                    if (!readHex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                }
+                appendUtf8(s, cp);
+                return true;
             }
-            appendUtf8(s, cp);
-            return true;
-        }
-        default: return false;
+            default: return false;
         }
     }
 
@@ -230,14 +237,22 @@ private:
         const unsigned char lead = byte(0);
         std::ptrdiff_t length;
         unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-        if (in(lead, 0xC2, 0xDF)) length = 2;
-        else if (lead == 0xE0) length = 3, lo = 0xA0;
-        else if (in(lead, 0xE1, 0xEC) || in(lead, 0xEE, 0xEF)) length = 3;
-        else if (lead == 0xED) length = 3, hi = 0x9F;
-        else if (lead == 0xF0) length = 4, lo = 0x90;
-        else if (in(lead, 0xF1, 0xF3)) length = 4;
-        else if (lead == 0xF4) length = 4, hi = 0x8F;
-        else return false;
+        if (in(lead, 0xC2, 0xDF))
+            length = 2;
+        else if (lead == 0xE0)
+            length = 3, lo = 0xA0;
+        else if (in(lead, 0xE1, 0xEC) || in(lead, 0xEE, 0xEF))
+            length = 3;
+        else if (lead == 0xED)
+            length = 3, hi = 0x9F;
+        else if (lead == 0xF0)
+            length = 4, lo = 0x90;
+        else if (in(lead, 0xF1, 0xF3))
+            length = 4;
+        else if (lead == 0xF4)
+            length = 4, hi = 0x8F;
+        else
+            return false;
         if (end_ - p_ < length || !in(byte(1), lo, hi)) return false;
         for (std::ptrdiff_t i = 2; i < length; ++i)
             if (!in(byte(i), 0x80, 0xBF)) return false;
@@ -280,7 +295,8 @@ private:
             if (p_ == end_) return false;
             const auto c = static_cast<unsigned char>(*p_);
             if (c == '"') {
-                out = escaped ? build_.text(unescaped_) : JsonBuilder::textView(std::string_view(first, static_cast<std::size_t>(p_ - first)));
+                out = escaped ? build_.text(unescaped_)
+                              : JsonBuilder::textView(std::string_view(first, static_cast<std::size_t>(p_ - first)));
                 ++p_;
                 return true;
             }

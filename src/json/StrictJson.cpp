@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "json/QuickJson.h"
 #include "host/Diagnostics.h"
+#include "json/QuickJson.h"
 
 namespace ll {
 
@@ -53,7 +53,8 @@ public:
         Level& level = levels_.back();
         auto [it, fresh] = level.value->get_ref<json::object_t&>().try_emplace(std::move(k));
         if (!fresh) {
-            fault = JsonFault{pathHere() + "/" + it->first, "the key " + quoteForMessage(it->first) + " is given twice"};
+            fault =
+                JsonFault{pathHere() + "/" + it->first, "the key " + quoteForMessage(it->first) + " is given twice"};
             return false;
         }
         level.key = &it->first;
@@ -149,7 +150,8 @@ std::optional<JsonFault> parseStrictJsonThoroughly(std::string_view text, json& 
     StrictParser sax(out);
     json::sax_parse(text, &sax, json::input_format_t::json, true, false);
     if (sax.fault) return sax.fault;
-    if (sax.syntaxAt) return JsonFault{lineAndColumn(text, *sax.syntaxAt), "malformed JSON: " + syntaxMessage(sax.syntax)};
+    if (sax.syntaxAt)
+        return JsonFault{lineAndColumn(text, *sax.syntaxAt), "malformed JSON: " + syntaxMessage(sax.syntax)};
     return std::nullopt;
 }
 

@@ -68,7 +68,8 @@ protected:
                                      "\"animExapmle\" given: the close-up plays the letter's example");
             }
             if (example)
-                requireStates(faults, *where, *example, {"Example FadeIn", "Example FadeOut"}, "the example's Animator");
+                requireStates(faults, *where, *example, {"Example FadeIn", "Example FadeOut"},
+                              "the example's Animator");
         }
     }
 

@@ -18,9 +18,9 @@
 #include "lesson/KeyList.h"
 #include "lesson/LessonSceneContract.h"
 #include "lesson/LessonView.h"
-#include "scene/Roles.h"
 #include "scene/BGAudio.h"
 #include "scene/Letterscript.h"
+#include "scene/Roles.h"
 
 namespace ll {
 

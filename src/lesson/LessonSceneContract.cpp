@@ -12,9 +12,9 @@
 #include "host/Trace.h"
 #include "host/World.h"
 #include "lesson/CueWindows.h"
-#include "scene/Roles.h"
 #include "scene/BGAudio.h"
 #include "scene/Letterscript.h"
+#include "scene/Roles.h"
 
 namespace ll {
 
@@ -127,7 +127,8 @@ void Checker::requireCall(const Button& button, std::string_view operation, std:
 // The Back button returns to the menu through the launcher that marks it.
 void Checker::checkBackButton(const Button& back) {
     const Component* launcher = back.object().getByTypeName(contract_.backRole);
-    const std::string want = str(contract_.backRole) + ".Playback of " + back.object().path() + ", which returns to the menu";
+    const std::string want =
+        str(contract_.backRole) + ".Playback of " + back.object().path() + ", which returns to the menu";
     const BoundOperation& binding = back.binding();
     if (!binding.operation)
         faults_.error(back.object(), "the Back button calls nothing; it must call " + want);
@@ -149,7 +150,8 @@ void Checker::checkSelectionButtons(const Object& canvas, const std::vector<cons
         for (const Letterscript* i : items) known = known || i == item;
         if (b->binding().operation && b->binding().operation->name == "ZoomInL" && !known)
             faults_.error(b->object(), "the selection button's argument must be an active lesson item (an object with "
-                                  "Letterscript) below " + controller_.object().path());
+                                       "Letterscript) below " +
+                                           controller_.object().path());
     }
 }
 
@@ -163,7 +165,8 @@ void Checker::checkPlane() {
     const Animator* animator = plane ? plane->object().get<Animator>() : nullptr;
     if (!animator) {
         faults_.error(plane ? plane->object() : root->object(),
-                 plane ? "the PlaneScript object has no Animator" : "no object with PlaneScript (and an Animator) below RootScript");
+                      plane ? "the PlaneScript object has no Animator"
+                            : "no object with PlaneScript (and an Animator) below RootScript");
         return;
     }
     requireStates(faults_, plane->object(), *animator, {"FadeIn", "FadeOut"}, "the backdrop plane's Animator");
@@ -175,22 +178,25 @@ void Checker::checkItem(const Letterscript& item) {
         faults_.error(item.object(), "the lesson item has no Animator");
         return;
     }
-    requireStates(faults_, item.object(), *animator,
-                  {contract_.zoomInState, contract_.zoomOutState, "ZoomInMiddle", "ZoomOutMiddle", "StopIdle", "New State"},
-                  "the lesson item's Animator");
+    requireStates(
+        faults_, item.object(), *animator,
+        {contract_.zoomInState, contract_.zoomOutState, "ZoomInMiddle", "ZoomOutMiddle", "StopIdle", "New State"},
+        "the lesson item's Animator");
     if (contract_.closeUpPlaysItemExampleSound) {
         const ExampleAudio* role = item.object().findInSubtree<ExampleAudio>();
         const AudioSource* sound = role ? role->object().get<AudioSource>() : item.ExampleAudio.get();
         if (!sound)
             faults_.error(role ? role->object() : item.object(),
-                     role ? "the ExampleAudio object has no AudioSource"
-                          : "no object with ExampleAudio (and an AudioSource) below this lesson item");
+                          role ? "the ExampleAudio object has no AudioSource"
+                               : "no object with ExampleAudio (and an AudioSource) below this lesson item");
         else if (sound->clip())
             checkLessonSound(faults_, *sound, "example sound");
     }
     if (!controllersChecked_.insert(&animator->controller()).second) return;
-    for (const PolledState& poll : contract_.closeUpPolls) requireStateHeld(faults_, item.object(), *animator, poll, "the close-up");
-    for (const PolledState& poll : kSongPolls) requireStateHeld(faults_, item.object(), *animator, poll, "the sing-along");
+    for (const PolledState& poll : contract_.closeUpPolls)
+        requireStateHeld(faults_, item.object(), *animator, poll, "the close-up");
+    for (const PolledState& poll : kSongPolls)
+        requireStateHeld(faults_, item.object(), *animator, poll, "the sing-along");
     if (!contract_.closeUpTransition.empty()) checkCloseUpTransition(item, *animator);
 }
 
@@ -202,14 +208,15 @@ void Checker::checkCloseUpTransition(const Letterscript& item, const Animator& a
     const std::string animatorName = "the lesson item's Animator (controller '" + controller.name + "')";
     if (!polled) {
         faults_.error(item.object(), animatorName + " has no transition \"" + str(contract_.closeUpTransition) +
-                                    "\"; the close-up ends on it");
+                                         "\"; the close-up ends on it");
         return;
     }
     // The first transition of the state whose exit time comes is the one taken.
     for (const AnimatorTransition& t : controller.transitions)
         if (&t != polled && t.from == polled->from && t.exitTime <= polled->exitTime) {
-            faults_.error(item.object(), animatorName + " leaves \"" + controller.states[polled->from].name + "\" by \"" +
-                                        t.name + "\" before \"" + polled->name + "\", on which the close-up ends");
+            faults_.error(item.object(), animatorName + " leaves \"" + controller.states[polled->from].name +
+                                             "\" by \"" + t.name + "\" before \"" + polled->name +
+                                             "\", on which the close-up ends");
             return;
         }
     // The close-up's last cue of the zoom-out (at its `End` point) clears the transition's key; a
@@ -217,15 +224,17 @@ void Checker::checkCloseUpTransition(const Letterscript& item, const Animator& a
     // next close-up of that item finds the key still there and never shows its zoom-out button.
     if (polled->exitTime < 1.0f) {
         faults_.error(item.object(), animatorName + ": the transition \"" + polled->name + "\" leaves \"" +
-                                    controller.states[polled->from].name + "\" at " + seconds(polled->exitTime) +
-                                    " of it; " + str(contract_.controller) + "'s close-up needs it to leave when \"" +
-                                    controller.states[polled->from].name + "\" has finished (an exitTime of 1)");
+                                         controller.states[polled->from].name + "\" at " + seconds(polled->exitTime) +
+                                         " of it; " + str(contract_.controller) +
+                                         "'s close-up needs it to leave when \"" +
+                                         controller.states[polled->from].name + "\" has finished (an exitTime of 1)");
         return;
     }
     if (polled->duration <= 0.0)
-        faults_.warning(item.object(), animatorName + ": the transition \"" + polled->name +
-                                      "\" that the close-up ends on lasts 0 s (a missing \"duration\" is 0): it is "
-                                      "seen for one frame only, and the picture jumps");
+        faults_.warning(item.object(),
+                        animatorName + ": the transition \"" + polled->name +
+                            "\" that the close-up ends on lasts 0 s (a missing \"duration\" is 0): it is "
+                            "seen for one frame only, and the picture jumps");
 }
 
 void Checker::checkMusicHolder() {
@@ -241,7 +250,7 @@ void Checker::checkMusicHolder() {
     }
     if (!found)
         faults_.error(controller_.object(), "no background-music holder: the scene needs an object with BGAudio and an "
-                                       "AudioSource (unless one is already kept from an earlier scene)");
+                                            "AudioSource (unless one is already kept from an earlier scene)");
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ struct LessonContract {
     std::string_view backRole;    // the level launcher class that marks the Back button
     std::string_view zoomInState;
     std::string_view zoomOutState;
-    std::string_view closeUpTransition;  // empty when the close-up ends on no transition
-    bool closeUpPlaysItemExampleSound = true;        // the close-up plays the item's own example sound
+    std::string_view closeUpTransition;         // empty when the close-up ends on no transition
+    bool closeUpPlaysItemExampleSound = true;   // the close-up plays the item's own example sound
     std::span<const PolledState> closeUpPolls;  // the states its close-up polls on the item
 };
 

@@ -15,12 +15,12 @@ class Object;
 
 // What a lesson controller is running this frame.
 struct LessonRunState {
-    bool singAlong = false;     // the sing-along's poll group runs
-    bool closeUp = false;       // the close-up's poll group runs
-    bool examples = false;      // a number's counting pictures run (the numbers kind)
-    int songIterator = 0;       // the item whose turn it is in the sing-along
-    int exampleIterator = 0;    // the counting picture shown (the numbers kind)
-    int exampleCount = 0;       // the counting pictures of the current number (the numbers kind)
+    bool singAlong = false;         // the sing-along's poll group runs
+    bool closeUp = false;           // the close-up's poll group runs
+    bool examples = false;          // a number's counting pictures run (the numbers kind)
+    int songIterator = 0;           // the item whose turn it is in the sing-along
+    int exampleIterator = 0;        // the counting picture shown (the numbers kind)
+    int exampleCount = 0;           // the counting pictures of the current number (the numbers kind)
     bool numberVoiceEnded = false;  // the number's voice has reached its end cue (the numbers kind)
     const Letterscript* current = nullptr;
 };

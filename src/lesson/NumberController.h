@@ -70,8 +70,8 @@ protected:
     using Base::_currentLetter;
     using Base::_runUpdateExampleFlag;
     using Base::_runUpdateSongFlag;
-    using Base::AnimationFunction;
     using Base::animationCue;
+    using Base::AnimationFunction;
     using Base::audioCue;
     using Base::enable;
     using Base::play;
@@ -79,10 +79,10 @@ protected:
     using Base::PollBackKey;
     using Base::PollSongGroup;
     using Base::transitionCue;
-    using Base::ZoomOut5050BtnOn;
     using Base::zoomIn5050BeginFuncList;
     using Base::zoomIn5050EndFuncList;
     using Base::zoomOut5050BeginFuncList;
+    using Base::ZoomOut5050BtnOn;
     using Base::zoomOut5050EndFuncList;
 
     // Its own versions of five shared operations, which the base's ZoomInL, ZoomOutL,
@@ -127,8 +127,6 @@ protected:
     ExampleAudioSourceFuncList exampleAudioEndFuncList;
     NumberAudioSourceFuncList numberAudioEndFuncList;
 };
-
-
 
 template <class Derived>
 void NumberController<Derived>::BuildCloseUpLists() {
@@ -210,7 +208,8 @@ void NumberController<Derived>::StartAllNormalAnimationsImpl() {
 template <class Derived>
 void NumberController<Derived>::ExampleAudioOffAll() {
     for (const Ref<ExampleModelClass>& example : _animexamples)
-        if (const ExampleModelClass* e = example.get()) enable(number_detail::sourceBelow<ExampleAudio>(e->object()), false);
+        if (const ExampleModelClass* e = example.get())
+            enable(number_detail::sourceBelow<ExampleAudio>(e->object()), false);
 }
 
 template <class Derived>
@@ -246,14 +245,15 @@ void NumberController<Derived>::IterateExample() {
 
 template <class Derived>
 void NumberController<Derived>::ExampleAnimationFunction(std::string_view animation, Duration duration,
-                                            const ExampleAnimationFuncList& animationFuncList) {
+                                                         const ExampleAnimationFuncList& animationFuncList) {
     const ExampleModelClass* example = _currentexamplemodel.get();
     if (!example) return;
     animationCue(example->object(), animation, duration, letterExampleFunctionKeyList, animationFuncList);
 }
 
 template <class Derived>
-void NumberController<Derived>::NumberAudioFunction(Duration duration, const NumberAudioSourceFuncList& numberAudioEndFuncList) {
+void NumberController<Derived>::NumberAudioFunction(Duration duration,
+                                                    const NumberAudioSourceFuncList& numberAudioEndFuncList) {
     if (!_currentLetter) return;
     const AudioSource* voice = _currentNumberAudio.get();
     if (duration != Duration::Begining && !voice) return;
@@ -261,7 +261,8 @@ void NumberController<Derived>::NumberAudioFunction(Duration duration, const Num
 }
 
 template <class Derived>
-void NumberController<Derived>::NumberAudioFunction(float seconds, const NumberAudioSourceFuncList& numberAudioEndFuncList) {
+void NumberController<Derived>::NumberAudioFunction(float seconds,
+                                                    const NumberAudioSourceFuncList& numberAudioEndFuncList) {
     const Letterscript* item = _currentLetter.get();
     const AudioSource* voice = _currentNumberAudio.get();
     if (!item || !voice) return;
@@ -270,7 +271,8 @@ void NumberController<Derived>::NumberAudioFunction(float seconds, const NumberA
 }
 
 template <class Derived>
-void NumberController<Derived>::ExampleAudioFunction(Duration duration, const ExampleAudioSourceFuncList& audioSourceFuncList) {
+void NumberController<Derived>::ExampleAudioFunction(Duration duration,
+                                                     const ExampleAudioSourceFuncList& audioSourceFuncList) {
     if (!_currentLetter) return;
     const AudioSource* sound = _currentexampleaudio.get();
     if (duration != Duration::Begining && !sound) return;
@@ -278,7 +280,8 @@ void NumberController<Derived>::ExampleAudioFunction(Duration duration, const Ex
 }
 
 template <class Derived>
-void NumberController<Derived>::ExampleAudioFunction(float seconds, const ExampleAudioSourceFuncList& audioSourceFuncList) {
+void NumberController<Derived>::ExampleAudioFunction(float seconds,
+                                                     const ExampleAudioSourceFuncList& audioSourceFuncList) {
     const AudioSource* sound = _currentexampleaudio.get();
     if (!sound) return;
     audioCue(sound, seconds, sound->object().name(), sound->object().name(), ExampleAudioFunctionKeyList,
@@ -286,7 +289,8 @@ void NumberController<Derived>::ExampleAudioFunction(float seconds, const Exampl
 }
 
 template <class Derived>
-void NumberController<Derived>::CheckOwnSceneContract(Diagnostics& faults, const std::vector<const Letterscript*>& items) const {
+void NumberController<Derived>::CheckOwnSceneContract(Diagnostics& faults,
+                                                      const std::vector<const Letterscript*>& items) const {
     std::set<const AnimatorController*> examplesChecked;  // examples share a controller: check it once
     for (const Letterscript* item : items) {
         const Object& io = item->object();

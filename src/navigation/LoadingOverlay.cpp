@@ -23,8 +23,9 @@ void LoadingOverlay::setShown(bool on) const {
 }
 
 Routine Disappear(double delay, const LoadingOverlay& overlay) {
-    // Copied into the routine's frame: the references test absent if the images go first.
-    LoadingOverlay images = overlay;
+    // Copied into the routine's frame: the references test absent if the images go first (and the
+    // caller's overlay may be gone by the time the routine resumes).
+    LoadingOverlay images = overlay;  // NOLINT(performance-unnecessary-copy-initialization)
     co_await WaitSeconds{delay};
     images.setShown(false);
 }

@@ -40,7 +40,8 @@ void forEachLauncher(const Object& from, F&& f) {
 
 bool callsPlayOf(const Object& o, const Component& launcher) {
     const Button* b = o.get<Button>();
-    return b && b->binding().operation && b->binding().operation->name == "Play" && b->binding().target.get() == &launcher;
+    return b && b->binding().operation && b->binding().operation->name == "Play" &&
+           b->binding().target.get() == &launcher;
 }
 
 // The overlay as LoadingOverlay::find looks for it, each missing step reported where it was looked for.
@@ -77,13 +78,15 @@ void checkMenuScene(Diagnostics& faults, const maincanvasscript& canvas) {
     if (!canvas.object().activeInHierarchy()) return;  // it never starts
     checkOverlay(faults, canvas);
     const Level* level = canvas.object().findInAncestors<Level>();
-    forEachLauncher(level ? level->object() : canvas.object(), [&](const Object& o, const Component& c, std::string_view lesson) {
-        if (callsPlayOf(o, c)) return;
-        const std::string type(c.typeName());
-        const std::string want = type + ".Play of " + o.path() + ", which loads '" + std::string(lesson) + "'";
-        faults.error(o, o.get<Button>() ? "the lesson button does not call its launcher; it must call " + want
-                                        : "the level launcher " + type + " has no Button on its object to call " + want);
-    });
+    forEachLauncher(
+        level ? level->object() : canvas.object(), [&](const Object& o, const Component& c, std::string_view lesson) {
+            if (callsPlayOf(o, c)) return;
+            const std::string type(c.typeName());
+            const std::string want = type + ".Play of " + o.path() + ", which loads '" + std::string(lesson) + "'";
+            faults.error(o, o.get<Button>()
+                                ? "the lesson button does not call its launcher; it must call " + want
+                                : "the level launcher " + type + " has no Button on its object to call " + want);
+        });
 }
 
 std::vector<std::string_view> lessonsTheMenuLoads(const Object& level) {

@@ -14,11 +14,10 @@
 namespace ll {
 
 void registerGameComponents(ComponentRegistry& registry) {
-    registry.addPlain<FindIt>({operation<&FindIt::StartRound>("StartRound"),
-                               operation<&FindIt::RepeatQuestion>("RepeatQuestion"),
-                               operation<&FindIt::StopRound>("StopRound"),
-                               objectOperation<FindIt>("Answer",
-                                                       [](FindIt& game, Object& item) { game.Answer(item); })});
+    registry.addPlain<FindIt>(
+        {operation<&FindIt::StartRound>("StartRound"), operation<&FindIt::RepeatQuestion>("RepeatQuestion"),
+         operation<&FindIt::StopRound>("StopRound"),
+         objectOperation<FindIt>("Answer", [](FindIt& game, Object& item) { game.Answer(item); })});
     registry.addPlain<FindItButton>();
     registry.addPlain<FindItSpeaker>();
     registry.addPlain<FindItStars>();

@@ -28,7 +28,8 @@ void addLauncher(ComponentRegistry& registry) {
 ComponentBlueprint parseLessonLauncher(SettingsReader& s) {
     const JsonValue* value = s.raw("scene");
     std::string scene = value && value->is_string() ? std::string(value->text()) : std::string();
-    if (scene.empty()) s.error("scene", "must name the lesson's scene that the launcher loads (a text that is not empty)");
+    if (scene.empty())
+        s.error("scene", "must name the lesson's scene that the launcher loads (a text that is not empty)");
     return {std::string(LessonLauncher::kTypeName), [scene] { return std::make_unique<LessonLauncher>(scene); }, {}};
 }
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <optional>
 
+#include "content/AnimationClipReader.h"
 #include "content/ComponentRegistry.h"
 #include "content/SettingsReader.h"
-#include "content/AnimationClipReader.h"
 #include "render/Visual.h"
 
 namespace ll {
@@ -104,7 +104,8 @@ ComponentBlueprint parseShape(SettingsReader& s) {
     const ShapeName* shape = nullptr;
     for (const ShapeName& n : kShapes)
         if (name == n.name) shape = &n;
-    if (!shape) s.error("shape", "must be one of rectangle, roundedRectangle, circle, ellipse, polygon, star, heart, ring");
+    if (!shape)
+        s.error("shape", "must be one of rectangle, roundedRectangle, circle, ellipse, polygon, star, heart, ring");
     look.kind = shape ? shape->kind : DrawKind::Rectangle;
     const bool sized = readSize(s, look, true);
     if (sized && name == "circle" && look.width != look.height)
@@ -115,7 +116,8 @@ ComponentBlueprint parseShape(SettingsReader& s) {
         case DrawKind::Rectangle:
         case DrawKind::Polygon:
         case DrawKind::Star: {
-            const float fallback = look.kind == DrawKind::RoundedRectangle ? 0.25f * std::min(look.width, look.height) : 0.0f;
+            const float fallback =
+                look.kind == DrawKind::RoundedRectangle ? 0.25f * std::min(look.width, look.height) : 0.0f;
             look.radius = s.number("radius", fallback);
             if (look.radius < 0.0f) s.error("radius", "must be 0 or more");
             break;
@@ -169,7 +171,8 @@ ComponentBlueprint parsePicture(SettingsReader& s) {
     auto file = s.assetPath("file");
     if (file) {
         std::string ext = file->size() >= 4 ? file->substr(file->size() - 4) : std::string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
         if (ext != ".png") s.error("file", "a picture is a PNG file");
     }
     readSize(s, look, true);

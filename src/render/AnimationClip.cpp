@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 #include "host/Animator.h"
 #include "host/Diagnostics.h"
 
@@ -49,20 +48,19 @@ float applyEase(Ease ease, float u) {
     return u;
 }
 
-Pose blend(const Pose& p, const Pose& q, float w) {
+Pose blend(const Pose& from, const Pose& to, float w) {
     auto mix = [w](float a, float b) { return a + (b - a) * w; };
-    return {mix(p.x, q.x),
-            mix(p.y, q.y),
-            mix(p.scaleX, q.scaleX),
-            mix(p.scaleY, q.scaleY),
-            mix(p.rotation, q.rotation),
-            mix(p.opacity, q.opacity),
-            mix(p.toCentre, q.toCentre),
-            w < 0.5f ? p.layer : q.layer};
+    return {mix(from.x, to.x),
+            mix(from.y, to.y),
+            mix(from.scaleX, to.scaleX),
+            mix(from.scaleY, to.scaleY),
+            mix(from.rotation, to.rotation),
+            mix(from.opacity, to.opacity),
+            mix(from.toCentre, to.toCentre),
+            w < 0.5f ? from.layer : to.layer};
 }
 
 namespace {
-
 
 float sampleTrack(const std::vector<AnimationClip::Key>& keys, float t, float rest) {
     if (keys.empty()) return rest;

@@ -123,13 +123,15 @@ void buildDrawList(const World& world, DrawList& out) {
     }
     Builder builder(out);
     const Affine stage;
-    for (std::size_t root = 0; root < out.plan.size(); root = out.plan[root].end) builder.visit(root, stage, 1.0f, 0, nullptr);
+    for (std::size_t root = 0; root < out.plan.size(); root = out.plan[root].end)
+        builder.visit(root, stage, 1.0f, 0, nullptr);
     // std::sort does not allocate (std::stable_sort would); `order` makes the keys unique. Most
     // frames are in order already (most pictures share a layer): those are not moved at all.
     const auto before = [](const DrawItem& p, const DrawItem& q) {
         return p.look.layer != q.look.layer ? p.look.layer < q.look.layer : p.order < q.order;
     };
-    if (!std::is_sorted(out.items.begin(), out.items.end(), before)) std::sort(out.items.begin(), out.items.end(), before);
+    if (!std::is_sorted(out.items.begin(), out.items.end(), before))
+        std::sort(out.items.begin(), out.items.end(), before);
 }
 
 }  // namespace ll

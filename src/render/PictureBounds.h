@@ -18,7 +18,9 @@ struct StageBox {
     float width() const { return right - left; }
     float height() const { return bottom - top; }
     // Whether the two boxes share more than an edge.
-    bool overlaps(const StageBox& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+    bool overlaps(const StageBox& o) const {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
 };
 
 // The box around the pictures of one object (its own, not its children's) as the draw list shows

@@ -75,7 +75,8 @@ void TapFeedback::decorate(DrawList& list, double time) {
         const float grow = 1.0f - (1.0f - u) * (1.0f - u);  // fast, then slowing
         const float diameter = 36.0f + 100.0f * grow;
         // A white ring under an orange one: it shows on the white cards and on the colours alike.
-        for (const auto& [colour, width] : {std::pair{Rgba{255, 255, 255, 255}, 12.0f}, {Rgba{251, 140, 0, 255}, 6.0f}}) {
+        for (const auto& [colour, width] :
+             {std::pair{Rgba{255, 255, 255, 255}, 12.0f}, {Rgba{251, 140, 0, 255}, 6.0f}}) {
             DrawItem& d = list.items.emplace_back();
             d.world = Affine::local(r.x, r.y, 0.0f, 1.0f, 1.0f);
             d.opacity = 0.9f * (1.0f - u);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <optional>
 
-
 namespace ll {
 
 bool isVisualTag(const ComponentTypeTag* tag) {

@@ -39,11 +39,13 @@ void checkLessonSound(Diagnostics& faults, const AudioSource& source, std::strin
     if (!source.clip())
         faults.error(source.object(), "the " + w + "'s AudioSource has no clip");
     else if (!source.playWhenEnabled())
-        faults.error(source.object(), "the " + w + " never starts: the lesson starts it by enabling its AudioSource, "
-                                      "which needs \"playWhenEnabled\": true");
+        faults.error(source.object(), "the " + w +
+                                          " never starts: the lesson starts it by enabling its AudioSource, "
+                                          "which needs \"playWhenEnabled\": true");
     else if (source.enabled())
-        faults.error(source.object(), "the " + w + " plays as the scene starts: its AudioSource must start disabled "
-                                      "(\"enabled\": false), the lesson enables it");
+        faults.error(source.object(), "the " + w +
+                                          " plays as the scene starts: its AudioSource must start disabled "
+                                          "(\"enabled\": false), the lesson enables it");
 }
 
 }  // namespace ll

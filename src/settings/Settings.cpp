@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <optional>
 
 #include "json/StrictJson.h"
@@ -155,6 +155,8 @@ void appendString(std::string& out, std::string_view s) {
         auto cont = [&](std::size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
             return i < left && p[i] >= lo && p[i] <= hi;
         };
+        // The rows of the table of well-formed UTF-8 sequences: some rows give the same length.
+        // NOLINTBEGIN(bugprone-branch-clone)
         if (c >= 0xC2 && c <= 0xDF && cont(1))
             n = 2;
         else if (c == 0xE0 && cont(1, 0xA0) && cont(2))
@@ -169,6 +171,7 @@ void appendString(std::string& out, std::string_view s) {
             n = 4;
         else if (c == 0xF4 && cont(1, 0x80, 0x8F) && cont(2) && cont(3))
             n = 4;
+        // NOLINTEND(bugprone-branch-clone)
         if (n == 0) {
             out += "\xEF\xBF\xBD";
             ++p;

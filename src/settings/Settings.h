@@ -35,16 +35,18 @@ struct Settings {
     static constexpr std::size_t kMaxRecordBytes = std::size_t{64} << 20;
 
     bool music = true;
-    double musicVolume = 1.0;  // the platform mixer's gain over the music, 0-1
-    double voiceVolume = 1.0;  // the same over every other sound
-    bool stayInApp = false;    // the menu's back key does nothing
+    double musicVolume = 1.0;                      // the platform mixer's gain over the music, 0-1
+    double voiceVolume = 1.0;                      // the same over every other sound
+    bool stayInApp = false;                        // the menu's back key does nothing
     std::map<std::string, LessonProgress> played;  // by the lesson's scene name
 
     bool operator==(const Settings&) const = default;
 };
 
 // The platform mixer's gain over a sound: the music's (none when the music is off) or the voices'.
-inline double mixerGain(const Settings& s, bool music) { return music ? (s.music ? s.musicVolume : 0.0) : s.voiceVolume; }
+inline double mixerGain(const Settings& s, bool music) {
+    return music ? (s.music ? s.musicVolume : 0.0) : s.voiceVolume;
+}
 
 // What a stored text is to this app, which decides whether a platform may write over it.
 enum class RecordKind {

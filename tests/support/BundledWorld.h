@@ -12,9 +12,9 @@
 
 #include "content/SceneLoader.h"
 #include "host/World.h"
+#include "registry/StandardRegistry.h"
 #include "settings/Settings.h"
 #include "support/TestWorld.h"
-#include "registry/StandardRegistry.h"
 
 namespace ll::test {
 

@@ -109,7 +109,8 @@ public:
     std::vector<std::string> effectsFrom(long from, long to) const {
         std::vector<std::string> out;
         for (const std::string& line : trace)
-            if (long f = frameOf(line); f >= from && f <= to) out.push_back("+" + std::to_string(f - from) + " " + effect(line));
+            if (long f = frameOf(line); f >= from && f <= to)
+                out.push_back("+" + std::to_string(f - from) + " " + effect(line));
         return out;
     }
 

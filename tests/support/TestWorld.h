@@ -13,8 +13,8 @@
 
 #include "content/SceneLoader.h"
 #include "host/World.h"
-#include "settings/Settings.h"
 #include "registry/StandardRegistry.h"
+#include "settings/Settings.h"
 
 namespace ll::test {
 
