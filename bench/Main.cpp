@@ -22,11 +22,12 @@ public:
             if (!r.error_occurred && r.run_type == Run::RT_Iteration) runs_.emplace(r.benchmark_name(), r);
     }
 
-    // Seconds per iteration of a benchmark (its name as printed, without arguments), if it ran.
+    // CPU seconds per iteration of a benchmark (its name as printed, without arguments), if it
+    // ran: the verdicts are judged on CPU time, which other work on the machine does not inflate.
     std::optional<double> seconds(const std::string& name) const {
         const Run* r = find(name);
         if (!r) return std::nullopt;
-        return r->GetAdjustedRealTime() / multiplier(r->time_unit);
+        return r->GetAdjustedCPUTime() / multiplier(r->time_unit);
     }
     std::optional<double> counter(const std::string& name, const std::string& key) const {
         const Run* r = find(name);
@@ -113,12 +114,24 @@ void printTable(const TableReporter& r) {
     ratioRow("  frame with 260 items / with 26", value("BM_SingAlongRestingItems", "x260_vs_26"), 1.5, "<= 1.5 x");
     ratioRow("  frame with 2,600 items / with 260", value("BM_SingAlongRestingItems", "x2600_vs_260"), 1.5, "<= 1.5 x");
 
-    // The same job in process and as a whole process, side by side.
+    // The web app's frame as the pictured items multiply, beside the core's step: at rest it costs
+    // what the step costs whatever the count; one item moving rebuilds and encodes the whole list.
+    for (const char* n : {"26", "260", "2600"}) {
+        const std::string items = std::string(n) + " items";
+        figure("web frame at rest, " + items, value("BM_WebFrameItems", std::string("rest_ns_") + n), "%.0f", "ns");
+        figure("  the same, one item moving", value("BM_WebFrameItems", std::string("move_ns_") + n), "%.0f", "ns");
+        figure("  the core's step alone", value("BM_WebFrameItems", std::string("step_ns_") + n), "%.0f", "ns");
+    }
+    ratioRow("web frame at rest, 2,600 items / 26", value("BM_WebFrameItems", "rest_x2600_vs_26"), 1.5, "<= 1.5 x");
+    figure("  the same, one item moving (grows with the list)", value("BM_WebFrameItems", "move_x2600_vs_26"), "%.1f", "x");
+    figure("  the core's step alone", value("BM_WebFrameItems", "step_x2600_vs_26"), "%.1f", "x");
+
+    // The same job in process and as a whole process, side by side (CPU time of each process).
     auto inProcess = r.seconds("BM_SimulateAlphabetSingAlong/215");
     figure("\"ABC Level\" sing-along, simulate in process (trace in memory)", inProcess ? std::optional(*inProcess * 1e3) : std::nullopt,
            "%.2f", "ms");
     figure("  the same, whole process, trace to a file", value("BM_WholeProcessSingAlong", "simulate_ms"), "%.2f", "ms");
-    figure("  a program that only writes that trace", value("BM_WholeProcessSingAlong", "writer_ms"), "%.2f", "ms");
+    figure("  a C program that only writes that trace", value("BM_WholeProcessSingAlong", "writer_ms"), "%.2f", "ms");
     ratioRow("  simulate / trace writer", value("BM_WholeProcessSingAlong", "ratio"), 4.0, "<= 4 x");
     figure("start-up to the first frame (\"Main Menu\", the app's own), whole process",
            value("BM_StartUpToMenu", "first_frame_ms"), "%.2f", "ms");

@@ -81,6 +81,7 @@ TEST(StageRest, AListIsKeptExactlyWhileNothingItIsMadeOfChanges) {
         DrawList kept;
         buildDrawList(t.world, kept);
         ASSERT_TRUE(drawsAsBuilt(t.world, kept)) << c.what;
+        EXPECT_TRUE(kept.poses.empty()) << "a pose held at the end of a one-shot state is not looked at again";
         c.make(t);
         EXPECT_EQ(!drawsAsBuilt(t.world, kept), c.redraws) << c.what;
         DrawList fresh;

@@ -155,8 +155,9 @@ public:
     std::uint64_t treeVersion() const { return treeVersion_; }
     // Grows whenever something a picture is made of changes, other than the tree's shape
     // (treeVersion) and the animators' poses: a transform, an object's flag, a button's or an
-    // image's flag, a destroy, a shape's look. With the poses, a platform can tell a frame that
-    // draws what the last drew without building it.
+    // image's flag, a destroy, a shape's look, an animator's state played or a transition begun or
+    // ended. With the poses still moving, a platform can tell a frame that draws what the last
+    // drew without building it.
     std::uint64_t pictureVersion() const { return pictureVersion_; }
     void picturesChanged() { ++pictureVersion_; }
     // The time of the step that last delivered a touch (a tap, a held press), or -infinity.

@@ -13,6 +13,12 @@ namespace ll {
 
 namespace {
 
+// An animator whose pose cannot change until its state does (a state that does not loop, past its
+// end, no transition under way): its state changing counts as a picture change of the world.
+bool settled(const Animator& animator) {
+    return !animator.currentState().loop && !animator.currentTransition() && animator.normalizedTime() >= 1.0f;
+}
+
 class Builder {
 public:
     explicit Builder(DrawList& out) : out_(out) {}
@@ -46,7 +52,7 @@ public:
         };
         if (posing) {
             const Pose pose = childPose(*posing, o.name());
-            out_.poses.push_back({posing, &o, pose, false});
+            if (!settled(*posing)) out_.poses.push_back({posing, &o, pose, false});
             apply(pose);
         }
         // One look at the components for the ones that matter here (the first of each class, as
@@ -71,7 +77,7 @@ public:
         }
         if (animator) {
             const Pose pose = animatorPose(*animator);
-            out_.poses.push_back({animator, nullptr, pose, ll::posesChildren(*animator)});
+            if (!settled(*animator)) out_.poses.push_back({animator, nullptr, pose, ll::posesChildren(*animator)});
             apply(pose);
         }
         // A control that is off (a button with its image shown, the button disabled) looks faded.
@@ -143,7 +149,7 @@ void buildDrawList(const World& world, DrawList& out) {
     if (!std::is_sorted(out.items.begin(), out.items.end(), before)) std::sort(out.items.begin(), out.items.end(), before);
 }
 
-bool drawsAsBuilt(const World& world, const DrawList& list) {
+bool drawsAsBuilt(const World& world, DrawList& list) {
     if (!list.built || list.planWorld != &world || list.planVersion != world.treeVersion() ||
         list.pictureVersion != world.pictureVersion())
         return false;
@@ -154,6 +160,8 @@ bool drawsAsBuilt(const World& world, const DrawList& list) {
             return false;
         }
     }
+    // A pose that has come to its state's end as it was is held from now on: not looked at again.
+    std::erase_if(list.poses, [](const DrawList::PoseUse& use) { return settled(*use.animator); });
     return true;
 }
 

@@ -77,8 +77,9 @@ struct DrawList {
     std::uint64_t planVersion = 0;
 
     // What the items were built from, besides the plan: the world's picture version and every
-    // pose applied, with its value (and whether the animator posed the children), so that
-    // drawsAsBuilt can tell a list that a rebuild would leave as it is.
+    // pose applied that may still move (a loop, a state not yet at its end, a transition), with
+    // its value and whether the animator posed the children, so that drawsAsBuilt can tell a list
+    // that a rebuild would leave as it is.
     struct PoseUse {
         const Animator* animator = nullptr;
         const Object* child = nullptr;  // the child posed by the animator's state, or null: its own object
@@ -97,8 +98,9 @@ struct DrawList {
 // nothing.
 void buildDrawList(const World& world, DrawList& out);
 // Whether `list`, built last from this world, is what buildDrawList would build now: nothing the
-// pictures are made of changed and every pose it applied is as it was. Costs a look at each pose
-// applied, not a walk of the tree, so a stage at rest is not built again.
-bool drawsAsBuilt(const World& world, const DrawList& list);
+// pictures are made of changed and every pose it applied that may move is as it was. Costs a look
+// at each of those poses, not a walk of the tree, so a stage at rest is not built again. A pose
+// found held at its state's end is dropped from those looked at.
+bool drawsAsBuilt(const World& world, DrawList& list);
 
 }  // namespace ll
