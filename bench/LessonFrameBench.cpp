@@ -11,6 +11,7 @@
 #include <string>
 
 #include "AllocationCounter.h"
+#include "CpuClock.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
 #include "lesson/EnglishAlphaModels.h"
@@ -161,7 +162,8 @@ void BM_SingAlongSteadyFrame(benchmark::State& state) {
 BENCHMARK(BM_SingAlongSteadyFrame);
 
 // The steady sing-along frame of a lesson with 26, 260 and 2,600 items, all resting but the one
-// that sings, measured turn about in one run: what a frame costs as the resting items multiply.
+// that sings, measured turn about in one run (CPU time): what a frame costs as the resting items
+// multiply.
 void BM_SingAlongRestingItems(benchmark::State& state) {
     const int counts[] = {26, 260, 2600};
     std::vector<std::unique_ptr<Lesson>> lessons;
@@ -174,9 +176,9 @@ void BM_SingAlongRestingItems(benchmark::State& state) {
     double seconds[3] = {};
     for (auto _ : state)
         for (std::size_t i = 0; i < lessons.size(); ++i) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = bench::threadCpuSeconds();
             for (int f = 0; f < kFrames; ++f) lessons[i]->world.step();
-            seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds[i] += bench::threadCpuSeconds() - start;
         }
     const double frames = static_cast<double>(state.iterations()) * kFrames;
     for (std::size_t i = 0; i < lessons.size(); ++i)

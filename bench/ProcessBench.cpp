@@ -2,7 +2,9 @@
 // `littlelessons simulate` of the bundled alphabet's full sing-along with its trace written to a
 // file against a program that only writes the same trace; the simulator's start-up to its first
 // frame (the main menu, and the alphabet scene) against a C++ program that does nothing; and the
-// simulator's own peak resident size.
+// simulator's own peak resident size. Each figure is the CPU time of the process (user and system,
+// from wait4), which a busy machine does not inflate as it does the wall time; the wall time is
+// shown beside it.
 // LL_BENCH_CLI names another simulator binary to measure (for a figure from before a change), and
 // LL_BENCH_CONTENT the content folder it reads.
 
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -25,9 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ProcessRun {
-    double seconds = 0.0;
+    double seconds = 0.0;  // CPU, user and system
+    double wall = 0.0;
     bool ok = false;
 };
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
 // Runs a program to its end with its standard output and error thrown away.
 ProcessRun runProcess(const std::vector<std::string>& args) {
@@ -43,9 +49,13 @@ ProcessRun runProcess(const std::vector<std::string>& args) {
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
-        if (waitpid(pid, &status, 0) == pid) run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) == pid) {
+            run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            run.seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        }
     }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
     return run;
 }
@@ -72,17 +82,21 @@ void BM_WholeProcessSingAlong(benchmark::State& state) {
                                                "--until",   "215",       "--trace",   trace.string()};
     const std::vector<std::string> writer = {LL_TRACE_WRITER, trace.string(), copy.string()};
     if (!runProcess(simulate).ok) state.SkipWithError("the simulator failed");
-    double simulated = 0.0, written = 0.0;
+    double simulated = 0.0, written = 0.0, simulatedWall = 0.0, writtenWall = 0.0;
     for (auto _ : state) {
         const ProcessRun s = runProcess(simulate);
         const ProcessRun w = runProcess(writer);
         if (!s.ok || !w.ok) state.SkipWithError("a process failed");
         simulated += s.seconds;
         written += w.seconds;
+        simulatedWall += s.wall;
+        writtenWall += w.wall;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["simulate_ms"] = simulated / n * 1e3;
     state.counters["writer_ms"] = written / n * 1e3;
+    state.counters["simulate_wall_ms"] = simulatedWall / n * 1e3;
+    state.counters["writer_wall_ms"] = writtenWall / n * 1e3;
     state.counters["ratio"] = simulated / written;
     // The simulator's own peak resident size, from a run started by a small program.
     const fs::path rss = scratch("process-rss.txt");
@@ -103,17 +117,21 @@ void measureStartUp(benchmark::State& state, const std::string& scene) {
     const std::vector<std::string> first = {simulator(), "simulate", "--content", content(), "--start",
                                             scene,       "--until",  "0",         "--trace", "/dev/null"};
     const std::vector<std::string> nothing = {LL_DO_NOTHING};
-    double app = 0.0, empty = 0.0;
+    double app = 0.0, empty = 0.0, appWall = 0.0, emptyWall = 0.0;
     for (auto _ : state) {
         const ProcessRun a = runProcess(first);
         const ProcessRun e = runProcess(nothing);
         if (!a.ok || !e.ok) state.SkipWithError("a process failed");
         app += a.seconds;
         empty += e.seconds;
+        appWall += a.wall;
+        emptyWall += e.wall;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["first_frame_ms"] = app / n * 1e3;
     state.counters["do_nothing_ms"] = empty / n * 1e3;
+    state.counters["first_frame_wall_ms"] = appWall / n * 1e3;
+    state.counters["do_nothing_wall_ms"] = emptyWall / n * 1e3;
     state.counters["ratio"] = app / empty;
 }
 

@@ -2,15 +2,24 @@
 // stream for the page and the sound state) at rest in the bundled menu, in a close-up of the
 // alphabet and in its sing-along: time per frame and heap allocations per frame. The page adds
 // its own JavaScript to this (see app/web/test/measure.mjs for the figures in a browser).
+// Then the frame of a stage of 26, 260 and 2,600 pictured items beside the core's step alone, turn
+// about in one run (CPU time): all at rest, and with one item moving.
 
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+#include <vector>
+
 #include "AllocationCounter.h"
+#include "CpuClock.h"
 #include "WebApp.h"
 #include "content/AudioIndex.h"
 #include "content/SceneLoader.h"
+#include "content/TextFile.h"
+#include "host/World.h"
+#include "host/Animator.h"
 #include "registry/StandardRegistry.h"
 
 namespace ll {
@@ -78,6 +87,105 @@ void BM_WebFrame(benchmark::State& state, Moment moment) {
 BENCHMARK_CAPTURE(BM_WebFrame, Menu, Moment::Menu)->Iterations(1200);
 BENCHMARK_CAPTURE(BM_WebFrame, CloseUp, Moment::CloseUp)->Iterations(1200);
 BENCHMARK_CAPTURE(BM_WebFrame, SingAlong, Moment::SingAlong)->Iterations(1200);
+
+// A stage of `count` items, each a circle with a label under an animator whose one-shot state is
+// over; "Drift" is a loop so slow that it never comes to rest here, and moves its item a little
+// every step.
+std::string itemsScene(int count) {
+    using nlohmann::json;
+    json drift = {{"name", "Drift"}, {"length", 1.0e4}, {"loop", true},
+                  {"clip", {{"keys", json::array({{{"at", 0}, {"x", 0}}, {{"at", 0.5}, {"x", 400}}, {{"at", 1}, {"x", 0}}})}}}};
+    json controller = {{"default", "Rest"},
+                       {"states", json::array({{{"name", "Rest"}, {"length", 0.1}}, drift})}};
+    json objects = json::array();
+    for (int i = 0; i < count; ++i) {
+        json circle = {{"type", "Shape"}, {"shape", "circle"}, {"size", 40}, {"fill", "#e05a47"}};
+        json label = {{"type", "Text"}, {"text", "item " + std::to_string(i)}, {"fontSize", 14}};
+        objects.push_back({{"name", "Item" + std::to_string(i)},
+                           {"transform", {{"x", 40 + (i * 37) % 1840}, {"y", 40 + (i * 53) % 1000}}},
+                           {"components", json::array({{{"type", "Animator"}, {"controller", "item"}}, circle})},
+                           {"children", json::array({{{"name", "Label"}, {"components", json::array({label})}}})}});
+    }
+    json scene = {{"scene", "Items"}, {"controllers", {{"item", controller}}}, {"objects", objects}};
+    return scene.dump();
+}
+
+struct ItemsStage {
+    explicit ItemsStage(int count)
+        : app({[](int, const std::string&) {}, [](const std::string&) {}}, LL_CONTENT),
+          registry(makeStandardRegistry()),
+          scene(itemsScene(count)) {
+        app.configure(R"({"Items": "scenes/items.json"})",
+                      readTextFile(std::filesystem::path(LL_CONTENT) / kAudioIndexFile).value_or("{}"));
+        app.addSceneText("scenes/items.json", scene);
+        app.start("Items");
+        app.frame(0.0);
+        for (int i = 0; i < 30; ++i) app.frame(1.0 / 60.0);  // every one-shot state over
+    }
+    // One item drifts from now on.
+    void moveOne() {
+        const_cast<World&>(app.world()).findObject("Item0")->get<Animator>()->Play("Drift");
+    }
+    WebApp app;
+    ComponentRegistry registry;
+    std::string scene;
+};
+
+// The same scene in a world of its own, without a platform: the core's step alone.
+struct ItemsWorld : SceneProvider {
+    explicit ItemsWorld(int count) : registry(makeStandardRegistry()), scene(itemsScene(count)), world(*this) {
+        world.loadSceneNow("Items");
+        for (int i = 0; i < 30; ++i) world.step();
+    }
+    SceneLoad loadNow(std::string_view) override { return parseScene(scene, "items.json", LL_CONTENT, registry); }
+    ComponentRegistry registry;
+    std::string scene;
+    World world;
+};
+
+void BM_WebFrameItems(benchmark::State& state) {
+    const int counts[] = {26, 260, 2600};
+    std::vector<std::unique_ptr<ItemsStage>> resting, moving;
+    std::vector<std::unique_ptr<ItemsWorld>> cores;
+    for (int count : counts) {
+        resting.push_back(std::make_unique<ItemsStage>(count));
+        moving.push_back(std::make_unique<ItemsStage>(count));
+        moving.back()->moveOne();
+        cores.push_back(std::make_unique<ItemsWorld>(count));
+    }
+    constexpr int kFrames = 100;
+    double rest[3] = {}, move[3] = {}, core[3] = {};
+    bool changed = false, stayed = true;
+    auto timed = [](double& into, auto&& run) {
+        const double start = bench::threadCpuSeconds();
+        for (int f = 0; f < kFrames; ++f) run();
+        into += bench::threadCpuSeconds() - start;
+    };
+    for (auto _ : state)
+        for (std::size_t i = 0; i < std::size(counts); ++i) {
+            timed(rest[i], [&] {
+                resting[i]->app.frame(1.0 / 60.0);
+                stayed = stayed && !resting[i]->app.drawingChanged();
+            });
+            timed(move[i], [&] {
+                moving[i]->app.frame(1.0 / 60.0);
+                changed = changed || moving[i]->app.drawingChanged();
+            });
+            timed(core[i], [&] { cores[i]->world.step(); });
+        }
+    if (!changed || !stayed) state.SkipWithError("the stages did not move and rest as meant");
+    const double frames = static_cast<double>(state.iterations()) * kFrames;
+    for (std::size_t i = 0; i < std::size(counts); ++i) {
+        const std::string n = std::to_string(counts[i]);
+        state.counters["rest_ns_" + n] = rest[i] / frames * 1e9;
+        state.counters["move_ns_" + n] = move[i] / frames * 1e9;
+        state.counters["step_ns_" + n] = core[i] / frames * 1e9;
+    }
+    state.counters["rest_x2600_vs_26"] = rest[2] / rest[0];
+    state.counters["move_x2600_vs_26"] = move[2] / move[0];
+    state.counters["step_x2600_vs_26"] = core[2] / core[0];
+}
+BENCHMARK(BM_WebFrameItems)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ll

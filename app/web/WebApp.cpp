@@ -83,12 +83,19 @@ int WebApp::frame(double seconds) {
 }
 
 void WebApp::redraw() {
-    buildDrawList(world_, list_);
-    feedback_.decorate(list_, world_.time());
-    // A frame like the last (a scene at rest) is not encoded again: the page keeps what it has.
-    if (!drawsAsBefore()) {
-        encodeDrawList(list_, drawing_, scratch_);
-        drawingChanged_ = drawing_.changed();
+    // A stage at rest (nothing changed since the list was built, no tap answered on the screen now
+    // or in the list shown) is neither built nor looked at again: the page keeps what it has.
+    const double now = world_.time();
+    const bool feedback = !feedback_.idle(now);
+    if (feedback || decorated_ || drawing_.size() == 0 || !drawsAsBuilt(world_, list_)) {
+        buildDrawList(world_, list_);
+        feedback_.decorate(list_, now);
+        decorated_ = feedback;
+        // A list like the last (a pose that came back where it was) is not encoded again.
+        if (!drawsAsBefore()) {
+            encodeDrawList(list_, drawing_, scratch_);
+            drawingChanged_ = drawing_.changed();
+        }
     }
     audio_.update(world_);
 }

@@ -55,6 +55,7 @@ void Animator::Play(std::string_view stateName) {
     current_ = state;
     stateStart_ = clock();
     transition_ = -1;
+    world().picturesChanged();  // a pose settled at a state's end may move again
     schedule();
 }
 
@@ -133,6 +134,7 @@ void Animator::fireDue() {
             current_ = controller_->transitions[transition_].to;
             stateStart_ = now;
             transition_ = -1;
+            world().picturesChanged();
             world().trace().enter(object(), controller_->states[current_].name);
         }
     } else {
@@ -141,6 +143,7 @@ void Animator::fireDue() {
             if (t.from == current_ && exitReached(now, t)) {
                 transition_ = static_cast<int>(i);
                 transitionStart_ = now;
+                world().picturesChanged();
                 world().trace().transition(object(), t.name);
                 break;
             }

@@ -16,6 +16,7 @@ Vec3 worldScale(const Object& object) {
 void Button::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
+    world().picturesChanged();
     world().trace().flag("button", object(), enabled);
 }
 
@@ -37,6 +38,7 @@ bool Button::tap() {
 void Image::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
+    world().picturesChanged();
     world().trace().flag("image", object(), enabled);
 }
 

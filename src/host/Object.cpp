@@ -17,7 +17,13 @@ Object::~Object() {
 void Object::setActive(bool active) {
     if (active == active_) return;
     active_ = active;
+    world_->picturesChanged();
     refreshActivity();
+}
+
+void Object::setTransform(const Transform& t) {
+    transform_ = t;
+    world_->picturesChanged();
 }
 
 void Object::refreshActivity() {
@@ -31,6 +37,7 @@ void Object::refreshActivity() {
 void Object::setScale(Vec3 scale) {
     if (scale == transform_.scale) return;
     transform_.scale = scale;
+    world_->picturesChanged();
     world_->trace().scale(*this, scale);
 }
 
@@ -73,6 +80,7 @@ Component& Object::addComponent(std::unique_ptr<Component> component) {
     component->object_ = this;
     tags_.push_back(component->typeTag());
     components_.push_back(std::move(component));
+    world_->picturesChanged();
     return *components_.back();
 }
 

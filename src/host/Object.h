@@ -38,7 +38,7 @@ public:
     const Transform& transform() const { return transform_; }
     // Scale changes are observable, so they go through the setter (traced when they change).
     void setScale(Vec3 scale);
-    void setTransform(const Transform& t) { transform_ = t; }
+    void setTransform(const Transform& t);
 
     // Path from the root: names joined by '/'.
     std::string path() const;

@@ -180,6 +180,7 @@ void World::deliverInput() {
             trace_.back();
             continue;
         }
+        lastTouch_ = time_;
         Object* target = nullptr;
         std::string error;
         if (e.kind == InputEvent::Kind::Tap || e.kind == InputEvent::Kind::Hold) {
@@ -252,6 +253,7 @@ void World::runRoutines() {
 void World::destroy(Object& object) {
     if (object.destroyRequested_) return;
     object.destroyRequested_ = true;
+    picturesChanged();
     destroyQueue_.push_back(&object);
 }
 

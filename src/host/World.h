@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -152,6 +153,15 @@ public:
     // Grows whenever objects join or leave the live tree (a scene change, a destroy, an object
     // kept across loads), so a platform may keep what it derives from the tree's shape until then.
     std::uint64_t treeVersion() const { return treeVersion_; }
+    // Grows whenever something a picture is made of changes, other than the tree's shape
+    // (treeVersion) and the animators' poses: a transform, an object's flag, a button's or an
+    // image's flag, a destroy, a shape's look, an animator's state played or a transition begun or
+    // ended. With the poses still moving, a platform can tell a frame that draws what the last
+    // drew without building it.
+    std::uint64_t pictureVersion() const { return pictureVersion_; }
+    void picturesChanged() { ++pictureVersion_; }
+    // The time of the step that last delivered a touch (a tap, a held press), or -infinity.
+    double lastTouchTime() const { return lastTouch_; }
     // An object of the current scene (or kept) by path from its root, or by a name that is unique.
     Object* findObject(std::string_view pathOrName, std::string* error = nullptr) const;
 
@@ -230,6 +240,8 @@ private:
     std::vector<AudioSource*> audioSources_;
     std::int64_t advances_ = 0;
     std::uint64_t treeVersion_ = 0;
+    std::uint64_t pictureVersion_ = 0;
+    double lastTouch_ = -std::numeric_limits<double>::infinity();
     DueQueue due_;
     std::vector<DueQueue::Entry> dueNow_;
 };

@@ -5,6 +5,7 @@
 
 #include "host/Animator.h"
 #include "host/Diagnostics.h"
+#include "host/World.h"
 
 namespace ll {
 
@@ -95,6 +96,21 @@ float clipTime(float normalizedTime, bool loop) {
     return normalizedTime - std::floor(normalizedTime);
 }
 
+float shownClipTime(const Animator& animator) {
+    const AnimatorState& state = animator.currentState();
+    const float t = animator.normalizedTime();
+    if (!state.loop || !(t > 0.0f)) return clipTime(t, state.loop);
+    const World& world = animator.world();
+    if (world.loadPending()) return clipTime(t, true);
+    // In cycles of the state: when it was last touched (or began), and the cycle end it rests at.
+    const double inState = animator.timeInState();
+    const double untouched = std::min(inState, world.time() - world.lastTouchTime());
+    const double touched = (inState - untouched) / state.length;
+    const double restAt = std::ceil(touched) + kLoopCyclesBeforeRest;
+    if (inState / state.length >= restAt) return 1.0f;
+    return clipTime(t, true);
+}
+
 namespace {
 
 float transitionWeight(const Animator& animator, const AnimatorTransition& t) {
@@ -105,7 +121,7 @@ float transitionWeight(const Animator& animator, const AnimatorTransition& t) {
 
 Pose animatorPose(const Animator& animator) {
     const AnimatorState& state = animator.currentState();
-    Pose pose = state.clip ? state.clip->sample(clipTime(animator.normalizedTime(), state.loop)) : Pose{};
+    Pose pose = state.clip ? state.clip->sample(shownClipTime(animator)) : Pose{};
     if (const AnimatorTransition* t = animator.currentTransition()) {
         // The target state enters at time 0 when the transition ends, so the blend aims at its start.
         const AnimatorState& target = animator.controller().states[static_cast<size_t>(t->to)];
@@ -128,7 +144,7 @@ bool posesChildren(const Animator& animator) {
 Pose childPose(const Animator& animator, std::string_view child) {
     const AnimatorState& state = animator.currentState();
     const AnimationClip* own = state.clip ? state.clip->child(child) : nullptr;
-    Pose pose = own ? own->sample(clipTime(animator.normalizedTime(), state.loop)) : Pose{};
+    Pose pose = own ? own->sample(shownClipTime(animator)) : Pose{};
     if (const AnimatorTransition* t = animator.currentTransition()) {
         const AnimatorState& target = animator.controller().states[static_cast<size_t>(t->to)];
         const AnimationClip* next = target.clip ? target.clip->child(child) : nullptr;

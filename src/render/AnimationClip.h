@@ -32,6 +32,7 @@ struct Pose {
     float toCentre = 0.0f;
     int layer = 0;
 
+    friend bool operator==(const Pose&, const Pose&) = default;
     bool isRest() const {
         return x == 0.0f && y == 0.0f && scaleX == 1.0f && scaleY == 1.0f && rotation == 0.0f && opacity == 1.0f &&
                toCentre == 0.0f && layer == 0;
@@ -78,6 +79,12 @@ float clipTime(float normalizedTime, bool loop);
 // The pose of an animator's object now: its current state's clip at the state's time; during a
 // transition, blended from that pose to the target state's start pose over the transition.
 Pose animatorPose(const Animator& animator);
+// A looping state rests once this many whole cycles have played since the later of its start and
+// the stage's last touch: it holds the pose of that cycle's end until the next touch, then goes on
+// from its own clock. Nothing rests while a scene loads (its spinner tells the child to wait).
+inline constexpr int kLoopCyclesBeforeRest = 3;
+// The clip time an animator's current state shows now, with that rest.
+float shownClipTime(const Animator& animator);
 
 // The pose that an animator's current state (blended through a transition like animatorPose)
 // gives a child of its object: rest for a child that neither state's clip names.

@@ -13,6 +13,12 @@ namespace ll {
 
 namespace {
 
+// An animator whose pose cannot change until its state does (a state that does not loop, past its
+// end, no transition under way): its state changing counts as a picture change of the world.
+bool settled(const Animator& animator) {
+    return !animator.currentState().loop && !animator.currentTransition() && animator.normalizedTime() >= 1.0f;
+}
+
 class Builder {
 public:
     explicit Builder(DrawList& out) : out_(out) {}
@@ -44,7 +50,11 @@ public:
             opacity *= std::clamp(pose.opacity, 0.0f, 1.0f);
             lift += pose.layer;
         };
-        if (posing) apply(childPose(*posing, o.name()));
+        if (posing) {
+            const Pose pose = childPose(*posing, o.name());
+            if (!settled(*posing)) out_.poses.push_back({posing, &o, pose, false});
+            apply(pose);
+        }
         // One look at the components for the ones that matter here (the first of each class, as
         // Object::get finds it).
         const Animator* animator = nullptr;
@@ -65,7 +75,11 @@ public:
                 visuals = visuals || isVisualTag(tag);
             }
         }
-        if (animator) apply(animatorPose(*animator));
+        if (animator) {
+            const Pose pose = animatorPose(*animator);
+            if (!settled(*animator)) out_.poses.push_back({animator, nullptr, pose, ll::posesChildren(*animator)});
+            apply(pose);
+        }
         // A control that is off (a button with its image shown, the button disabled) looks faded.
         if (button && !button->enabled() && image) opacity *= kDisabledControlOpacity;
         const Affine world = parent * Affine::local(x, y, rotation, sx, sy);
@@ -114,6 +128,9 @@ bool plan(Object& o, std::vector<DrawList::Node>& nodes) {
 
 void buildDrawList(const World& world, DrawList& out) {
     out.items.clear();
+    out.poses.clear();
+    out.pictureVersion = world.pictureVersion();
+    out.built = true;
     if (out.planWorld != &world || out.planVersion != world.treeVersion() || out.plan.empty()) {
         out.plan.clear();
         for (const auto* roots : {&world.sceneRoots(), &world.keptRoots()})
@@ -132,6 +149,22 @@ void buildDrawList(const World& world, DrawList& out) {
     };
     if (!std::is_sorted(out.items.begin(), out.items.end(), before))
         std::sort(out.items.begin(), out.items.end(), before);
+}
+
+bool drawsAsBuilt(const World& world, DrawList& list) {
+    if (!list.built || list.planWorld != &world || list.planVersion != world.treeVersion() ||
+        list.pictureVersion != world.pictureVersion())
+        return false;
+    for (const DrawList::PoseUse& use : list.poses) {
+        if (use.child) {
+            if (!(childPose(*use.animator, use.child->name()) == use.pose)) return false;
+        } else if (!(animatorPose(*use.animator) == use.pose) || posesChildren(*use.animator) != use.posesChildren) {
+            return false;
+        }
+    }
+    // A pose that has come to its state's end as it was is held from now on: not looked at again.
+    std::erase_if(list.poses, [](const DrawList::PoseUse& use) { return settled(*use.animator); });
+    return true;
 }
 
 }  // namespace ll

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "render/Affine.h"
+#include "render/AnimationClip.h"
 
 namespace ll {
 
+class Animator;
 class Object;
 class World;
 
@@ -73,6 +75,20 @@ struct DrawList {
     std::vector<Node> plan;
     const World* planWorld = nullptr;
     std::uint64_t planVersion = 0;
+
+    // What the items were built from, besides the plan: the world's picture version and every
+    // pose applied that may still move (a loop, a state not yet at its end, a transition), with
+    // its value and whether the animator posed the children, so that drawsAsBuilt can tell a list
+    // that a rebuild would leave as it is.
+    struct PoseUse {
+        const Animator* animator = nullptr;
+        const Object* child = nullptr;  // the child posed by the animator's state, or null: its own object
+        Pose pose;
+        bool posesChildren = false;
+    };
+    std::vector<PoseUse> poses;
+    std::uint64_t pictureVersion = 0;
+    bool built = false;
 };
 
 // Rebuilds `out` from the world's object tree (scene roots, then the roots kept across loads):
@@ -81,5 +97,10 @@ struct DrawList {
 // opacity or world scale is 0 shows nothing; a control that is off is faded (kDisabledControlOpacity). Reuses the list's storage: a steady frame allocates
 // nothing.
 void buildDrawList(const World& world, DrawList& out);
+// Whether `list`, built last from this world, is what buildDrawList would build now: nothing the
+// pictures are made of changed and every pose it applied that may move is as it was. Costs a look
+// at each of those poses, not a walk of the tree, so a stage at rest is not built again. A pose
+// found held at its state's end is dropped from those looked at.
+bool drawsAsBuilt(const World& world, DrawList& list);
 
 }  // namespace ll

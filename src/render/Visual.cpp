@@ -5,7 +5,16 @@
 #include <cmath>
 #include <optional>
 
+#include "host/World.h"
+
+
 namespace ll {
+
+void Shape::setSweep(float sweep) {
+    if (sweep == look().sweep) return;
+    editLook().sweep = sweep;
+    world().picturesChanged();
+}
 
 bool isVisualTag(const ComponentTypeTag* tag) {
     return tag == &componentTypeTag<Shape> || tag == &componentTypeTag<Text> || tag == &componentTypeTag<Picture>;

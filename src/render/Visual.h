@@ -35,8 +35,8 @@ class Shape : public ComponentOf<Shape, Visual> {
 public:
     static constexpr std::string_view kTypeName = "Shape";
     explicit Shape(VisualLook look) { setup(look, {}, {}); }
-    // How much of a ring shows (0-1); a picture property, not traced.
-    void setSweep(float sweep) { editLook().sweep = sweep; }
+    // How much of a ring shows (0-1); a picture property, not traced. The shape is on the stage.
+    void setSweep(float sweep);
 };
 
 // A line (or lines) of text in the app's font, centred on the object.

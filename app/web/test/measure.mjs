@@ -109,7 +109,9 @@ async function tap(page, type, timeout = 6000) {
 // The app's states one after the other, `during(name)` measuring each: the menu at rest, a close-up
 // of the alphabet at rest (after its zoom and its voice), the sing-along, a round of the game.
 async function tour(page, during) {
-  await page.waitForTimeout(3500);  // the menu's loading overlay is over
+  // The menu's loading overlay is over, and the tiles' pulse has come to rest (three cycles of 2 s
+  // with no touch): the menu as a device left on it shows it.
+  await page.waitForTimeout(7000);
   const out = { menu: await during('menu') };
   await tap(page, 'ABClevel');
   await page.waitForTimeout(1500);

@@ -1,0 +1,161 @@
+// A stage at rest: a draw list is kept while nothing it is made of changes (and never longer), and a
+// looping animation comes to rest after a few cycles with no touch, until the next one.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "host/Animator.h"
+#include "host/Button.h"
+#include "render/AnimationClip.h"
+#include "render/DrawList.h"
+#include "render/Visual.h"
+#include "support/BundledWorld.h"
+#include "support/TestWorld.h"
+
+namespace ll {
+namespace {
+
+bool sameItems(const DrawList& a, const DrawList& b) {
+    if (a.items.size() != b.items.size()) return false;
+    for (std::size_t i = 0; i < a.items.size(); ++i) {
+        const DrawItem& p = a.items[i];
+        const DrawItem& q = b.items[i];
+        if (!(p.world == q.world) || p.opacity != q.opacity || !(p.look == q.look) || p.text != q.text ||
+            p.picture != q.picture || p.object != q.object)
+            return false;
+    }
+    return true;
+}
+
+// An item whose animator ends a one-shot state ("Grow") and can pulse in a loop or pose its child
+// only; a button with its image, a ring, a box.
+constexpr const char* kStage = R"({"scene": "Stage", "controllers": {"item": {"default": "Grow", "states": [
+    {"name": "Grow", "length": 0.5, "clip": {"keys": [{"at": 0, "scale": 1}, {"at": 1, "scale": 1.5}]}},
+    {"name": "Pulse", "length": 1, "loop": true, "clip": {"keys": [{"at": 0, "scale": 1}, {"at": 0.5, "scale": 1.2}, {"at": 1, "scale": 1}]}},
+    {"name": "ShowKid", "length": 1, "clip": {"keys": [{"at": 0, "scale": 1.5}], "children": {"Kid": {"keys": [{"at": 0, "x": 0}, {"at": 1, "x": 30}]}}}}]}},
+  "objects": [
+    {"name": "Item", "transform": {"x": 200, "y": 200}, "components": [{"type": "Animator", "controller": "item"},
+      {"type": "Shape", "shape": "circle", "size": 40}], "children": [
+      {"name": "Kid", "components": [{"type": "Shape", "shape": "rectangle", "size": 8}]}]},
+    {"name": "Go", "transform": {"x": 600, "y": 200}, "components": [{"type": "Image"}, {"type": "Button"},
+      {"type": "Shape", "shape": "rectangle", "size": 80}]},
+    {"name": "Ring", "transform": {"x": 900, "y": 200}, "components": [{"type": "Shape", "shape": "ring", "size": 60}]},
+    {"name": "Box", "transform": {"x": 400, "y": 500}, "components": [{"type": "Shape", "shape": "rectangle", "size": 20}]}]})";
+
+struct Change {
+    const char* what;
+    std::function<void(test::TestWorld&)> make;
+    bool redraws;
+};
+
+TEST(StageRest, AListIsKeptExactlyWhileNothingItIsMadeOfChanges) {
+    const Change changes[] = {
+        {"steps with nothing moving (the one-shot state ended)", [](test::TestWorld& t) { t.frames(5); }, false},
+        {"a scale", [](test::TestWorld& t) { t.object("Box").setScale({2, 2, 2}); }, true},
+        {"a transform", [](test::TestWorld& t) {
+             Transform m = t.object("Box").transform();
+             m.opacity = 0.5f;
+             t.object("Box").setTransform(m);
+         }, true},
+        {"an object's flag", [](test::TestWorld& t) { t.object("Box").setActive(false); }, true},
+        {"a button turned off (it fades)", [](test::TestWorld& t) { t.component<Button>("Go").setEnabled(false); }, true},
+        {"an image hidden", [](test::TestWorld& t) { t.component<Image>("Go").setEnabled(false); }, true},
+        {"a ring's sweep", [](test::TestWorld& t) { t.component<Shape>("Ring").setSweep(0.25f); }, true},
+        {"a destroy", [](test::TestWorld& t) { t.world.destroy(t.object("Box")); }, true},
+        {"a looping state", [](test::TestWorld& t) {
+             t.component<Animator>("Item").Play("Pulse");
+             t.frames(1);
+         }, true},
+        {"a state that poses only a child", [](test::TestWorld& t) {
+             t.component<Animator>("Item").Play("ShowKid");
+             t.frames(1);
+         }, true},
+    };
+    for (const Change& c : changes) {
+        test::TestWorld t{WorldOptions{0.25, 0.0}};
+        t.addScene("Stage", kStage);
+        t.start("Stage");
+        ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+        t.frames(4);  // "Grow" is over
+        DrawList kept;
+        buildDrawList(t.world, kept);
+        ASSERT_TRUE(drawsAsBuilt(t.world, kept)) << c.what;
+        EXPECT_TRUE(kept.poses.empty()) << "a pose held at the end of a one-shot state is not looked at again";
+        c.make(t);
+        EXPECT_EQ(!drawsAsBuilt(t.world, kept), c.redraws) << c.what;
+        DrawList fresh;
+        buildDrawList(t.world, fresh);
+        EXPECT_EQ(!sameItems(kept, fresh), c.redraws) << c.what << ": the kept list is what a fresh one draws";
+    }
+}
+
+float scaleOf(test::TestWorld& t) { return animatorPose(t.component<Animator>("Item")).scaleX; }
+
+TEST(StageRest, ALoopRestsAtTheEndOfACycleAfterAFewWithNoTouchUntilTheNextOne) {
+    test::TestWorld t{WorldOptions{0.25, 0.0}};
+    t.addScene("Stage", kStage);
+    t.start("Stage");
+    Animator& item = t.component<Animator>("Item");
+    item.Play("Pulse");
+    const double start = t.world.time();
+    bool moved = false;
+    while (t.world.time() - start < kLoopCyclesBeforeRest - 0.01) {
+        t.frames(1);
+        moved = moved || scaleOf(t) != 1.0f;
+    }
+    EXPECT_TRUE(moved) << "it pulses for its first cycles";
+    t.frames(1);
+    DrawList list;
+    buildDrawList(t.world, list);
+    for (int i = 0; i < 40; ++i) {
+        t.frames(1);
+        EXPECT_EQ(scaleOf(t), 1.0f) << "held at the cycle's end, " << t.world.time() - start << " s in";
+    }
+    EXPECT_TRUE(drawsAsBuilt(t.world, list)) << "a resting loop leaves the stage at rest";
+    EXPECT_GT(item.normalizedTime(), kLoopCyclesBeforeRest + 2) << "the state's own clock goes on";
+
+    // A touch anywhere (here on nothing) wakes it, for as many whole cycles again.
+    t.world.queueInput({InputEvent::Kind::TapAt, {}, 5, 5, "test"});
+    t.frames(1);
+    const double touched = t.world.time();
+    t.frames(1);
+    EXPECT_NE(scaleOf(t), 1.0f) << "it pulses again from the touch";
+    EXPECT_FALSE(drawsAsBuilt(t.world, list));
+    t.runUntil(touched + kLoopCyclesBeforeRest + 1.0);
+    const float rest = scaleOf(t);
+    t.frames(3);
+    EXPECT_EQ(scaleOf(t), rest);
+    EXPECT_EQ(rest, 1.0f);
+}
+
+// The tour's first lesson on the bundled content: at every step a list kept while drawsAsBuilt
+// holds draws what a fresh one draws, and most steps keep it.
+TEST(StageRest, AKeptListNeverLagsBehindTheBundledLessons) {
+    test::BundledWorld b;
+    b.start("Main Menu");
+    const std::pair<double, const char*> taps[] = {
+        {1.5, "Menu/Canvas/ABC"}, {3.0, "Lesson/Level/Canvas/Models/A"}, {6.5, "Lesson/Level/Canvas/ZoomOut"},
+        {9.0, "Lesson/Level/Canvas/Play"}, {22.0, "Lesson/Level/Canvas/Stop"}, {28.0, "Lesson/Level/Canvas/Back"}};
+    std::size_t next = 0;
+    DrawList kept, fresh;
+    int steps = 0, keptSteps = 0;
+    while (b.world.time() < 45.0) {
+        if (next < std::size(taps) && b.world.nextFrameTime() >= taps[next].first)
+            b.world.queueInput({InputEvent::Kind::Tap, taps[next++].second, 0, 0, "test"});
+        b.world.step();
+        ++steps;
+        if (drawsAsBuilt(b.world, kept))
+            ++keptSteps;
+        else
+            buildDrawList(b.world, kept);
+        buildDrawList(b.world, fresh);
+        ASSERT_TRUE(sameItems(kept, fresh)) << "a stale list at " << b.world.time() << " s";
+    }
+    EXPECT_TRUE(b.errors.empty()) << b.errors.front();
+    EXPECT_EQ(next, std::size(taps));
+    EXPECT_GT(keptSteps, steps / 4) << "the stage rests between taps";
+}
+
+}  // namespace
+}  // namespace ll
