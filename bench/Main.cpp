@@ -40,14 +40,10 @@ public:
 private:
     static double multiplier(benchmark::TimeUnit unit) {
         switch (unit) {
-            case benchmark::kNanosecond:
-                return 1e9;
-            case benchmark::kMicrosecond:
-                return 1e6;
-            case benchmark::kMillisecond:
-                return 1e3;
-            default:
-                return 1.0;
+            case benchmark::kNanosecond: return 1e9;
+            case benchmark::kMicrosecond: return 1e6;
+            case benchmark::kMillisecond: return 1e3;
+            default: return 1.0;
         }
     }
     const Run* find(const std::string& name) const {
@@ -91,8 +87,9 @@ void printTable(const TableReporter& r) {
 
     timed("a frame of the game in the alphabet (rounds on end)", "BM_GameRoundFrame", 2e-6, 1e6, "us", "< 2 us");
     auto roundAllocs = r.counter("BM_GameRoundFrame", "allocs_untapped");
-    rows.push_back({"  heap allocations per frame of a round without a tap", roundAllocs ? number(*roundAllocs, "%.3g") : "not run",
-                    "0", roundAllocs ? (*roundAllocs == 0.0 ? "yes" : "NO") : "-"});
+    rows.push_back({"  heap allocations per frame of a round without a tap",
+                    roundAllocs ? number(*roundAllocs, "%.3g") : "not run", "0",
+                    roundAllocs ? (*roundAllocs == 0.0 ? "yes" : "NO") : "-"});
 
     auto speed = r.counter("BM_AlphabetSingAlongTraced", "x_realtime");
     rows.push_back({"\"ABC Level\" sing-along to its end, trace on",
@@ -123,26 +120,28 @@ void printTable(const TableReporter& r) {
         figure("  the core's step alone", value("BM_WebFrameItems", std::string("step_ns_") + n), "%.0f", "ns");
     }
     ratioRow("web frame at rest, 2,600 items / 26", value("BM_WebFrameItems", "rest_x2600_vs_26"), 1.5, "<= 1.5 x");
-    figure("  the same, one item moving (grows with the list)", value("BM_WebFrameItems", "move_x2600_vs_26"), "%.1f", "x");
+    figure("  the same, one item moving (grows with the list)", value("BM_WebFrameItems", "move_x2600_vs_26"), "%.1f",
+           "x");
     figure("  the core's step alone", value("BM_WebFrameItems", "step_x2600_vs_26"), "%.1f", "x");
 
     // The same job in process and as a whole process, side by side (CPU time of each process).
     auto inProcess = r.seconds("BM_SimulateAlphabetSingAlong/215");
-    figure("\"ABC Level\" sing-along, simulate in process (trace in memory)", inProcess ? std::optional(*inProcess * 1e3) : std::nullopt,
-           "%.2f", "ms");
-    figure("  the same, whole process, trace to a file", value("BM_WholeProcessSingAlong", "simulate_ms"), "%.2f", "ms");
+    figure("\"ABC Level\" sing-along, simulate in process (trace in memory)",
+           inProcess ? std::optional(*inProcess * 1e3) : std::nullopt, "%.2f", "ms");
+    figure("  the same, whole process, trace to a file", value("BM_WholeProcessSingAlong", "simulate_ms"), "%.2f",
+           "ms");
     figure("  a C program that only writes that trace", value("BM_WholeProcessSingAlong", "writer_ms"), "%.2f", "ms");
     ratioRow("  simulate / trace writer", value("BM_WholeProcessSingAlong", "ratio"), 4.0, "<= 4 x");
     figure("start-up to the first frame (\"Main Menu\", the app's own), whole process",
            value("BM_StartUpToMenu", "first_frame_ms"), "%.2f", "ms");
     figure("  a C++ program that does nothing", value("BM_StartUpToMenu", "do_nothing_ms"), "%.2f", "ms");
     ratioRow("  start-up / doing nothing", value("BM_StartUpToMenu", "ratio"), 2.0, "<= 2 x");
-    figure("start-up to the first frame (\"ABC Level\"), whole process", value("BM_StartUpToFirstFrame", "first_frame_ms"),
-           "%.2f", "ms");
+    figure("start-up to the first frame (\"ABC Level\"), whole process",
+           value("BM_StartUpToFirstFrame", "first_frame_ms"), "%.2f", "ms");
     figure("  a C++ program that does nothing", value("BM_StartUpToFirstFrame", "do_nothing_ms"), "%.2f", "ms");
     ratioRow("  start-up / doing nothing", value("BM_StartUpToFirstFrame", "ratio"), 2.0, "<= 2 x");
-    figure("peak resident size of the simulator, whole sing-along", value("BM_WholeProcessSingAlong", "app_max_rss_MiB"),
-           "%.1f", "MiB");
+    figure("peak resident size of the simulator, whole sing-along",
+           value("BM_WholeProcessSingAlong", "app_max_rss_MiB"), "%.1f", "MiB");
 
     timed("loading the largest scene: read, parse, build", "BM_LoadLargestScene", 3e-3, 1e3, "ms", "< 3 ms");
     timed("  the same, first load (the audio index read too)", "BM_LoadLargestSceneFirst", 3e-3, 1e3, "ms", "< 3 ms");
@@ -151,8 +150,8 @@ void printTable(const TableReporter& r) {
     auto rss = r.counter("BM_PeakMemoryAllSingAlongs", "max_rss_MiB");
     rows.push_back({"peak heap, every lesson's whole sing-along", heap ? number(*heap, "%.2f") + " MiB" : "not run",
                     "(no bar)", "-"});
-    rows.push_back({"  peak resident size of the benchmark program (all of them)", rss ? number(*rss, "%.1f") + " MiB" : "not run",
-                    "(no bar)", "-"});
+    rows.push_back({"  peak resident size of the benchmark program (all of them)",
+                    rss ? number(*rss, "%.1f") + " MiB" : "not run", "(no bar)", "-"});
     for (const char* web :
          {"web app code, gzipped", "web app first interactive frame", "web app main-thread time a frame"})
         rows.push_back({web, "measured by the web build",

@@ -18,8 +18,8 @@
 #include "content/AudioIndex.h"
 #include "content/SceneLoader.h"
 #include "content/TextFile.h"
-#include "host/World.h"
 #include "host/Animator.h"
+#include "host/World.h"
 #include "registry/StandardRegistry.h"
 
 namespace ll {
@@ -93,10 +93,12 @@ BENCHMARK_CAPTURE(BM_WebFrame, SingAlong, Moment::SingAlong)->Iterations(1200);
 // every step.
 std::string itemsScene(int count) {
     using nlohmann::json;
-    json drift = {{"name", "Drift"}, {"length", 1.0e4}, {"loop", true},
-                  {"clip", {{"keys", json::array({{{"at", 0}, {"x", 0}}, {{"at", 0.5}, {"x", 400}}, {{"at", 1}, {"x", 0}}})}}}};
-    json controller = {{"default", "Rest"},
-                       {"states", json::array({{{"name", "Rest"}, {"length", 0.1}}, drift})}};
+    json drift = {
+        {"name", "Drift"},
+        {"length", 1.0e4},
+        {"loop", true},
+        {"clip", {{"keys", json::array({{{"at", 0}, {"x", 0}}, {{"at", 0.5}, {"x", 400}}, {{"at", 1}, {"x", 0}}})}}}};
+    json controller = {{"default", "Rest"}, {"states", json::array({{{"name", "Rest"}, {"length", 0.1}}, drift})}};
     json objects = json::array();
     for (int i = 0; i < count; ++i) {
         json circle = {{"type", "Shape"}, {"shape", "circle"}, {"size", 40}, {"fill", "#e05a47"}};
@@ -123,9 +125,7 @@ struct ItemsStage {
         for (int i = 0; i < 30; ++i) app.frame(1.0 / 60.0);  // every one-shot state over
     }
     // One item drifts from now on.
-    void moveOne() {
-        const_cast<World&>(app.world()).findObject("Item0")->get<Animator>()->Play("Drift");
-    }
+    void moveOne() { const_cast<World&>(app.world()).findObject("Item0")->get<Animator>()->Play("Drift"); }
     WebApp app;
     ComponentRegistry registry;
     std::string scene;

@@ -138,10 +138,10 @@ struct LevelCase {
     std::vector<int> levels;               // the level after each round
 };
 
-const std::vector<int> kGood{0, 0, 0, 0, 0};    // five first-tap finds
-const std::vector<int> kFair{0, 0, 0, 1, 1};    // three first-tap finds, two misses
-const std::vector<int> kPoor{1, 2, 0, 3, 3};    // three finds, nine misses
-const std::vector<int> kFourOf5{0, 0, 0, 0, 2}; // four first-tap finds, as many misses as finds or fewer
+const std::vector<int> kGood{0, 0, 0, 0, 0};     // five first-tap finds
+const std::vector<int> kFair{0, 0, 0, 1, 1};     // three first-tap finds, two misses
+const std::vector<int> kPoor{1, 2, 0, 3, 3};     // three finds, nine misses
+const std::vector<int> kFourOf5{0, 0, 0, 0, 2};  // four first-tap finds, as many misses as finds or fewer
 
 class FindItLevels : public ::testing::TestWithParam<LevelCase> {};
 
@@ -354,18 +354,23 @@ TEST(FindItHelp, ARoundWithNoTapAtAllEndsAndATapRestartsTheSilence) {
 TEST(FindItRecord, TheLevelIsKeptAndAnUnusableOneReadsAsTheFirst) {
     const auto levelIn = [](const std::string& field) {
         std::string problem;
-        const Settings s =
-            parseSettings(R"({"version":1,"played":{"Shapes level":{"rounds":2,"boxes":{"Circle":1})" + field + "}}}",
-                          &problem);
+        const Settings s = parseSettings(
+            R"({"version":1,"played":{"Shapes level":{"rounds":2,"boxes":{"Circle":1})" + field + "}}}", &problem);
         return std::make_pair(s.played.at(kLesson), problem);
     };
     const struct {
         const char* field;
         int level;
         bool noted;
-    } cases[] = {{"", 1, false},           {R"(,"level":2)", 2, false},    {R"(,"level":3.0)", 3, false},
-                 {R"(,"level":0)", 1, true}, {R"(,"level":4)", 1, true},   {R"(,"level":-2)", 1, true},
-                 {R"(,"level":2.5)", 1, true}, {R"(,"level":"2")", 1, true}, {R"(,"level":true)", 1, true},
+    } cases[] = {{"", 1, false},
+                 {R"(,"level":2)", 2, false},
+                 {R"(,"level":3.0)", 3, false},
+                 {R"(,"level":0)", 1, true},
+                 {R"(,"level":4)", 1, true},
+                 {R"(,"level":-2)", 1, true},
+                 {R"(,"level":2.5)", 1, true},
+                 {R"(,"level":"2")", 1, true},
+                 {R"(,"level":true)", 1, true},
                  {R"(,"level":1e999)", 1, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);

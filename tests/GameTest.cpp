@@ -185,17 +185,17 @@ TEST_P(FindItEnds, AtOnceAndNothingOfTheRoundLingers) {
     GameWorld t;
     t.startRound();
     switch (c.phase) {
-    case Phase::Prompt: break;
-    case Phase::Waiting: ASSERT_TRUE(t.runUntilPhase(Phase::Waiting)); break;
-    case Phase::Wrong: t.answerWrong(); break;
-    case Phase::Cheer: t.answerRight(); break;
-    case Phase::Fanfare:
-        for (int q = 0; q < 5; ++q) t.answerRight();
-        ASSERT_TRUE(t.runUntilPhase(Phase::Fanfare));
-        break;
-    case Phase::Shown:
-    case Phase::Quiet:
-    case Phase::Idle: break;
+        case Phase::Prompt: break;
+        case Phase::Waiting: ASSERT_TRUE(t.runUntilPhase(Phase::Waiting)); break;
+        case Phase::Wrong: t.answerWrong(); break;
+        case Phase::Cheer: t.answerRight(); break;
+        case Phase::Fanfare:
+            for (int q = 0; q < 5; ++q) t.answerRight();
+            ASSERT_TRUE(t.runUntilPhase(Phase::Fanfare));
+            break;
+        case Phase::Shown:
+        case Phase::Quiet:
+        case Phase::Idle: break;
     }
     ASSERT_EQ(t.phase(), c.phase);
     const std::string how = c.how;

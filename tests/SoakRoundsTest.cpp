@@ -61,8 +61,8 @@ TEST(SoakRounds, AFifthHearingAndAFadedItemCountedAreReported) {
     for (int k = 0; k < 3; ++k)
         EXPECT_FALSE(w.line(R"({"t":1.000,"frame":64,"ev":"audio","obj":")" + prompt +
                             R"(","clip":"p","playing":true,"why":"enabled"})"));
-    const std::optional<std::string> fifth =
-        w.line(R"({"t":1.000,"frame":64,"ev":"audio","obj":")" + prompt + R"(","clip":"p","playing":true,"why":"enabled"})");
+    const std::optional<std::string> fifth = w.line(R"({"t":1.000,"frame":64,"ev":"audio","obj":")" + prompt +
+                                                    R"(","clip":"p","playing":true,"why":"enabled"})");
     ASSERT_TRUE(fifth);
     EXPECT_NE(fifth->find("G6"), std::string::npos) << *fifth;
 

@@ -52,25 +52,36 @@ struct Change {
 TEST(StageRest, AListIsKeptExactlyWhileNothingItIsMadeOfChanges) {
     const Change changes[] = {
         {"steps with nothing moving (the one-shot state ended)", [](test::TestWorld& t) { t.frames(5); }, false},
-        {"a scale", [](test::TestWorld& t) { t.object("Box").setScale({2, 2, 2}); }, true},
-        {"a transform", [](test::TestWorld& t) {
+        {"a scale",
+         [](test::TestWorld& t) {
+             t.object("Box").setScale({2, 2, 2});
+         },
+         true},
+        {"a transform",
+         [](test::TestWorld& t) {
              Transform m = t.object("Box").transform();
              m.opacity = 0.5f;
              t.object("Box").setTransform(m);
-         }, true},
+         },
+         true},
         {"an object's flag", [](test::TestWorld& t) { t.object("Box").setActive(false); }, true},
-        {"a button turned off (it fades)", [](test::TestWorld& t) { t.component<Button>("Go").setEnabled(false); }, true},
+        {"a button turned off (it fades)", [](test::TestWorld& t) { t.component<Button>("Go").setEnabled(false); },
+         true},
         {"an image hidden", [](test::TestWorld& t) { t.component<Image>("Go").setEnabled(false); }, true},
         {"a ring's sweep", [](test::TestWorld& t) { t.component<Shape>("Ring").setSweep(0.25f); }, true},
         {"a destroy", [](test::TestWorld& t) { t.world.destroy(t.object("Box")); }, true},
-        {"a looping state", [](test::TestWorld& t) {
+        {"a looping state",
+         [](test::TestWorld& t) {
              t.component<Animator>("Item").Play("Pulse");
              t.frames(1);
-         }, true},
-        {"a state that poses only a child", [](test::TestWorld& t) {
+         },
+         true},
+        {"a state that poses only a child",
+         [](test::TestWorld& t) {
              t.component<Animator>("Item").Play("ShowKid");
              t.frames(1);
-         }, true},
+         },
+         true},
     };
     for (const Change& c : changes) {
         test::TestWorld t{WorldOptions{0.25, 0.0}};
@@ -135,8 +146,8 @@ TEST(StageRest, AKeptListNeverLagsBehindTheBundledLessons) {
     test::BundledWorld b;
     b.start("Main Menu");
     const std::pair<double, const char*> taps[] = {
-        {1.5, "Menu/Canvas/ABC"}, {3.0, "Lesson/Level/Canvas/Models/A"}, {6.5, "Lesson/Level/Canvas/ZoomOut"},
-        {9.0, "Lesson/Level/Canvas/Play"}, {22.0, "Lesson/Level/Canvas/Stop"}, {28.0, "Lesson/Level/Canvas/Back"}};
+        {1.5, "Menu/Canvas/ABC"},          {3.0, "Lesson/Level/Canvas/Models/A"}, {6.5, "Lesson/Level/Canvas/ZoomOut"},
+        {9.0, "Lesson/Level/Canvas/Play"}, {22.0, "Lesson/Level/Canvas/Stop"},    {28.0, "Lesson/Level/Canvas/Back"}};
     std::size_t next = 0;
     DrawList kept, fresh;
     int steps = 0, keptSteps = 0;

@@ -625,9 +625,11 @@ void SoakChecker::countFlows(const LessonNow& now) {
     stats_.rounds += static_cast<std::uint64_t>(now.roundsBegun - (previousValid_ ? previous_.roundsBegun : 0));
     if (previousValid_) {
         const bool previousRoundEnded = previous_.round && (!now.round || now.roundsBegun != previous_.roundsBegun);
-        if (previousRoundEnded && previous_.phase == FindIt::Phase::Fanfare && frameStoppedRound_ != previous_.roundsBegun)
+        if (previousRoundEnded && previous_.phase == FindIt::Phase::Fanfare &&
+            frameStoppedRound_ != previous_.roundsBegun)
             ++stats_.roundsFinished;
-        if (previousRoundEnded && previous_.phase == FindIt::Phase::Quiet && frameStoppedRound_ != previous_.roundsBegun)
+        if (previousRoundEnded && previous_.phase == FindIt::Phase::Quiet &&
+            frameStoppedRound_ != previous_.roundsBegun)
             ++stats_.roundsEndedQuietly;
         if (previous_.closeUp && !now.closeUp && !now.song && !previous_.song) ++stats_.closeUps;
         if (previous_.song && !now.song && now.songIterator == static_cast<int>(now.items->size())) ++stats_.singAlongs;

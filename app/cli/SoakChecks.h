@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SoakRounds.h"
 #include "content/LessonTable.h"
 #include "game/FindIt.h"
 #include "host/AudioSource.h"
@@ -15,7 +16,6 @@
 #include "host/World.h"
 #include "lesson/LessonView.h"
 #include "scene/Letterscript.h"
-#include "SoakRounds.h"
 
 namespace ll::soak {
 
@@ -57,11 +57,11 @@ struct SoakStats {
     std::uint64_t scenes = 0;      // scenes that became current
     std::uint64_t acceptedTaps = 0;
     std::uint64_t refusedTaps = 0;
-    std::uint64_t zoomOutProbes = 0;   // waiting close-ups that the soak ended with the zoom-out button
-    std::uint64_t rounds = 0;          // rounds of the game begun
-    std::uint64_t roundsFinished = 0;  // rounds that asked their last question and played the fanfare
+    std::uint64_t zoomOutProbes = 0;       // waiting close-ups that the soak ended with the zoom-out button
+    std::uint64_t rounds = 0;              // rounds of the game begun
+    std::uint64_t roundsFinished = 0;      // rounds that asked their last question and played the fanfare
     std::uint64_t roundsEndedQuietly = 0;  // rounds that nobody played to their end, ended by themselves
-    std::uint64_t doubleTaps = 0;     // double taps whose first tap a button took
+    std::uint64_t doubleTaps = 0;          // double taps whose first tap a button took
 };
 
 // Checks the invariants of the running app after every frame. The driver tells it about inputs and

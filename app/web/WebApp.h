@@ -152,7 +152,7 @@ private:
     std::vector<PathOp> scratch_;
     DrawBuffer drawing_;
     bool drawingChanged_ = false;
-    bool decorated_ = false;  // the list shown carries tap feedback
+    bool decorated_ = false;          // the list shown carries tap feedback
     std::optional<int> pressFinger_;  // the finger of the core's press, while it is down
     bool tapQueued_ = false;          // a tap waits for the next step
     std::vector<Drawn> drawn_;

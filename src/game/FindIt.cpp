@@ -88,7 +88,8 @@ void FindIt::StartRound() {
     questions_ = std::min<int>(kMaxQuestions, static_cast<int>(items_.size()));
     asked_ = score_ = misses_ = roundMisses_ = firstTapFinds_ = 0;
     const int level = progress().level;
-    level_ = level >= LessonProgress::kMinLevel && level <= LessonProgress::kMaxLevel ? level : LessonProgress::kMinLevel;
+    level_ =
+        level >= LessonProgress::kMinLevel && level <= LessonProgress::kMaxLevel ? level : LessonProgress::kMinLevel;
     choices_ = static_cast<int>(choicesAtLevel(level_, items_.size()));
     drawChoices(boxes_, static_cast<std::size_t>(choices_), random_, offered_);
     for (std::size_t i = 0; i < items_.size(); ++i)
@@ -145,43 +146,38 @@ void FindIt::Update() {
     if (const AudioSource* s = sound_.get(); s && s->isPlaying()) return;
     const double now = world().time();
     switch (phase_) {
-    case Phase::Prompt:
-        openQuestion();
-        break;
-    case Phase::Wrong:
-        sounding_.reset();
-        if (wiggling_) playOn(items_[*wiggling_].object.get(), kRest);
-        wiggling_.reset();
-        if (misses_ >= kMissesBeforeShown) {
-            showAnswer();
+        case Phase::Prompt: openQuestion(); break;
+        case Phase::Wrong:
+            sounding_.reset();
+            if (wiggling_) playOn(items_[*wiggling_].object.get(), kRest);
+            wiggling_.reset();
+            if (misses_ >= kMissesBeforeShown) {
+                showAnswer();
+                break;
+            }
+            if (misses_ >= kMissesBeforeGlow && !glowing_) glow();
+            askAgain();
             break;
-        }
-        if (misses_ >= kMissesBeforeGlow && !glowing_) glow();
-        askAgain();
-        break;
-    case Phase::Shown:
-        if (now - phaseSince_ < kShownSeconds) return;
-        sounding_.reset();
-        playOn(items_[*current_].object.get(), kRest);
-        nextQuestion();
-        break;
-    case Phase::Cheer:
-        sounding_.reset();
-        playOn(items_[*current_].object.get(), kRest);
-        nextQuestion();
-        break;
-    case Phase::Fanfare:
-        ++progress().rounds;
-        endRound();
-        break;
-    case Phase::Waiting:
-        helpTheSilent(now);
-        break;
-    case Phase::Quiet:
-        if (now - phaseSince_ >= kQuietStarsSeconds) endRound();
-        break;
-    case Phase::Idle:
-        break;
+        case Phase::Shown:
+            if (now - phaseSince_ < kShownSeconds) return;
+            sounding_.reset();
+            playOn(items_[*current_].object.get(), kRest);
+            nextQuestion();
+            break;
+        case Phase::Cheer:
+            sounding_.reset();
+            playOn(items_[*current_].object.get(), kRest);
+            nextQuestion();
+            break;
+        case Phase::Fanfare:
+            ++progress().rounds;
+            endRound();
+            break;
+        case Phase::Waiting: helpTheSilent(now); break;
+        case Phase::Quiet:
+            if (now - phaseSince_ >= kQuietStarsSeconds) endRound();
+            break;
+        case Phase::Idle: break;
     }
     updateItemButtons();
 }
@@ -401,9 +397,9 @@ void FindIt::updateItemButtons() {
     // waits for its own sound; the fanfare and a quiet end take no answer. (A double tap so never
     // reaches a second button.)
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        const bool takes = phase_ == Phase::Idle ||
-                           (offered_[i] && phase_ != Phase::Fanfare && phase_ != Phase::Quiet && !held_ &&
-                            !(sounding_ && *sounding_ == i));
+        const bool takes =
+            phase_ == Phase::Idle || (offered_[i] && phase_ != Phase::Fanfare && phase_ != Phase::Quiet && !held_ &&
+                                      !(sounding_ && *sounding_ == i));
         enableButton(items_[i].button.get(), takes);
     }
 }

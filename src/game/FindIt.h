@@ -17,7 +17,6 @@
 
 namespace ll {
 
-
 // "Find it", the game of a lesson: a round of up to five questions. The round offers some of the
 // lesson's items as choices, as many as the lesson's level says (three, six, all); the others are
 // faded and take no tap. Each question asks for one of the choices with its prompt voice while the
@@ -43,13 +42,13 @@ public:
     static constexpr std::string_view kTypeName = "FindIt";
     static constexpr int kMaxQuestions = 5;
     static constexpr int kMissesBeforeGlow = 2;
-    static constexpr int kMissesBeforeShown = 3;  // the answer is shown and the round moves on
-    static constexpr int kMaxHearings = 4;        // times a question is asked, at most
-    static constexpr int kGoodRoundFinds = 4;     // first-tap finds that make a round a good one
-    static constexpr double kSilenceSeconds = 8.0;    // a wait with no tap before help comes
-    static constexpr double kQuietEndSeconds = 45.0;  // no tap for this long ends the round
-    static constexpr double kQuietStarsSeconds = 1.5; // the stars stay lit that long after
-    static constexpr double kShownSeconds = 1.0;      // the answer shown lasts at least this
+    static constexpr int kMissesBeforeShown = 3;       // the answer is shown and the round moves on
+    static constexpr int kMaxHearings = 4;             // times a question is asked, at most
+    static constexpr int kGoodRoundFinds = 4;          // first-tap finds that make a round a good one
+    static constexpr double kSilenceSeconds = 8.0;     // a wait with no tap before help comes
+    static constexpr double kQuietEndSeconds = 45.0;   // no tap for this long ends the round
+    static constexpr double kQuietStarsSeconds = 1.5;  // the stars stay lit that long after
+    static constexpr double kShownSeconds = 1.0;       // the answer shown lasts at least this
 
     // Shown: the asked item shown after its misses. Quiet: a round that nobody played, ending.
     enum class Phase { Idle, Prompt, Waiting, Wrong, Cheer, Shown, Fanfare, Quiet };
@@ -133,7 +132,7 @@ private:
 
     Phase phase_ = Phase::Idle;
     std::vector<Item> items_;
-    std::vector<int> boxes_;  // each item's box, while a question is drawn
+    std::vector<int> boxes_;     // each item's box, while a question is drawn
     std::vector<bool> offered_;  // the round's choices, by item
     std::vector<SavedBinding> saved_;
     Ref<AudioSource> sound_;
@@ -147,13 +146,13 @@ private:
     int questions_ = 0;
     int asked_ = 0;
     int score_ = 0;
-    int misses_ = 0;          // this question's
+    int misses_ = 0;  // this question's
     int roundMisses_ = 0;
     int firstTapFinds_ = 0;
     int level_ = LessonProgress::kMinLevel;
     int choices_ = 0;
     int hearings_ = 0;
-    int silences_ = 0;        // waits with no tap since the question's last tap
+    int silences_ = 0;  // waits with no tap since the question's last tap
     bool glowing_ = false;
     double lastTapAt_ = 0.0;  // world time of the round's last tap, or of its start
     double waitingSince_ = 0.0;

@@ -57,16 +57,30 @@ public:
     void audio(const Object& o, std::string_view clip, bool playing, std::string_view why) {
         if (on()) audioEvent(o, clip, playing, why);
     }
-    void volume(const Object& o, float value) { if (on()) volumeEvent(o, value); }
-    void flag(std::string_view ev, const Object& o, bool enabled) { if (on()) flagEvent(ev, o, enabled); }
-    void scale(const Object& o, Vec3 value) { if (on()) scaleEvent(o, value); }
-    void destroy(const Object& o) { if (on()) objectEvent("destroy", o, {}, {}); }
+    void volume(const Object& o, float value) {
+        if (on()) volumeEvent(o, value);
+    }
+    void flag(std::string_view ev, const Object& o, bool enabled) {
+        if (on()) flagEvent(ev, o, enabled);
+    }
+    void scale(const Object& o, Vec3 value) {
+        if (on()) scaleEvent(o, value);
+    }
+    void destroy(const Object& o) {
+        if (on()) objectEvent("destroy", o, {}, {});
+    }
     // The game: a question asked for an item among `choices` items offered, a tap that answered it
     // (with the lesson's new level when that answer ended a round that moved it; 0 when it did not),
     // and help that came for the asked item ("glow", "shown", "again").
-    void ask(const Object& item, int choices) { if (on()) askEvent(item, choices); }
-    void answer(const Object& item, bool right, int newLevel = 0) { if (on()) answerEvent(item, right, newLevel); }
-    void hint(const Object& item, std::string_view kind) { if (on()) objectField("hint", item, "kind", kind); }
+    void ask(const Object& item, int choices) {
+        if (on()) askEvent(item, choices);
+    }
+    void answer(const Object& item, bool right, int newLevel = 0) {
+        if (on()) answerEvent(item, right, newLevel);
+    }
+    void hint(const Object& item, std::string_view kind) {
+        if (on()) objectField("hint", item, "kind", kind);
+    }
 
     // The shortest decimal text that reads back as the same float.
     static std::string number(float value);
@@ -90,7 +104,7 @@ private:
     void scaleEvent(const Object& o, Vec3 value);
     void askEvent(const Object& item, int choices);
     void answerEvent(const Object& item, bool right, int newLevel);
-    void objectField(std::string_view ev, const Object& item, std::string_view key, std::string_view text);
+    void objectField(std::string_view ev, const Object& item, std::string_view name, std::string_view value);
     void integer(int value);
     // Starts the line: the frame's time and number and the event, then `"obj":PATH` when given.
     void head(std::string_view ev, const Object* o = nullptr);

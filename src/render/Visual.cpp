@@ -7,7 +7,6 @@
 
 #include "host/World.h"
 
-
 namespace ll {
 
 void Shape::setSweep(float sweep) {
