@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/FindItDraw.h"
+#include "render/AnimationClip.h"
 #include "settings/Settings.h"
 #include "support/GameWorld.h"
 
@@ -298,7 +299,14 @@ TEST(FindItHelp, AChildWhoStopsHearsTheQuestionAgainThenSeesTheGlowThenTheRoundE
     ASSERT_TRUE(t.runUntilPhase(Phase::Waiting));
     const double waiting = t.world.time();
     const std::string asked = t.asked();
-    t.runUntil(lastTap + FindIt::kQuietEndSeconds - 0.5);
+    t.runUntil(lastTap + FindIt::kQuietEndSeconds - 5.0);
+    // Long past the few cycles after which an untouched loop rests, the glow still pulses.
+    std::set<float> glowTimes;
+    while (t.world.time() < lastTap + FindIt::kQuietEndSeconds - 0.5) {
+        t.frames(1);
+        glowTimes.insert(shownClipTime(t.component<Animator>(asked)));
+    }
+    EXPECT_GT(glowTimes.size(), 10u) << "the glow a waiting child is shown keeps moving";
     ASSERT_EQ(t.phase(), Phase::Waiting);
     const std::vector<std::string> again = t.traceWith({"\"ev\":\"hint\"", "\"kind\":\"again\""});
     const std::vector<std::string> glow = t.traceWith({"\"ev\":\"hint\"", "\"kind\":\"glow\""});

@@ -143,6 +143,8 @@ void FindIt::Answer(Object& item) {
 
 void FindIt::Update() {
     if (!inRound()) return;
+    // A round waits on the child: its glow and its dancing stars never rest.
+    world().keepLoopsAwake();
     if (const AudioSource* s = sound_.get(); s && s->isPlaying()) return;
     const double now = world().time();
     switch (phase_) {

@@ -162,6 +162,9 @@ public:
     void picturesChanged() { ++pictureVersion_; }
     // The time of the step that last delivered a touch (a tap, a held press), or -infinity.
     double lastTouchTime() const { return lastTouch_; }
+    // Counts this step as a touch for the loops' rest (render/AnimationClip.h) without delivering
+    // one: what a child is asked to watch (a round's glowing answer) keeps moving while it waits.
+    void keepLoopsAwake() { lastTouch_ = time_; }
     // An object of the current scene (or kept) by path from its root, or by a name that is unique.
     Object* findObject(std::string_view pathOrName, std::string* error = nullptr) const;
 
