@@ -5,12 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <nlohmann/json.hpp>
+#include <map>
 
 #include "AllocationCounter.h"
 #include "WebApp.h"
 #include "content/AudioIndex.h"
 #include "content/SceneLoader.h"
+#include "json/JsonText.h"
 #include "registry/StandardRegistry.h"
 
 namespace ll {
@@ -20,13 +21,20 @@ namespace {
 void configure(WebApp& app, const std::filesystem::path& content) {
     const ComponentRegistry registry = makeStandardRegistry();
     ContentScenes scenes(content, registry);
-    nlohmann::json table = nlohmann::json::object();
+    std::map<std::string, std::string> files;
     for (const std::string& name : scenes.sceneNames()) {
         const std::string file = std::filesystem::relative(scenes.fileOf(name), content).generic_string();
-        table[name] = file;
+        files[name] = file;
         app.addSceneText(file, readTextFile(content / file).value_or(""));
     }
-    app.configure(table.dump(), readTextFile(content / kAudioIndexFile).value_or("{}"));
+    std::string table = "{";
+    for (const auto& [name, file] : files) {
+        if (table.size() > 1) table += ',';
+        appendJsonText(table, name);
+        table += ':';
+        appendJsonText(table, file);
+    }
+    app.configure(table + "}", readTextFile(content / kAudioIndexFile).value_or("{}"));
 }
 
 // A tap on the first object with a component of the type that takes one; false when none does.

@@ -3,27 +3,80 @@
 #include <cstdio>
 #include <ostream>
 
-#include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
+
+#include "json/JsonText.h"
 
 namespace ll {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// A trace line's object: its members in the order the line gives them.
+using Json = rapidjson::Document;
+using Value = rapidjson::Value;
+
+// A value as compact JSON, its numbers as the core writes them back.
+void appendCompact(std::string& out, const Value& v) {
+    if (v.IsString()) {
+        appendJsonText(out, std::string_view(v.GetString(), v.GetStringLength()));
+    } else if (v.IsUint64()) {
+        out += std::to_string(v.GetUint64());
+    } else if (v.IsInt64()) {
+        out += std::to_string(v.GetInt64());
+    } else if (v.IsNumber()) {
+        appendJsonNumber(out, v.GetDouble());
+    } else if (v.IsBool()) {
+        out += v.GetBool() ? "true" : "false";
+    } else if (v.IsArray()) {
+        out += '[';
+        for (rapidjson::SizeType i = 0; i < v.Size(); ++i) {
+            if (i) out += ',';
+            appendCompact(out, v[i]);
+        }
+        out += ']';
+    } else if (v.IsObject()) {
+        out += '{';
+        bool first = true;
+        for (const auto& m : v.GetObject()) {
+            if (!first) out += ',';
+            first = false;
+            appendJsonText(out, std::string_view(m.name.GetString(), m.name.GetStringLength()));
+            out += ':';
+            appendCompact(out, m.value);
+        }
+        out += '}';
+    } else {
+        out += "null";
+    }
+}
+
+std::string dump(const Value& v) {
+    std::string out;
+    appendCompact(out, v);
+    return out;
+}
+
+std::string plain(const Value& v) { return v.IsString() ? std::string(v.GetString(), v.GetStringLength()) : dump(v); }
 
 std::string text(const Json& j, const char* key) {
-    auto it = j.find(key);
-    if (it == j.end()) return "?";
-    return it->is_string() ? it->get<std::string>() : it->dump();
+    auto it = j.FindMember(key);
+    if (it == j.MemberEnd()) return "?";
+    return plain(it->value);
 }
 
 bool flag(const Json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_boolean() && it->get<bool>();
+    auto it = j.FindMember(key);
+    return it != j.MemberEnd() && it->value.IsBool() && it->value.GetBool();
+}
+
+// A trace line read as an object, or anything else when it is not one.
+bool parseLine(std::string_view line, Json& j) {
+    j.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(line.data(), line.size());
+    return !j.HasParseError() && j.IsObject();
 }
 
 std::string details(const Json& j, const std::string& ev) {
-    const std::string obj = j.contains("obj") ? text(j, "obj") : std::string();
+    const std::string obj = j.HasMember("obj") ? text(j, "obj") : std::string();
     if (ev == "scene") return text(j, "name");
     if (ev == "load") return text(j, "name") + " (" + text(j, "mode") + ")";
     if (ev == "tap") return obj + "  " + (flag(j, "ok") ? "ok" : "ignored");
@@ -37,8 +90,8 @@ std::string details(const Json& j, const std::string& ev) {
     if (ev == "button" || ev == "image") return obj + "  " + (flag(j, "enabled") ? "on" : "off");
     if (ev == "scale") {
         std::string v = "[";
-        if (auto it = j.find("value"); it != j.end() && it->is_array())
-            for (std::size_t i = 0; i < it->size(); ++i) v += (i ? ", " : "") + (*it)[i].dump();
+        if (auto it = j.FindMember("value"); it != j.MemberEnd() && it->value.IsArray())
+            for (rapidjson::SizeType i = 0; i < it->value.Size(); ++i) v += (i ? ", " : "") + dump(it->value[i]);
         return obj + "  " + v + "]";
     }
     if (ev == "destroy") return obj;
@@ -46,10 +99,11 @@ std::string details(const Json& j, const std::string& ev) {
     if (ev == "answer") return text(j, "item") + "  " + (flag(j, "right") ? "right" : "wrong");
     // An event this timeline does not know yet: its fields as they stand.
     std::string out;
-    for (const auto& [key, value] : j.items()) {
+    for (const auto& m : j.GetObject()) {
+        const std::string key(m.name.GetString(), m.name.GetStringLength());
         if (key == "t" || key == "frame" || key == "ev") continue;
         if (!out.empty()) out += "  ";
-        out += key + "=" + (value.is_string() ? value.get<std::string>() : value.dump());
+        out += key + "=" + plain(m.value);
     }
     return out;
 }
@@ -57,8 +111,8 @@ std::string details(const Json& j, const std::string& ev) {
 }  // namespace
 
 std::string prettyDetails(std::string_view jsonLine) {
-    Json j = Json::parse(jsonLine, nullptr, false);
-    if (!j.is_object()) return std::string(jsonLine);
+    Json j;
+    if (!parseLine(jsonLine, j)) return std::string(jsonLine);
     return details(j, text(j, "ev"));
 }
 
@@ -83,14 +137,16 @@ void PrettyTrace::write(double time, std::int64_t frame, std::string_view ev, co
 }
 
 void PrettyTrace::line(std::string_view jsonLine) {
-    Json j = Json::parse(jsonLine, nullptr, false);
-    if (!j.is_object() || !j.contains("t") || !j["t"].is_number() || !j.contains("frame") ||
-        !j["frame"].is_number_integer()) {
+    Json j;
+    const auto t = parseLine(jsonLine, j) ? j.FindMember("t") : j.MemberEnd();
+    const auto frame = t != j.MemberEnd() ? j.FindMember("frame") : j.MemberEnd();
+    if (t == j.MemberEnd() || !t->value.IsNumber() || frame == j.MemberEnd() ||
+        !(frame->value.IsInt64() || frame->value.IsUint64())) {
         out_ << jsonLine << '\n';
         return;
     }
     const std::string ev = text(j, "ev");
-    write(j["t"].get<double>(), j["frame"].get<std::int64_t>(), ev, details(j, ev));
+    write(t->value.GetDouble(), frame->value.IsInt64() ? frame->value.GetInt64() : static_cast<std::int64_t>(frame->value.GetUint64()), ev, details(j, ev));
 }
 
 void PrettyTrace::end(double time, std::int64_t frame, std::string_view why) { write(time, frame, "end", std::string(why)); }
