@@ -190,6 +190,9 @@ TEST(StrictJsonTest, LeadingTopLevelText) {
     EXPECT_EQ(leadingTopLevelText(R"([{"scene": "x"}])", "scene"), std::nullopt);
     EXPECT_EQ(leadingTopLevelText(R"({"a": tru, "scene": "x"})", "scene"), std::nullopt);
     EXPECT_EQ(leadingTopLevelText(R"({"a": 1})", "scene"), std::nullopt);
+    // A number is read as parseStrictJson reads it, however it is written.
+    EXPECT_EQ(leadingTopLevelText(R"({"a": 0e400, "scene": "x"})", "scene"), "x");
+    EXPECT_EQ(leadingTopLevelText(R"({"a": 1e400, "scene": "x"})", "scene"), std::nullopt);
 }
 
 // Every JSON file the app reads is sound, and reads back as itself once written.

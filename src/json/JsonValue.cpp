@@ -130,8 +130,16 @@ void JsonDocument::clear() {
 }
 
 JsonBuilder::JsonBuilder(JsonDocument& doc, std::size_t sourceSize) : doc_(doc) {
-    // A scene file's values take about twice its text in storage.
-    doc_.nextBlock_ = std::max<std::size_t>(doc_.nextBlock_, sourceSize * 2);
+    // A scene file's values take about twice its text in storage, and a reader may keep a copy of
+    // the text there too.
+    doc_.nextBlock_ = std::max<std::size_t>(doc_.nextBlock_, sourceSize * 3);
+}
+
+char* JsonBuilder::keepSource(std::string_view source) {
+    char* at = static_cast<char*>(doc_.allocate(source.size() + 1));
+    std::memcpy(at, source.data(), source.size());
+    at[source.size()] = '\0';
+    return at;
 }
 
 JsonValue JsonBuilder::boolean(bool b) {

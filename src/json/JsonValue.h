@@ -15,7 +15,7 @@ namespace ll {
 enum class JsonType { null, object, array, string, boolean, number_integer, number_unsigned, number_float };
 
 // A value of a JSON document that a JsonDocument holds: read-only. Texts are views into the
-// document's source or its own storage; an object's keys are in ascending byte order, each once.
+// document's own storage; an object's keys are in ascending byte order, each once.
 // Numbers are of three kinds: whole without a sign (unsigned), whole with a minus (signed),
 // anything else a double.
 class JsonValue {
@@ -127,8 +127,7 @@ private:
 
 inline JsonValue::Items JsonValue::items() const { return Items(this); }
 
-// A JSON document: its root value and the storage every value of it lives in. Texts that needed
-// no unescaping are views into the source text, which must outlive the document.
+// A JSON document: its root value and the storage every value of it lives in, texts included.
 class JsonDocument {
 public:
     JsonDocument() = default;
@@ -170,6 +169,9 @@ public:
     static JsonValue textView(std::string_view s);
     // A text copied into the document.
     JsonValue text(std::string_view s) { return textView(doc_.keep(s)); }
+    // A copy of a whole source text in the document's storage, ending in a NUL, for a reader that
+    // decodes texts in place: its texts are then views into the copy.
+    char* keepSource(std::string_view source);
 
     // A container is built from what was added since its marks: start() (and keyStart() for an
     // object) before its first element or member, then array(mark) or object(mark, keyMark).

@@ -14,26 +14,26 @@
 
 namespace ll::jsonread {
 
-// A text as RapidJSON reads it: a NUL where it ends, as a C string has, and each byte's place. The
-// reader copies such a stream while it reads a text or a number, so during those events the
-// stream still stands at the token's first byte, which is what the fault messages need.
+// A copy of a text that ends in a NUL, as RapidJSON reads it: in place, each text decoded over
+// its own bytes, and each byte's place in the text. The reader copies such a stream while it reads
+// a text or a number, so during those events the stream still stands at the token's first byte,
+// which is what the fault messages need.
 class TextStream {
 public:
     using Ch = char;
-    TextStream(const char* begin, std::size_t from, const char* end) : begin_(begin), p_(begin + from), end_(end) {}
-    char Peek() const { return p_ == end_ ? '\0' : *p_; }
-    char Take() { return p_ == end_ ? '\0' : *p_++; }
+    TextStream(char* copy, std::size_t from) : begin_(copy), p_(copy + from) {}
+    char Peek() const { return *p_; }
+    char Take() { return *p_++; }
     std::size_t Tell() const { return static_cast<std::size_t>(p_ - begin_); }
-    // Never written to (the reader does not parse in place).
-    char* PutBegin() { return nullptr; }
-    void Put(char) {}
+    char* PutBegin() { return out_ = p_; }
+    void Put(char c) { *out_++ = c; }
     void Flush() {}
-    std::size_t PutEnd(char*) { return 0; }
+    std::size_t PutEnd(char* begin) { return static_cast<std::size_t>(out_ - begin); }
 
 private:
-    const char* begin_;
-    const char* p_;
-    const char* end_;
+    char* begin_;
+    char* p_;
+    char* out_ = nullptr;
 };
 
 }  // namespace ll::jsonread
@@ -56,8 +56,8 @@ namespace {
 
 // Numbers reach the handler as their text, and are converted here as the app has always
 // converted them: see toNumber.
-constexpr unsigned kStrictFlags =
-    rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
+constexpr unsigned kStrictFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag |
+                                  rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
 
 // Powers of ten that a double holds exactly.
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -132,9 +132,9 @@ bool toNumber(std::string_view s, bool infinityPastRange, JsonValue& out) {
 // A \u escape of a lone low surrogate is decoded by the library into bytes that are no UTF-8
 // (ED A0..BF ..); raw bytes like that are refused before, so any such bytes come from an escape.
 bool holdsEncodedSurrogate(const char* s, std::size_t n) {
-    const char* const end = s + n;
-    for (const char* p = s; (p = static_cast<const char*>(std::memchr(p, 0xED, static_cast<std::size_t>(end - p)))) && p + 1 < end; ++p)
-        if (static_cast<unsigned char>(p[1]) >= 0xA0) return true;
+    // (Texts are short: a plain loop beats a call to memchr.)
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (static_cast<unsigned char>(s[i]) == 0xED && static_cast<unsigned char>(s[i + 1]) >= 0xA0) return true;
     return false;
 }
 
@@ -148,9 +148,9 @@ using NumbersInPlace = std::map<std::size_t, JsonValue>;
 // object already has is refused when it is read, with the path to it.
 class DocumentHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DocumentHandler> {
 public:
-    DocumentHandler(std::string_view text, std::size_t from, const TextStream& stream, JsonDocument& doc, JsonNumbers numbers,
+    DocumentHandler(std::string_view text, std::size_t from, const TextStream& stream, JsonBuilder& build, JsonNumbers numbers,
                     const NumbersInPlace& inPlace)
-        : text_(text), from_(from), stream_(stream), build_(doc, text.size()),
+        : text_(text), from_(from), stream_(stream), build_(build),
           infinityPastRange_(numbers == JsonNumbers::InfinityPastRange), inPlace_(inPlace) {}
 
     bool Null() { return scalar(JsonBuilder::null()); }
@@ -172,7 +172,7 @@ public:
         const std::size_t start = stream_.Tell();
         if (holdsEncodedSurrogate(s, n)) return refuseText(start, Wanted::Value);
         token(Role::Value, start);
-        return put(build_.text(std::string_view(s, n)));
+        return put(JsonBuilder::textView(std::string_view(s, n)));  // decoded in the document's copy
     }
     bool Key(const char* s, rapidjson::SizeType n, bool) {
         const std::size_t start = stream_.Tell();
@@ -184,7 +184,7 @@ public:
             fault = JsonFault{pathHere() + "/" + std::string(key), "the key " + quoteForMessage(key) + " is given twice"};
             return false;
         }
-        level.key = build_.text(key).text();
+        level.key = key;
         remember(level, level.key);
         return true;
     }
@@ -315,7 +315,7 @@ private:
     std::string_view text_;
     std::size_t from_;
     const TextStream& stream_;
-    JsonBuilder build_;
+    JsonBuilder& build_;
     bool infinityPastRange_;
     const NumbersInPlace& inPlace_;
     std::vector<Level> levels_;
@@ -371,9 +371,9 @@ std::optional<JsonFault> parse(std::string_view text, JsonDocument& out, JsonNum
     std::string copy;
     NumbersInPlace inPlace;
     for (;;) {
-        const std::string_view read = copy.empty() ? text : std::string_view(copy);
-        TextStream stream(read.data(), *from, read.data() + read.size());
-        DocumentHandler handler(text, *from, stream, out, numbers, inPlace);
+        JsonBuilder build(out, text.size());
+        TextStream stream(build.keepSource(copy.empty() ? text : std::string_view(copy)), *from);
+        DocumentHandler handler(text, *from, stream, build, numbers, inPlace);
         rapidjson::Reader reader;
         const rapidjson::ParseResult result = reader.Parse<kStrictFlags>(stream, handler);
         if (!result.IsError()) return std::nullopt;
@@ -458,11 +458,18 @@ private:
 std::optional<std::string> leadingTopLevelText(std::string_view text, std::string_view key) {
     const auto from = afterByteOrderMark(text);
     if (!from) return std::nullopt;
-    TextStream stream(text.data(), *from, text.data() + text.size());
-    LeadingTextHandler handler(key);
-    rapidjson::Reader reader;
-    reader.Parse<kStrictFlags | rapidjson::kParseStopWhenDoneFlag>(stream, handler);
-    return handler.found;
+    std::string written;
+    NumbersInPlace inPlace;
+    for (;;) {
+        std::string copy(written.empty() ? text : std::string_view(written));
+        TextStream stream(copy.data(), *from);
+        LeadingTextHandler handler(key);
+        rapidjson::Reader reader;
+        const rapidjson::ParseResult result = reader.Parse<kStrictFlags | rapidjson::kParseStopWhenDoneFlag>(stream, handler);
+        // A number the library refuses by its exponent alone is passed over, as parseStrictJson does.
+        if (result.Code() == rapidjson::kParseErrorNumberTooBig && writeNumbersInPlace(text, result.Offset(), false, written, inPlace)) continue;
+        return handler.found;
+    }
 }
 
 }  // namespace ll
