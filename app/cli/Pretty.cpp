@@ -15,6 +15,19 @@ namespace {
 using Json = rapidjson::Document;
 using Value = rapidjson::Value;
 
+// An object's members by their place. (Members are walked by index: comparing RapidJSON's iterators
+// is ambiguous in C++20.)
+const rapidjson::Value::Member& memberAt(const Value& object, rapidjson::SizeType i) { return object.MemberBegin()[i]; }
+
+std::string_view nameOf(const rapidjson::Value::Member& m) { return {m.name.GetString(), m.name.GetStringLength()}; }
+
+// An object's value for a key, or nothing.
+const Value* member(const Value& object, std::string_view key) {
+    for (rapidjson::SizeType i = 0; i < object.MemberCount(); ++i)
+        if (nameOf(memberAt(object, i)) == key) return &memberAt(object, i).value;
+    return nullptr;
+}
+
 // A value as compact JSON, its numbers as the core writes them back.
 void appendCompact(std::string& out, const Value& v) {
     if (v.IsString()) {
@@ -36,13 +49,11 @@ void appendCompact(std::string& out, const Value& v) {
         out += ']';
     } else if (v.IsObject()) {
         out += '{';
-        bool first = true;
-        for (const auto& m : v.GetObject()) {
-            if (!first) out += ',';
-            first = false;
-            appendJsonText(out, std::string_view(m.name.GetString(), m.name.GetStringLength()));
+        for (rapidjson::SizeType i = 0; i < v.MemberCount(); ++i) {
+            if (i) out += ',';
+            appendJsonText(out, nameOf(memberAt(v, i)));
             out += ':';
-            appendCompact(out, m.value);
+            appendCompact(out, memberAt(v, i).value);
         }
         out += '}';
     } else {
@@ -59,14 +70,13 @@ std::string dump(const Value& v) {
 std::string plain(const Value& v) { return v.IsString() ? std::string(v.GetString(), v.GetStringLength()) : dump(v); }
 
 std::string text(const Json& j, const char* key) {
-    auto it = j.FindMember(key);
-    if (it == j.MemberEnd()) return "?";
-    return plain(it->value);
+    const Value* v = member(j, key);
+    return v ? plain(*v) : "?";
 }
 
 bool flag(const Json& j, const char* key) {
-    auto it = j.FindMember(key);
-    return it != j.MemberEnd() && it->value.IsBool() && it->value.GetBool();
+    const Value* v = member(j, key);
+    return v && v->IsBool() && v->GetBool();
 }
 
 // A trace line read as an object, or anything else when it is not one.
@@ -76,7 +86,7 @@ bool parseLine(std::string_view line, Json& j) {
 }
 
 std::string details(const Json& j, const std::string& ev) {
-    const std::string obj = j.HasMember("obj") ? text(j, "obj") : std::string();
+    const std::string obj = member(j, "obj") ? text(j, "obj") : std::string();
     if (ev == "scene") return text(j, "name");
     if (ev == "load") return text(j, "name") + " (" + text(j, "mode") + ")";
     if (ev == "tap") return obj + "  " + (flag(j, "ok") ? "ok" : "ignored");
@@ -90,8 +100,8 @@ std::string details(const Json& j, const std::string& ev) {
     if (ev == "button" || ev == "image") return obj + "  " + (flag(j, "enabled") ? "on" : "off");
     if (ev == "scale") {
         std::string v = "[";
-        if (auto it = j.FindMember("value"); it != j.MemberEnd() && it->value.IsArray())
-            for (rapidjson::SizeType i = 0; i < it->value.Size(); ++i) v += (i ? ", " : "") + dump(it->value[i]);
+        if (const Value* value = member(j, "value"); value && value->IsArray())
+            for (rapidjson::SizeType i = 0; i < value->Size(); ++i) v += (i ? ", " : "") + dump((*value)[i]);
         return obj + "  " + v + "]";
     }
     if (ev == "destroy") return obj;
@@ -99,11 +109,11 @@ std::string details(const Json& j, const std::string& ev) {
     if (ev == "answer") return text(j, "item") + "  " + (flag(j, "right") ? "right" : "wrong");
     // An event this timeline does not know yet: its fields as they stand.
     std::string out;
-    for (const auto& m : j.GetObject()) {
-        const std::string key(m.name.GetString(), m.name.GetStringLength());
+    for (rapidjson::SizeType i = 0; i < j.MemberCount(); ++i) {
+        const std::string key(nameOf(memberAt(j, i)));
         if (key == "t" || key == "frame" || key == "ev") continue;
         if (!out.empty()) out += "  ";
-        out += key + "=" + plain(m.value);
+        out += key + "=" + plain(memberAt(j, i).value);
     }
     return out;
 }
@@ -138,15 +148,14 @@ void PrettyTrace::write(double time, std::int64_t frame, std::string_view ev, co
 
 void PrettyTrace::line(std::string_view jsonLine) {
     Json j;
-    const auto t = parseLine(jsonLine, j) ? j.FindMember("t") : j.MemberEnd();
-    const auto frame = t != j.MemberEnd() ? j.FindMember("frame") : j.MemberEnd();
-    if (t == j.MemberEnd() || !t->value.IsNumber() || frame == j.MemberEnd() ||
-        !(frame->value.IsInt64() || frame->value.IsUint64())) {
+    const Value* t = parseLine(jsonLine, j) ? member(j, "t") : nullptr;
+    const Value* frame = t ? member(j, "frame") : nullptr;
+    if (!t || !t->IsNumber() || !frame || !(frame->IsInt64() || frame->IsUint64())) {
         out_ << jsonLine << '\n';
         return;
     }
     const std::string ev = text(j, "ev");
-    write(t->value.GetDouble(), frame->value.IsInt64() ? frame->value.GetInt64() : static_cast<std::int64_t>(frame->value.GetUint64()), ev, details(j, ev));
+    write(t->GetDouble(), frame->IsInt64() ? frame->GetInt64() : static_cast<std::int64_t>(frame->GetUint64()), ev, details(j, ev));
 }
 
 void PrettyTrace::end(double time, std::int64_t frame, std::string_view why) { write(time, frame, "end", std::string(why)); }

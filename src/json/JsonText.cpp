@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace ll {
@@ -40,10 +41,14 @@ void appendJsonNumber(std::string& out, double value) {
         out += std::signbit(value) ? "-0.0" : "0.0";
         return;
     }
-    // The shortest digits, from the standard library's scientific form "d.ddde±x".
-    char sci[32];
-    const auto written = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
-    const std::string_view form(sci, static_cast<std::size_t>(written.ptr - sci));
+    // The fewest significant digits that read back as the value, from printf's scientific form
+    // "d.ddde±xx" (the floating-point std::to_chars is missing from some libraries).
+    char sci[40];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(sci, sizeof sci, "%.*e", digits - 1, value);
+        if (std::strtod(sci, nullptr) == value) break;
+    }
+    const std::string_view form(sci);
     std::size_t i = 0;
     if (form[0] == '-') {
         out += '-';
