@@ -22,16 +22,23 @@ void check(bool ok, const char* what) {
 
 using ll::JsonValue;
 
-bool sameDocument(const JsonValue& a, const JsonValue& b) {
+// With `wholeByValue`, a whole number written with a minus but not below zero (-0) is the same as
+// the unsigned one, as it is written back without its minus.
+bool sameDocument(const JsonValue& a, const JsonValue& b, bool wholeByValue = false) {
+    if (wholeByValue && a.is_number_integer() && b.is_number_integer() && a.type() != b.type()) {
+        const JsonValue& s = a.type() == JsonValue::value_t::number_integer ? a : b;
+        const JsonValue& u = a.type() == JsonValue::value_t::number_integer ? b : a;
+        return s.get<std::int64_t>() >= 0 && static_cast<std::uint64_t>(s.get<std::int64_t>()) == u.get<std::uint64_t>();
+    }
     if (a.type() != b.type() || a.size() != b.size()) return false;
     switch (a.type()) {
     case JsonValue::value_t::object:
         for (std::size_t i = 0; i < a.size(); ++i)
-            if (a.keyAt(i) != b.keyAt(i) || !sameDocument(a[i], b[i])) return false;
+            if (a.keyAt(i) != b.keyAt(i) || !sameDocument(a[i], b[i], wholeByValue)) return false;
         return true;
     case JsonValue::value_t::array:
         for (std::size_t i = 0; i < a.size(); ++i)
-            if (!sameDocument(a[i], b[i])) return false;
+            if (!sameDocument(a[i], b[i], wholeByValue)) return false;
         return true;
     case JsonValue::value_t::number_float:
         return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
@@ -75,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = strict.root().dump();
     ll::JsonDocument again;
     check(!ll::parseStrictJson(written, again), "a document written back is not sound JSON");
-    check(sameDocument(strict.root(), again.root()), "a document written back reads back as another");
+    check(sameDocument(strict.root(), again.root(), true), "a document written back reads back as another");
     return 0;
 }
