@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "game/FindIt.h"
 #include "game/FindItButton.h"
 #include "host/World.h"
+#include "json/StrictJson.h"
 #include "lesson/LessonView.h"
 #include "registry/StandardRegistry.h"
 #include "scene/Roles.h"
@@ -155,11 +157,19 @@ fs::path largestScene() {
     return largest;
 }
 
-// Reading, parsing and building the largest bundled scene file. Warm: the sounds' lengths are known
-// from an earlier load (as on every later load); first: the lengths come from the audio index, read
-// and parsed for this load alone (as the app's first load of any scene).
-void loadLargest(benchmark::State& state, bool warm) {
-    const fs::path file = largestScene();
+// The bundled scene files, in name order.
+std::vector<fs::path> bundledScenes() {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(LL_CONTENT) / "scenes"))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Reading, parsing and building a bundled scene file. Warm: the sounds' lengths are known from an
+// earlier load (as on every later load); first: the lengths come from the audio index, read and
+// parsed for this load alone (as the app's first load of any scene).
+void loadScene(benchmark::State& state, const fs::path& file, bool warm) {
     const ComponentRegistry registry = makeStandardRegistry();
     ContentScenes none(LL_CONTENT, registry);
     World world(none);
@@ -182,10 +192,34 @@ void loadLargest(benchmark::State& state, bool warm) {
     }
     state.SetLabel(file.filename().string() + ", " + std::to_string(fs::file_size(file) / 1000) + " kB");
 }
-void BM_LoadLargestScene(benchmark::State& state) { loadLargest(state, true); }
-void BM_LoadLargestSceneFirst(benchmark::State& state) { loadLargest(state, false); }
+void BM_LoadLargestScene(benchmark::State& state) { loadScene(state, largestScene(), true); }
+void BM_LoadLargestSceneFirst(benchmark::State& state) { loadScene(state, largestScene(), false); }
 BENCHMARK(BM_LoadLargestScene)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLargestSceneFirst)->Unit(benchmark::kMillisecond);
+
+// Each bundled scene (by its place in name order), loaded warm; and its JSON text alone read into a
+// document, the part of a load that the JSON reader does.
+void eachBundledScene(benchmark::internal::Benchmark* b) {
+    for (std::size_t i = 0; i < bundledScenes().size(); ++i) b->Arg(static_cast<int>(i));
+}
+void BM_LoadBundledScene(benchmark::State& state) {
+    loadScene(state, bundledScenes()[static_cast<std::size_t>(state.range(0))], true);
+}
+BENCHMARK(BM_LoadBundledScene)->Apply(eachBundledScene)->Unit(benchmark::kMillisecond);
+void BM_ReadSceneJson(benchmark::State& state) {
+    const fs::path file = bundledScenes()[static_cast<std::size_t>(state.range(0))];
+    const std::optional<std::string> text = readTextFile(file);
+    for (auto _ : state) {
+        JsonDocument doc;
+        if (parseStrictJson(*text, doc)) {
+            state.SkipWithError("not sound JSON");
+            return;
+        }
+        benchmark::DoNotOptimize(doc.root().size());
+    }
+    state.SetLabel(file.filename().string() + ", " + std::to_string(text->size() / 1000) + " kB");
+}
+BENCHMARK(BM_ReadSceneJson)->Apply(eachBundledScene)->Unit(benchmark::kMicrosecond);
 
 // Every lesson's whole sing-along in one world, from the menu and back to it: the most heap held at
 // once beyond what the program held before, and the process's peak resident size.

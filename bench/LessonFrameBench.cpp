@@ -3,34 +3,75 @@
 
 #include <benchmark/benchmark.h>
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "CpuClock.h"
 #include "content/SceneLoader.h"
 #include "host/World.h"
+#include "json/JsonText.h"
 #include "lesson/EnglishAlphaModels.h"
 #include "registry/StandardRegistry.h"
 
 namespace ll {
 namespace {
 
-using nlohmann::json;
+// A scene's JSON text, put together from parts already written as JSON.
+using Json = std::string;
+using Members = std::vector<std::pair<std::string, Json>>;
 
-json component(const std::string& type, json extra = json::object()) {
-    extra["type"] = type;
-    return extra;
+Json text(std::string_view s) {
+    Json out;
+    appendJsonText(out, s);
+    return out;
 }
 
-json button(const std::string& target, const std::string& type, const std::string& op, const std::string& arg = {}) {
-    json onTap = {{"target", target}, {"component", type}, {"operation", op}};
-    if (!arg.empty()) onTap["argument"] = arg;
-    return component("Button", {{"onTap", onTap}});
+Json number(double d) {
+    Json out;
+    appendJsonNumber(out, d);
+    return out;
+}
+
+Json flag(bool b) { return b ? "true" : "false"; }
+
+Json object(const Members& members) {
+    Json out = "{";
+    for (const auto& [key, value] : members) {
+        if (out.size() > 1) out += ',';
+        out += text(key) + ":" + value;
+    }
+    return out + "}";
+}
+
+Json array(const std::vector<Json>& elements) {
+    Json out = "[";
+    for (const Json& e : elements) {
+        if (out.size() > 1) out += ',';
+        out += e;
+    }
+    return out + "]";
+}
+
+Json component(const std::string& type, Members extra = {}) {
+    extra.emplace_back("type", text(type));
+    return object(extra);
+}
+
+Json button(const std::string& target, const std::string& type, const std::string& op, const std::string& arg = {}) {
+    Members onTap = {{"target", text(target)}, {"component", text(type)}, {"operation", text(op)}};
+    if (!arg.empty()) onTap.emplace_back("argument", text(arg));
+    return component("Button", {{"onTap", object(onTap)}});
+}
+
+Json named(const std::string& name, const std::vector<Json>& components, const std::vector<Json>* children = nullptr) {
+    Members members = {{"name", text(name)}, {"components", array(components)}};
+    if (children) members.emplace_back("children", array(*children));
+    return object(members);
 }
 
 // The name of the i-th item: the letters, then the letters again numbered ("A1", "B1", ...).
@@ -43,63 +84,61 @@ std::string itemName(int i) {
 // "ABC Level" with `count` items (26 letters by default): each with its song, example sound and
 // example model.
 std::string alphabetScene(double songLength, int count = 26) {
-    json clips = {{"music", {{"length", 60.0}}}, {"song", {{"length", songLength}}}, {"sound", {{"length", 2.0}}}};
-    json canvas = json::array({
-        {{"name", "ZoomOut"},
-         {"components", {component("ZoomOut5050Script"), button("Level/Models", "EnglishAlphaModels", "ZoomOutL")}}},
-        {{"name", "Back"},
-         {"components", {component("ABClevel"), button("Level/Canvas/Back", "ABClevel", "Playback")}}},
-        {{"name", "Play"},
-         {"components",
-          {component("PlayButtonScript"), button("Level/Models", "EnglishAlphaModels", "SongAudioPlay"),
-           component("Image")}}},
-        {{"name", "Stop"},
-         {"components",
-          {component("StopButtonScript"), button("Level/Models", "EnglishAlphaModels", "SongAudioStop"),
-           component("Image")}}},
-    });
-    json items = json::array();
+    const Json clips = object({{"music", object({{"length", number(60.0)}})},
+                               {"song", object({{"length", number(songLength)}})},
+                               {"sound", object({{"length", number(2.0)}})}});
+    std::vector<Json> canvas = {
+        named("ZoomOut", {component("ZoomOut5050Script"), button("Level/Models", "EnglishAlphaModels", "ZoomOutL")}),
+        named("Back", {component("ABClevel"), button("Level/Canvas/Back", "ABClevel", "Playback")}),
+        named("Play", {component("PlayButtonScript"), button("Level/Models", "EnglishAlphaModels", "SongAudioPlay"),
+                       component("Image")}),
+        named("Stop", {component("StopButtonScript"), button("Level/Models", "EnglishAlphaModels", "SongAudioStop"),
+                       component("Image")}),
+    };
+    std::vector<Json> items;
     for (int i = 0; i < count; ++i) {
         const std::string name = itemName(i);
-        canvas.push_back({{"name", "Select" + name},
-                          {"components",
-                           {component("AlphabetButton"),
-                            button("Level/Models", "EnglishAlphaModels", "ZoomInL", "Level/Models/" + name)}}});
-        items.push_back({{"name", name},
-                         {"components", {component("Letterscript"), component("Animator", {{"controller", "item"}})}},
-                         {"children",
-                          {{{"name", "Song"},
-                            {"components", {component("SongAudio"), component("AudioSource", {{"clip", "song"}})}}},
-                           {{"name", "Sound"},
-                            {"components", {component("ExampleAudio"), component("AudioSource", {{"clip", "sound"}})}}},
-                           {{"name", "Example"},
-                            {"components",
-                             {component("ExampleModelClass"), component("Animator", {{"controller", "example"}})}}}}}});
+        canvas.push_back(
+            named("Select" + name, {component("AlphabetButton"),
+                                    button("Level/Models", "EnglishAlphaModels", "ZoomInL", "Level/Models/" + name)}));
+        const std::vector<Json> children = {
+            named("Song", {component("SongAudio"), component("AudioSource", {{"clip", text("song")}})}),
+            named("Sound", {component("ExampleAudio"), component("AudioSource", {{"clip", text("sound")}})}),
+            named("Example",
+                  {component("ExampleModelClass"), component("Animator", {{"controller", text("example")}})}),
+        };
+        items.push_back(
+            named(name, {component("Letterscript"), component("Animator", {{"controller", text("item")}})}, &children));
     }
     auto state = [](const char* name, double length, bool loop = false) {
-        return json{{"name", name}, {"length", length}, {"loop", loop}};
+        return object({{"name", text(name)}, {"length", number(length)}, {"loop", flag(loop)}});
     };
-    json controllers;
-    controllers["item"]["states"] = {state("New State", 1.0, true), state("ZoomIn5050", 0.5),
-                                     state("ZoomOut5050", 0.5),     state("ZoomInMiddle", 0.5),
-                                     state("ZoomOutMiddle", 0.5),   state("StopIdle", 1.0, true)};
-    controllers["item"]["transitions"] = {
-        {{"from", "ZoomOut5050"}, {"to", "New State"}, {"exitTime", 1.0}, {"duration", 0.2}}};
-    controllers["plane"]["states"] = {state("Idle", 1.0, true), state("FadeIn", 0.5), state("FadeOut", 0.5)};
-    controllers["example"]["states"] = {state("Idle", 1.0, true), state("Example FadeIn", 0.5),
-                                        state("Example FadeOut", 0.5)};
-    json music = {
-        {"name", "Music"},
-        {"components",
-         {component("BGAudio"), component("AudioSource", {{"clip", "music"}, {"loop", true}, {"enabled", true}})}}};
-    json level = {{"name", "Level"}, {"components", {component("Level"), component("RootScript")}}};
-    level["children"] = {{{"name", "Canvas"}, {"components", {component("CanvasScript")}}, {"children", canvas}},
-                         {{"name", "Plane"},
-                          {"components", {component("PlaneScript"), component("Animator", {{"controller", "plane"}})}}},
-                         {{"name", "Models"}, {"components", {component("EnglishAlphaModels")}}, {"children", items}}};
-    json scene = {{"scene", "ABC Level"}, {"controllers", controllers}, {"clips", clips}};
-    scene["objects"] = {music, level};
-    return scene.dump();
+    const Json transition = object({{"from", text("ZoomOut5050")},
+                                    {"to", text("New State")},
+                                    {"exitTime", number(1.0)},
+                                    {"duration", number(0.2)}});
+    const Json controllers = object({
+        {"item", object({{"states", array({state("New State", 1.0, true), state("ZoomIn5050", 0.5),
+                                           state("ZoomOut5050", 0.5), state("ZoomInMiddle", 0.5),
+                                           state("ZoomOutMiddle", 0.5), state("StopIdle", 1.0, true)})},
+                         {"transitions", array({transition})}})},
+        {"plane", object({{"states", array({state("Idle", 1.0, true), state("FadeIn", 0.5), state("FadeOut", 0.5)})}})},
+        {"example", object({{"states", array({state("Idle", 1.0, true), state("Example FadeIn", 0.5),
+                                              state("Example FadeOut", 0.5)})}})},
+    });
+    const Json music = named(
+        "Music", {component("BGAudio"),
+                  component("AudioSource", {{"clip", text("music")}, {"loop", flag(true)}, {"enabled", flag(true)}})});
+    const std::vector<Json> levelChildren = {
+        named("Canvas", {component("CanvasScript")}, &canvas),
+        named("Plane", {component("PlaneScript"), component("Animator", {{"controller", text("plane")}})}),
+        named("Models", {component("EnglishAlphaModels")}, &items),
+    };
+    const Json level = named("Level", {component("Level"), component("RootScript")}, &levelChildren);
+    return object({{"scene", text("ABC Level")},
+                   {"controllers", controllers},
+                   {"clips", clips},
+                   {"objects", array({music, level})}});
 }
 
 class OneScene : public SceneProvider {

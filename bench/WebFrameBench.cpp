@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <nlohmann/json.hpp>
+#include <map>
 
 #include <memory>
 #include <vector>
@@ -17,9 +17,7 @@
 #include "WebApp.h"
 #include "content/AudioIndex.h"
 #include "content/SceneLoader.h"
-#include "content/TextFile.h"
-#include "host/Animator.h"
-#include "host/World.h"
+#include "json/JsonText.h"
 #include "registry/StandardRegistry.h"
 
 namespace ll {
@@ -29,13 +27,20 @@ namespace {
 void configure(WebApp& app, const std::filesystem::path& content) {
     const ComponentRegistry registry = makeStandardRegistry();
     ContentScenes scenes(content, registry);
-    nlohmann::json table = nlohmann::json::object();
+    std::map<std::string, std::string> files;
     for (const std::string& name : scenes.sceneNames()) {
         const std::string file = std::filesystem::relative(scenes.fileOf(name), content).generic_string();
-        table[name] = file;
+        files[name] = file;
         app.addSceneText(file, readTextFile(content / file).value_or(""));
     }
-    app.configure(table.dump(), readTextFile(content / kAudioIndexFile).value_or("{}"));
+    std::string table = "{";
+    for (const auto& [name, file] : files) {
+        if (table.size() > 1) table += ',';
+        appendJsonText(table, name);
+        table += ':';
+        appendJsonText(table, file);
+    }
+    app.configure(table + "}", readTextFile(content / kAudioIndexFile).value_or("{}"));
 }
 
 // A tap on the first object with a component of the type that takes one; false when none does.
@@ -92,24 +97,23 @@ BENCHMARK_CAPTURE(BM_WebFrame, SingAlong, Moment::SingAlong)->Iterations(1200);
 // over; "Drift" is a loop so slow that it never comes to rest here, and moves its item a little
 // every step.
 std::string itemsScene(int count) {
-    using nlohmann::json;
-    json drift = {
-        {"name", "Drift"},
-        {"length", 1.0e4},
-        {"loop", true},
-        {"clip", {{"keys", json::array({{{"at", 0}, {"x", 0}}, {{"at", 0.5}, {"x", 400}}, {{"at", 1}, {"x", 0}}})}}}};
-    json controller = {{"default", "Rest"}, {"states", json::array({{{"name", "Rest"}, {"length", 0.1}}, drift})}};
-    json objects = json::array();
+    std::string objects;
     for (int i = 0; i < count; ++i) {
-        json circle = {{"type", "Shape"}, {"shape", "circle"}, {"size", 40}, {"fill", "#e05a47"}};
-        json label = {{"type", "Text"}, {"text", "item " + std::to_string(i)}, {"fontSize", 14}};
-        objects.push_back({{"name", "Item" + std::to_string(i)},
-                           {"transform", {{"x", 40 + (i * 37) % 1840}, {"y", 40 + (i * 53) % 1000}}},
-                           {"components", json::array({{{"type", "Animator"}, {"controller", "item"}}, circle})},
-                           {"children", json::array({{{"name", "Label"}, {"components", json::array({label})}}})}});
+        const std::string n = std::to_string(i);
+        if (i > 0) objects += ",";
+        objects += R"({"name": "Item)" + n + R"(", "transform": {"x": )" + std::to_string(40 + (i * 37) % 1840) +
+                   R"(, "y": )" + std::to_string(40 + (i * 53) % 1000) +
+                   R"(}, "components": [{"type": "Animator", "controller": "item"},
+                       {"type": "Shape", "shape": "circle", "size": 40, "fill": "#e05a47"}],
+                    "children": [{"name": "Label", "components": [{"type": "Text", "text": "item )" +
+                   n + R"(", "fontSize": 14}]}]})";
     }
-    json scene = {{"scene", "Items"}, {"controllers", {{"item", controller}}}, {"objects", objects}};
-    return scene.dump();
+    return R"({"scene": "Items", "controllers": {"item": {"default": "Rest", "states": [
+               {"name": "Rest", "length": 0.1},
+               {"name": "Drift", "length": 1.0e4, "loop": true,
+                "clip": {"keys": [{"at": 0, "x": 0}, {"at": 0.5, "x": 400}, {"at": 1, "x": 0}]}}]}},
+              "objects": [)" +
+           objects + "]}";
 }
 
 struct ItemsStage {

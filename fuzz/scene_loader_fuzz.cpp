@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -16,6 +15,7 @@
 #include "host/Button.h"
 #include "host/Diagnostics.h"
 #include "host/World.h"
+#include "json/StrictJson.h"
 #include "registry/StandardRegistry.h"
 
 namespace {
@@ -93,11 +93,11 @@ private:
 };
 
 void checkTraceLine(std::string_view line) {
-    const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-    check(j.is_object(), "a trace line is a JSON object");
+    ll::JsonDocument j;
+    check(!ll::parseStrictJson(line, j) && j.root().is_object(), "a trace line is a JSON object");
     check(line.starts_with("{\"t\":"), "a trace line starts with t");
     check(line.find(",\"frame\":") != std::string_view::npos, "a trace line has a frame");
-    check(j.contains("ev"), "a trace line has an event");
+    check(j.root().contains("ev"), "a trace line has an event");
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "content/AnimationClipReader.h"
 #include "host/Animator.h"
 #include "host/Diagnostics.h"
+#include "json/StrictJson.h"
 #include "support/TestWorld.h"
 
 namespace ll {
@@ -13,7 +12,7 @@ namespace {
 std::shared_ptr<const AnimationClip> clipOf(const char* text, Diagnostics* faults = nullptr) {
     Diagnostics local("t.json");
     JsonDocument document;
-    document.adopt(nlohmann::json::parse(text));
+    EXPECT_FALSE(parseStrictJson(text, document));
     auto clip = parseAnimationClip(document.root(), faults ? *faults : local, "/clip");
     if (!faults) {
         EXPECT_TRUE(local.empty()) << local.lines().front();

@@ -10,11 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "Cli.h"
 #include "Pretty.h"
 #include "support/CliRun.h"
+#include "support/JsonEdit.h"
 
 namespace ll {
 namespace {
@@ -66,11 +65,11 @@ std::string readFile(const std::string& path) {
 }
 
 // The trace lines of one event kind, parsed.
-std::vector<nlohmann::json> events(const std::string& trace, const std::string& ev) {
-    std::vector<nlohmann::json> out;
+std::vector<test::JsonDoc> events(const std::string& trace, const std::string& ev) {
+    std::vector<test::JsonDoc> out;
     for (const std::string& line : lines(trace)) {
-        auto j = nlohmann::json::parse(line);
-        if (j["ev"] == ev) out.push_back(j);
+        test::JsonDoc j = test::parseJson(line);
+        if (test::textOf(j["ev"]) == ev) out.push_back(std::move(j));
     }
     return out;
 }
@@ -245,7 +244,7 @@ TEST(Cli, AnInputLandsInTheFirstFrameWhoseTimeIsAtLeastItsTime) {
         ASSERT_EQ(r.code, 0) << r.err;
         auto taps = events(r.out, "tap");
         ASSERT_EQ(taps.size(), 1u);
-        EXPECT_EQ(taps[0]["frame"], c.frame);
+        EXPECT_EQ(taps[0]["frame"].GetInt(), c.frame);
     }
 }
 
@@ -256,7 +255,7 @@ TEST(Cli, UntilEndsTheRunAfterTheLastFrameAtOrBeforeIt) {
     EXPECT_EQ(events(early.out, "transition").size(), 1u);
     EXPECT_EQ(events(early.out, "enter").size(), 0u);
     ASSERT_EQ(events(late.out, "enter").size(), 1u);
-    EXPECT_EQ(events(late.out, "enter")[0]["frame"], 35);
+    EXPECT_EQ(events(late.out, "enter")[0]["frame"].GetInt(), 35);
 
     CliRun pretty = cli(simulate({"--fps", "20", "--until", "0.5", "--pretty"}));
     EXPECT_EQ(lines(pretty.out).back(), "     0.500  f10     end         reached 0.500 s");
@@ -280,8 +279,8 @@ TEST(Cli, TargetsArePathsOrUniqueNamesWithSpaces) {
     EXPECT_EQ(r.code, 2);
     auto taps = events(r.out, "tap");
     ASSERT_EQ(taps.size(), 2u);
-    EXPECT_EQ(taps[0]["obj"], "Level/Canvas/Big Red Button");
-    EXPECT_EQ(taps[1]["obj"], "Level/Canvas/Left/Twin");
+    EXPECT_EQ(test::textOf(taps[0]["obj"]), "Level/Canvas/Big Red Button");
+    EXPECT_EQ(test::textOf(taps[1]["obj"]), "Level/Canvas/Left/Twin");
     EXPECT_EQ(r.err, script + ":3: no object 'Right/Twin' in scene 'Main Menu'\n");
 }
 
@@ -318,7 +317,7 @@ TEST(Cli, ABackgroundLoadThatFailsIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(r.err, "scenes: 123 level: no scene of that name in " + kGood + "\n");
     auto taps = events(r.out, "tap");
     ASSERT_EQ(taps.size(), 2u);
-    EXPECT_EQ(taps[1]["frame"], 120);
+    EXPECT_EQ(taps[1]["frame"].GetInt(), 120);
     EXPECT_EQ(events(r.out, "scene").size(), 1u);
 }
 
@@ -339,11 +338,11 @@ TEST(Cli, LoadDelayHoldsEveryBackgroundLoad) {
         ASSERT_EQ(r.code, 0) << r.err;
         auto scenes = events(r.out, "scene");
         ASSERT_EQ(scenes.size(), 2u);
-        EXPECT_EQ(scenes[1]["name"], "ABC Level");
-        EXPECT_EQ(scenes[1]["frame"], c.sceneFrame);
+        EXPECT_EQ(test::textOf(scenes[1]["name"]), "ABC Level");
+        EXPECT_EQ(scenes[1]["frame"].GetInt(), c.sceneFrame);
         std::vector<int> off;
         for (const auto& e : events(r.out, "image"))
-            if (e["enabled"] == false) off.push_back(e["frame"]);
+            if (e["enabled"].IsFalse()) off.push_back(e["frame"].GetInt());
         if (c.overlayOffFrame < 0)
             EXPECT_TRUE(off.empty());
         else
@@ -373,7 +372,7 @@ TEST(Cli, NothingIsTracedAfterQuit) {
         ASSERT_EQ(r.code, 0) << r.err;
         const auto trace = lines(r.out);
         ASSERT_FALSE(trace.empty());
-        EXPECT_EQ(nlohmann::json::parse(trace.back())["ev"], "quit") << trace.back();
+        EXPECT_EQ(std::string(test::parseJson(trace.back())["ev"].GetString()), "quit") << trace.back();
         EXPECT_EQ(events(r.out, "quit").size(), 1u);
     }
 }
@@ -467,10 +466,10 @@ TEST(Cli, CheckPrintsEveryFaultAsFilePlaceMessage) {
 // out of reach, which only `check`, seeing every scene, can tell.
 TEST(Cli, CheckHoldsTheMenuToALessonButtonForEveryLesson) {
     TempDir dir;
-    nlohmann::json menu = nlohmann::json::parse(readFile(kGood + "/scenes/menu.json"));
-    for (nlohmann::json& o : menu["objects"][0]["children"][0]["children"])
-        if (o["name"] == "ABC") o["components"] = nlohmann::json::parse(R"([{"type": "Button"}])");
-    dir.write("scenes/menu.json", menu.dump());
+    test::JsonDoc menu = test::parseJson(readFile(kGood + "/scenes/menu.json"));
+    test::named(test::at(menu, "/objects/0/children/0/children"), "ABC")["components"] =
+        test::jsonIn(menu, R"([{"type": "Button"}])");
+    dir.write("scenes/menu.json", test::writeJson(menu));
     dir.write("scenes/abc.json", readFile(kGood + "/scenes/abc.json"));
     CliRun r = cli({"check", "--content", dir.path().string()});
     EXPECT_EQ(r.code, 1);
@@ -530,15 +529,15 @@ TEST(Cli, TheBundledContentChecksCleanAndItsTourPlaysToTheEnd) {
     EXPECT_EQ(tour.err, "");
     // Every lesson from the menu and back, every tap taken, three songs begun in each (Stop ends the third).
     std::vector<std::string> scenes;
-    for (const auto& e : events(tour.out, "scene")) scenes.push_back(e["name"]);
+    for (const auto& e : events(tour.out, "scene")) scenes.push_back(e["name"].GetString());
     EXPECT_EQ(scenes, (std::vector<std::string>{"Main Menu", "ABC Level", "Main Menu", "123 level", "Main Menu",
                                                 "Shapes level", "Main Menu", "Colors level", "Main Menu"}));
     const auto taps = events(tour.out, "tap");
     EXPECT_EQ(taps.size(), 22u);
-    for (const auto& t : taps) EXPECT_TRUE(t["ok"].get<bool>()) << t.dump();
+    for (const auto& t : taps) EXPECT_TRUE(t["ok"].GetBool()) << test::writeJson(t);
     std::size_t songs = 0;
     for (const auto& a : events(tour.out, "audio"))
-        if (a["playing"].get<bool>() && a["clip"].get<std::string>().ends_with("-song")) ++songs;
+        if (a["playing"].GetBool() && std::string_view(a["clip"].GetString()).ends_with("-song")) ++songs;
     EXPECT_EQ(songs, 12u);
     EXPECT_EQ(events(tour.out, "quit").size(), 1u);
 }

@@ -198,9 +198,9 @@ TEST(CloseUp, AZoomInThatLoopsOrIsEnteredAgainCuesNoMoreUntilItsKeysAreCleared) 
         SCOPED_TRACE(looping ? "a looping zoom-in" : "the zoom-in played again");
         test::LessonWorld t;
         if (looping)
-            t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](nlohmann::json& j) {
-                           for (nlohmann::json& state : j["controllers"]["item"]["states"])
-                               if (state["name"] == "ZoomIn5050") state["loop"] = true;
+            t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](test::JsonDoc& j) {
+                           test::set(j, test::named(test::at(j, "/controllers/item/states"), "ZoomIn5050"), "/loop",
+                                     test::JsonNode(true));
                        }));
         t.start("ABC Level");
         ASSERT_TRUE(t.errors.empty()) << t.errors.front();

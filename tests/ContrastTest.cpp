@@ -11,15 +11,20 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "json/StrictJson.h"
 
 namespace ll {
 namespace {
 
-using nlohmann::json;
+// A member's text, or `fallback` when the object has no text for the key.
+std::string textOf(const JsonValue& object, std::string_view key, const std::string& fallback = "") {
+    const JsonValue& v = object[key];
+    return v.is_string() ? std::string(v.text()) : fallback;
+}
 
 struct Colour {
     double r = 1, g = 1, b = 1, a = 1;
@@ -59,10 +64,9 @@ TEST(Contrast, RatiosOfKnownPairs) {
         EXPECT_NEAR(contrast(parseColour(c.over), parseColour(c.under)), c.ratio, 0.01) << c.over << " on " << c.under;
 }
 
-const json* componentOf(const json& object, const std::string& type) {
-    if (auto cs = object.find("components"); cs != object.end())
-        for (const json& c : *cs)
-            if (c.value("type", "") == type) return &c;
+const JsonValue* componentOf(const JsonValue& object, const std::string& type) {
+    for (const JsonValue& c : object["components"])
+        if (textOf(c, "type") == type) return &c;
     return nullptr;
 }
 
@@ -71,43 +75,43 @@ struct Symbol {
     std::vector<Colour> colours;  // its fill, and its outline if it has one
 };
 
-bool isControl(const json& object);
+bool isControl(const JsonValue& object);
 
 // The pictures of a control's subtree, but not those of a control inside it (checked on its own face).
-void collectSymbols(const json& object, const std::string& path, std::vector<Symbol>& out) {
+void collectSymbols(const JsonValue& object, const std::string& path, std::vector<Symbol>& out) {
     if (isControl(object)) return;
-    for (const json& c : object.value("components", json::array())) {
-        const std::string type = c.value("type", "");
+    for (const JsonValue& c : object["components"]) {
+        const std::string type = textOf(c, "type");
         if (type != "Shape" && type != "Text") continue;
-        Symbol s{path + " [" + type + "]", {parseColour(c.value("fill", type == "Text" ? "#3A344A" : "#FFFFFF"))}};
-        if (c.contains("outline") && c.value("outlineWidth", 4.0) > 0) s.colours.push_back(parseColour(c["outline"]));
+        Symbol s{path + " [" + type + "]", {parseColour(textOf(c, "fill", type == "Text" ? "#3A344A" : "#FFFFFF"))}};
+        const double outlineWidth = c.contains("outlineWidth") ? c["outlineWidth"].get<double>() : 4.0;
+        if (c.contains("outline") && outlineWidth > 0) s.colours.push_back(parseColour(textOf(c, "outline")));
         out.push_back(std::move(s));
     }
-    for (const json& child : object.value("children", json::array()))
-        collectSymbols(child, path + "/" + child.value("name", ""), out);
+    for (const JsonValue& child : object["children"]) collectSymbols(child, path + "/" + textOf(child, "name"), out);
 }
 
-bool isControl(const json& object) {
+bool isControl(const JsonValue& object) {
     return componentOf(object, "Button") && componentOf(object, "Image") && componentOf(object, "Shape");
 }
 
 // Every control of a scene's object tree: its path, its face colour, its symbols.
-void checkControls(const json& object, const std::string& path, int& controls) {
-    const json* face = componentOf(object, "Shape");
+void checkControls(const JsonValue& object, const std::string& path, int& controls) {
+    const JsonValue* face = componentOf(object, "Shape");
     if (isControl(object)) {
         ++controls;
-        const Colour under = parseColour(face->value("fill", "#FFFFFF"));
+        const Colour under = parseColour(textOf(*face, "fill", "#FFFFFF"));
         std::vector<Symbol> symbols;
-        for (const json& child : object.value("children", json::array()))
-            collectSymbols(child, path + "/" + child.value("name", ""), symbols);
+        for (const JsonValue& child : object["children"])
+            collectSymbols(child, path + "/" + textOf(child, "name"), symbols);
         for (const Symbol& s : symbols) {
             double best = 0;
             for (const Colour& c : s.colours) best = std::max(best, contrast(c, under));
-            EXPECT_GE(best, 3.0) << s.path << " on the face of " << path << " (" << face->value("fill", "") << ")";
+            EXPECT_GE(best, 3.0) << s.path << " on the face of " << path << " (" << textOf(*face, "fill") << ")";
         }
     }
-    for (const json& child : object.value("children", json::array()))
-        checkControls(child, path + "/" + child.value("name", ""), controls);
+    for (const JsonValue& child : object["children"])
+        checkControls(child, path + "/" + textOf(child, "name"), controls);
 }
 
 class SceneContrast : public ::testing::TestWithParam<const char*> {};
@@ -116,9 +120,12 @@ TEST_P(SceneContrast, EverySymbolOnAControlStandsOutThreeToOne) {
     const std::filesystem::path file = std::filesystem::path(LL_CONTENT) / "scenes" / GetParam();
     std::ifstream in(file);
     ASSERT_TRUE(in) << file;
-    const json scene = json::parse(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    JsonDocument scene;
+    ASSERT_FALSE(parseStrictJson(text.str(), scene)) << file;
     int controls = 0;
-    for (const json& root : scene["objects"]) checkControls(root, root.value("name", ""), controls);
+    for (const JsonValue& root : scene.root()["objects"]) checkControls(root, textOf(root, "name"), controls);
     EXPECT_GE(controls, 4) << "the menu's four lesson buttons, or a lesson's Home, Play, Stop and zoom-out";
 }
 

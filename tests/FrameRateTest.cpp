@@ -80,8 +80,8 @@ TEST(EveryFlowAtRate, EveryExampleSoundLengthEndsTheNumbersCloseUp) {
             const double length = hundredths / 100.0;
             SCOPED_TRACE(std::to_string(fps) + " fps, a counting sound of " + std::to_string(length) + " s");
             test::LessonWorld t(WorldOptions{1.0 / fps});
-            t.addScene("123 level", test::editedFixture("lessons/numbers.json", [&](nlohmann::json& j) {
-                           j["clips"]["dot1"]["length"] = length;
+            t.addScene("123 level", test::editedFixture("lessons/numbers.json", [&](test::JsonDoc& j) {
+                           test::set(j, "/clips/dot1/length", test::JsonNode(length));
                        }));
             t.start("123 level");
             ASSERT_TRUE(t.errors.empty()) << t.errors.front();

@@ -240,15 +240,11 @@ TEST(FindItHelp, ThreeMissesShowTheAnswerAndTheRoundMovesOnWithoutAStar) {
 }
 
 TEST(FindItHelp, WithoutItsClipTheAnswerIsShownWithoutTheVoice) {
-    GameWorld t(test::editedFixture(test::kGameFixture, [](nlohmann::json& j) {
-        for (nlohmann::json& o : j["objects"][1]["children"][0]["children"])
-            if (o["name"] == "Models")
-                for (nlohmann::json& item : o["children"]) {
-                    auto& children = item["children"];
-                    children.erase(std::remove_if(children.begin(), children.end(),
-                                                  [](const nlohmann::json& c) { return c["name"] == "Shown"; }),
-                                   children.end());
-                }
+    GameWorld t(test::editedFixture(test::kGameFixture, [](test::JsonDoc& j) {
+        // Every item of the fixture has its answer-shown clip: take each away.
+        for (test::JsonNode& item :
+             test::named(test::at(j, "/objects/1/children/0/children"), "Models")["children"].GetArray())
+            test::removeNamed(item["children"], "Shown");
     }));
     EXPECT_TRUE(t.errors.empty()) << testing::PrintToString(t.errors);
     t.startRound();

@@ -360,40 +360,17 @@ TEST(FindIt, TheRoundAsksTheLowestBoxesFirstInTheOrderItsSeedGives) {
 
 // The game's part of the scene contract: a scene whose round would miss a sound, a state or a part
 // is refused with the place and what is missing.
-nlohmann::json& objectIn(nlohmann::json& scene, const std::string& path) {
-    nlohmann::json* list = &scene["objects"];
-    nlohmann::json* found = nullptr;
-    for (std::size_t start = 0; start <= path.size();) {
-        const std::size_t slash = path.find('/', start);
-        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        found = nullptr;
-        for (nlohmann::json& o : *list)
-            if (o["name"] == name) found = &o;
-        if (!found) throw std::runtime_error("the fixture has no " + path);
-        if (slash == std::string::npos) break;
-        list = &(*found)["children"];
-        start = slash + 1;
-    }
-    return *found;
+void removeChild(test::JsonDoc& scene, const std::string& parent, const std::string& name) {
+    test::removeNamed(test::objectAt(scene, parent)["children"], name);
 }
 
-void removeChild(nlohmann::json& scene, const std::string& parent, const std::string& name) {
-    nlohmann::json& children = objectIn(scene, parent)["children"];
-    for (std::size_t i = 0; i < children.size(); ++i)
-        if (children[i]["name"] == name) return children.erase(i);
-    throw std::runtime_error("the fixture has no " + parent + "/" + name);
-}
-
-void removeState(nlohmann::json& scene, const std::string& controller, const std::string& state) {
-    nlohmann::json& states = scene["controllers"][controller]["states"];
-    for (std::size_t i = 0; i < states.size(); ++i)
-        if (states[i]["name"] == state) return states.erase(i);
-    throw std::runtime_error("the fixture has no state " + state);
+void removeState(test::JsonDoc& scene, const std::string& controller, const std::string& state) {
+    test::removeNamed(test::at(scene, "/controllers/" + controller + "/states"), state);
 }
 
 struct ContractFault {
     const char* what;
-    std::function<void(nlohmann::json&)> edit;
+    std::function<void(test::JsonDoc&)> edit;
     std::string message;  // the fault's line after the file name
 };
 
@@ -414,30 +391,33 @@ const std::string kCircle = kModels + "/Circle";
 INSTANTIATE_TEST_SUITE_P(
     EveryPart, FindItContract,
     ::testing::Values(
-        ContractFault{"AnItemWithoutItsQuestion", [](nlohmann::json& j) { removeChild(j, kCircle, "Prompt"); },
+        ContractFault{"AnItemWithoutItsQuestion", [](test::JsonDoc& j) { removeChild(j, kCircle, "Prompt"); },
                       kCircle + ": no object with FindItPrompt (and an AudioSource) below this lesson item: the "
                                 "game plays its question"},
-        ContractFault{"AnItemWithoutItsName", [](nlohmann::json& j) { removeChild(j, kCircle, "Name"); },
+        ContractFault{"AnItemWithoutItsName", [](test::JsonDoc& j) { removeChild(j, kCircle, "Name"); },
                       kCircle + ": no object with FindItName (and an AudioSource) below this lesson item: the game "
                                 "plays its name"},
         ContractFault{"ACheerThatPlaysAsTheSceneStarts",
-                      [](nlohmann::json& j) { objectIn(j, kCircle + "/Cheer")["components"][1]["enabled"] = true; },
+                      [](test::JsonDoc& j) {
+                          test::set(j, test::objectAt(j, kCircle + "/Cheer"), "/components/1/enabled",
+                                    test::JsonNode(true));
+                      },
                       kCircle + "/Cheer: the cheer plays as the scene starts: its AudioSource must start disabled "
                                 "(\"enabled\": false), the lesson enables it"},
-        ContractFault{"NoFanfare", [](nlohmann::json& j) { removeChild(j, "Level/Canvas/Game", "Fanfare"); },
+        ContractFault{"NoFanfare", [](test::JsonDoc& j) { removeChild(j, "Level/Canvas/Game", "Fanfare"); },
                       "Level: no object with FindItFanfare (and an AudioSource) below this Level: the game plays "
                       "its fanfare"},
-        ContractFault{"NoStars", [](nlohmann::json& j) { removeChild(j, "Level/Canvas/Game", "Stars"); },
+        ContractFault{"NoStars", [](test::JsonDoc& j) { removeChild(j, "Level/Canvas/Game", "Stars"); },
                       "Level: no object with FindItStars (with the stars as its children) below this Level: the "
                       "game lights a star for every item found"},
-        ContractFault{"NoSpeaker", [](nlohmann::json& j) { removeChild(j, "Level/Canvas", "Speaker"); },
+        ContractFault{"NoSpeaker", [](test::JsonDoc& j) { removeChild(j, "Level/Canvas", "Speaker"); },
                       "Level: no object with FindItSpeaker and a Button below this Level: a round repeats its "
                       "question there"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(FindItContract, EveryItemHasTheGamesStatesAndEveryStarItsOwn) {
     test::LessonWorld t;
-    t.addScene("Shapes level", test::editedFixture(test::kGameFixture, [](nlohmann::json& j) {
+    t.addScene("Shapes level", test::editedFixture(test::kGameFixture, [](test::JsonDoc& j) {
                    removeState(j, "item", "Wiggle");
                    removeState(j, "star", "Dance");
                }));

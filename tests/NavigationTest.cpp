@@ -114,14 +114,10 @@ TEST(Navigation, WhileALessonLoadsFurtherLessonButtonsDoNothing) {
 
 // The menu fixture with its overlay shown as it comes up.
 std::string menuWithTheOverlayShown() {
-    return test::editedFixture("lessons/menu.json", [](nlohmann::json& j) {
-        for (nlohmann::json& o : j["objects"])
-            if (o["name"] == "Menu")
-                for (nlohmann::json& child : o["children"])
-                    if (child["name"] == "Overlay") {
-                        child["children"][0]["components"][1]["enabled"] = true;
-                        child["children"][0]["children"][0]["components"][1]["enabled"] = true;
-                    }
+    return test::editedFixture("lessons/menu.json", [](test::JsonDoc& j) {
+        test::JsonNode& overlay = test::named(test::named(j["objects"], "Menu")["children"], "Overlay");
+        test::set(j, overlay, "/children/0/components/1/enabled", test::JsonNode(true));
+        test::set(j, overlay, "/children/0/children/0/components/1/enabled", test::JsonNode(true));
     });
 }
 

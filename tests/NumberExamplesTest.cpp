@@ -154,10 +154,11 @@ TEST(NumberExamples, ANumberWithoutExamplesShowsTheButtonAtItsVoiceCueAndHangsTh
 
 TEST(NumberExamples, ShortClipsFireAsSoonAsTheyPlay) {
     test::LessonWorld t;
-    t.addScene("123 level", test::editedFixture("lessons/numbers.json", [](nlohmann::json& j) {
-                   j["clips"]["voice1"]["length"] = 0.25;  // under the 0.5 s of the voice's End cue
-                   j["clips"]["dot1"]["length"] = 0.0625;  // under the 0.1 s of the example's End cue
-               }));
+    t.addScene(
+        "123 level", test::editedFixture("lessons/numbers.json", [](test::JsonDoc& j) {
+            test::set(j, "/clips/voice1/length", test::JsonNode(0.25));  // under the 0.5 s of the voice's End cue
+            test::set(j, "/clips/dot1/length", test::JsonNode(0.0625));  // under the 0.1 s of the example's End cue
+        }));
     t.start("123 level");
     const long from = t.now() + 1;
     t.tap("SelectOne");

@@ -11,8 +11,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "Cli.h"
 #include "navigation/ParentGate.h"
 #include "render/HitTest.h"

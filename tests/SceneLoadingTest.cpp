@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "json/StrictJson.h"
 #include "support/Probe.h"
 #include "support/TestWorld.h"
 
@@ -125,7 +124,9 @@ TEST(Loading, AtOnceAndInTheBackgroundInOneFrameEachReplaceTheSceneAtOnceFirst) 
         EXPECT_FALSE(t.world.loadPending());
         std::vector<std::string> changes;  // "FRAME NAME" of every scene change
         for (const std::string& line : t.traceWith({"\"ev\":\"scene\""})) {
-            const nlohmann::json j = nlohmann::json::parse(line);
+            JsonDocument doc;
+            ASSERT_FALSE(parseStrictJson(line, doc));
+            const JsonValue& j = doc.root();
             changes.push_back(std::to_string(j["frame"].get<int>()) + " " + j["name"].get<std::string>());
         }
         EXPECT_EQ(changes,

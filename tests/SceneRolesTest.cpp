@@ -10,13 +10,10 @@
 namespace ll {
 namespace {
 
-using nlohmann::json;
+using test::JsonDoc;
+using test::JsonNode;
 
-json& child(json& parent, const std::string& name) {
-    for (json& o : parent["children"])
-        if (o["name"] == name) return o;
-    throw std::runtime_error("no child " + name);
-}
+JsonNode& child(JsonNode& parent, const std::string& name) { return test::named(parent["children"], name); }
 
 TEST(BGAudio, TheFirstHolderIsKeptAndLaterCopiesNeverPlay) {
     test::LessonWorld t;
@@ -62,14 +59,16 @@ TEST(Letterscript, FindsItsExampleSoundAndSongAtStartUp) {
 
 TEST(Letterscript, APresetExampleIsKeptWhenNoExampleModelIsBelowTheItem) {
     test::LessonWorld t;
-    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](json& j) {
-                   json& level = j["objects"][1];
-                   json& a = child(child(level, "Models"), "A");
-                   a["children"].erase(2);  // Apple
-                   a["components"][0]["animExapmle"] = "Level/Extra";
-                   level["children"].push_back(
-                       {{"name", "Extra"}, {"components", {{{"type", "Animator"}, {"controller", "example"}}}}});
-               }));
+    t.addScene(
+        "ABC Level", test::editedFixture("lessons/abc.json", [](JsonDoc& j) {
+            JsonNode& level = j["objects"][1];
+            JsonNode& a = child(child(level, "Models"), "A");
+            a["children"].Erase(a["children"].Begin() + 2);  // Apple
+            test::set(j, a, "/components/0/animExapmle", test::textIn(j, "Level/Extra"));
+            test::append(
+                j, level["children"],
+                test::jsonIn(j, R"({"name": "Extra", "components": [{"type": "Animator", "controller": "example"}]})"));
+        }));
     t.start("ABC Level");
     ASSERT_TRUE(t.errors.empty()) << t.errors.front();
     EXPECT_EQ(t.component<Letterscript>("Level/Models/A").animExapmle.get(), &t.component<Animator>("Level/Extra"));
@@ -80,8 +79,9 @@ TEST(Letterscript, APresetExampleIsKeptWhenNoExampleModelIsBelowTheItem) {
 
 TEST(Letterscript, APresetThatIsNoAnimatorIsReported) {
     test::LessonWorld t;
-    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](json& j) {
-                   child(j["objects"][1], "Models")["children"][0]["components"][0]["animExapmle"] = "Level/Plane/X";
+    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](JsonDoc& j) {
+                   test::set(j, child(j["objects"][1], "Models"), "/children/0/components/0/animExapmle",
+                             test::textIn(j, "Level/Plane/X"));
                }));
     t.world.loadSceneNow("ABC Level");
     ASSERT_EQ(t.errors.size(), 1u);
@@ -92,11 +92,12 @@ TEST(Letterscript, APresetThatIsNoAnimatorIsReported) {
 
 TEST(Letterscript, AnItemThatCarriesItsSongOnItsOwnObjectSingsIt) {
     test::LessonWorld t;
-    t.addScene("Shapes level", test::editedFixture("lessons/shapes.json", [](json& j) {
-                   json& circle = child(child(j["objects"][1], "Models"), "Circle");
-                   circle["children"].erase(0);  // Song
-                   circle["components"].push_back({{"type", "SongAudio"}});
-                   circle["components"].push_back({{"type", "AudioSource"}, {"clip", "songCircle"}});
+    t.addScene("Shapes level", test::editedFixture("lessons/shapes.json", [](JsonDoc& j) {
+                   JsonNode& circle = child(child(j["objects"][1], "Models"), "Circle");
+                   circle["children"].Erase(circle["children"].Begin());  // Song
+                   test::append(j, circle["components"], test::jsonIn(j, R"({"type": "SongAudio"})"));
+                   test::append(j, circle["components"],
+                                test::jsonIn(j, R"({"type": "AudioSource", "clip": "songCircle"})"));
                }));
     t.start("Shapes level");
     ASSERT_TRUE(t.errors.empty()) << t.errors.front();
@@ -107,9 +108,9 @@ TEST(Letterscript, AnItemThatCarriesItsSongOnItsOwnObjectSingsIt) {
 
 TEST(LessonController, InactiveItemsAndButtonsTakeNoPart) {
     test::LessonWorld t;
-    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](json& j) {
-                   child(child(j["objects"][1], "Models"), "B")["active"] = false;
-                   child(child(j["objects"][1], "Canvas"), "SelectB")["active"] = false;
+    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](JsonDoc& j) {
+                   test::set(j, test::objectAt(j, "Level/Models/B"), "/active", JsonNode(false));
+                   test::set(j, test::objectAt(j, "Level/Canvas/SelectB"), "/active", JsonNode(false));
                }));
     t.start("ABC Level");
     ASSERT_TRUE(t.errors.empty()) << t.errors.front();
@@ -143,12 +144,12 @@ TEST(LessonController, StopAllAnimationsWithNoCurrentItemStopsEveryItem) {
 // close-up hides the real Play and never touches the spare.
 TEST(LessonController, AnInactiveSpareBeforeTheRealPlayButtonIsPassedOver) {
     test::LessonWorld t;
-    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](json& j) {
-                   json& canvas = child(j["objects"][1], "Canvas");
-                   json spare = child(canvas, "Play");
-                   spare["name"] = "SparePlay";
-                   spare["active"] = false;
-                   canvas["children"].insert(canvas["children"].begin(), spare);
+    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](JsonDoc& j) {
+                   JsonNode& canvas = child(j["objects"][1], "Canvas");
+                   JsonNode spare(child(canvas, "Play"), j.GetAllocator());
+                   test::set(j, spare, "/name", test::textIn(j, "SparePlay"));
+                   test::set(j, spare, "/active", JsonNode(false));
+                   test::insert(j, canvas["children"], 0, std::move(spare));
                }));
     t.start("ABC Level");
     ASSERT_TRUE(t.errors.empty()) << t.errors.front();

@@ -140,8 +140,9 @@ TEST(SingAlong, BackKeyDuringASongLeavesAtOnceAndTheMusicComesBack) {
 
 TEST(SingAlong, SongsShorterThanHalfASecondZoomOutAsSoonAsTheyPlay) {
     test::LessonWorld t;
-    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](nlohmann::json& j) {
-                   for (const char* s : {"songA", "songB", "songC"}) j["clips"][s]["length"] = 0.25;
+    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](test::JsonDoc& j) {
+                   for (const char* s : {"songA", "songB", "songC"})
+                       test::set(j, std::string("/clips/") + s + "/length", test::JsonNode(0.25));
                }));
     t.start("ABC Level");
     t.tap("Play");
@@ -159,15 +160,15 @@ TEST(SingAlong, ItemsWithTheSameNameShareKeysAndStillEachSing) {
     // Two items named "A" (in two rows) make the same cue keys; the keys are cleared after every
     // item, so the second "A" is not blocked by the first.
     test::LessonWorld t;
-    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](nlohmann::json& j) {
-                   nlohmann::json& models = j["objects"][1]["children"][2];
-                   nlohmann::json items = models["children"];
-                   nlohmann::json rowB = {{"name", "Row2"}, {"children", {items[0]}}};
-                   models["children"] = {{{"name", "Row1"}, {"children", {items[0]}}}, rowB};
+    t.addScene("ABC Level", test::editedFixture("lessons/abc.json", [](test::JsonDoc& j) {
+                   test::JsonNode& models = test::at(j, "/objects/1/children/2");
+                   const std::string first = test::writeJson(models["children"][0]);
+                   models["children"] = test::jsonIn(j, R"([{"name": "Row1", "children": [)" + first +
+                                                            R"(]}, {"name": "Row2", "children": [)" + first + "]}]");
                    // The selection buttons point at the first row's item.
-                   for (auto& button : j["objects"][1]["children"][0]["children"])
-                       if (button["name"].get<std::string>().rfind("Select", 0) == 0)
-                           button["components"][1]["onTap"]["argument"] = "Level/Models/Row1/A";
+                   for (auto& button : test::at(j, "/objects/1/children/0/children").GetArray())
+                       if (std::string_view(button["name"].GetString()).starts_with("Select"))
+                           test::set(j, button, "/components/1/onTap/argument", test::textIn(j, "Level/Models/Row1/A"));
                }));
     t.start("ABC Level");
     ASSERT_TRUE(t.errors.empty()) << t.errors.front();
@@ -183,10 +184,11 @@ TEST(SingAlong, ItemsWithTheSameNameShareKeysAndStillEachSing) {
 
 TEST(SingAlong, OneItemSingsOnceAndNoItemsMeansPlayDoesNothing) {
     test::LessonWorld t;
-    t.addScene("Shapes level", test::editedFixture("lessons/shapes.json", [](nlohmann::json& j) {
-                   nlohmann::json& models = j["objects"][1]["children"][2]["children"];
-                   models.erase(1);
-                   j["objects"][1]["children"][0]["children"].erase(5);  // SelectSquare
+    t.addScene("Shapes level", test::editedFixture("lessons/shapes.json", [](test::JsonDoc& j) {
+                   test::JsonNode& models = test::at(j, "/objects/1/children/2/children");
+                   models.Erase(models.Begin() + 1);
+                   test::JsonNode& canvas = test::at(j, "/objects/1/children/0/children");
+                   canvas.Erase(canvas.Begin() + 5);  // SelectSquare
                }));
     t.start("Shapes level");
     ASSERT_TRUE(t.errors.empty()) << t.errors.front();
@@ -198,11 +200,11 @@ TEST(SingAlong, OneItemSingsOnceAndNoItemsMeansPlayDoesNothing) {
     EXPECT_EQ(t.count({"Circle/Song", "true"}), 1u);
 
     test::LessonWorld empty;
-    empty.addScene("Colors level", test::editedFixture("lessons/colors.json", [](nlohmann::json& j) {
-                       j["objects"][1]["children"][2]["children"] = nlohmann::json::array();
-                       auto& canvas = j["objects"][1]["children"][0]["children"];
-                       canvas.erase(5);
-                       canvas.erase(4);
+    empty.addScene("Colors level", test::editedFixture("lessons/colors.json", [](test::JsonDoc& j) {
+                       test::at(j, "/objects/1/children/2/children").SetArray();
+                       test::JsonNode& canvas = test::at(j, "/objects/1/children/0/children");
+                       canvas.Erase(canvas.Begin() + 5);
+                       canvas.Erase(canvas.Begin() + 4);
                    }));
     empty.start("Colors level");
     ASSERT_TRUE(empty.errors.empty()) << empty.errors.front();

@@ -14,8 +14,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "Cli.h"
 #include "Script.h"
 #include "SoakChecks.h"
@@ -28,6 +26,7 @@
 #include "render/HitTest.h"
 #include "settings/Settings.h"
 #include "support/CliRun.h"
+#include "support/JsonEdit.h"
 
 namespace ll {
 namespace {
@@ -247,12 +246,14 @@ TEST(Soak, FindsAStuckCloseUpAndWritesAScriptThatReplaysIt) {
     std::istringstream trace(replay.out);
     int lastZeroTap = -1, lineNo = 0, lastZoomOutOn = -1, zeroTaps = 0;
     for (std::string line; std::getline(trace, line); ++lineNo) {
-        const auto j = nlohmann::json::parse(line);
-        if (j["ev"] == "tap" && j["obj"] == "Level/Canvas/SelectZero" && j["ok"] == true) {
+        const test::JsonDoc j = test::parseJson(line);
+        if (test::textOf(j["ev"]) == "tap" && test::textOf(j["obj"]) == "Level/Canvas/SelectZero" && j["ok"].IsTrue()) {
             lastZeroTap = lineNo;
             ++zeroTaps;
         }
-        if (j["ev"] == "button" && j["obj"] == "Level/Canvas/ZoomOut" && j["enabled"] == true) lastZoomOutOn = lineNo;
+        if (test::textOf(j["ev"]) == "button" && test::textOf(j["obj"]) == "Level/Canvas/ZoomOut" &&
+            j["enabled"].IsTrue())
+            lastZoomOutOn = lineNo;
     }
     EXPECT_GE(zeroTaps, 2);
     EXPECT_LT(lastZoomOutOn, lastZeroTap);
@@ -267,16 +268,13 @@ public:
         fs::remove_all(dir_);
         fs::copy(LL_CONTENT, dir_, fs::copy_options::recursive);
         const fs::path abc = dir_ / "scenes" / "abc.json";
-        nlohmann::json scene = nlohmann::json::parse(std::ifstream(abc));
-        nlohmann::json* play = nullptr;
-        nlohmann::json* stop = nullptr;
-        for (nlohmann::json& o : scene["objects"][0]["children"][2]["children"][0]["children"]) {
-            if (o["name"] == "Play") play = &o;
-            if (o["name"] == "Stop") stop = &o;
-        }
-        if (!play || !stop) throw std::runtime_error("the alphabet's canvas holds Play and Stop");
-        (*stop)["transform"] = (*play)["transform"];
-        std::ofstream(abc) << scene.dump(1);
+        std::ostringstream text;
+        text << std::ifstream(abc).rdbuf();
+        test::JsonDoc scene = test::parseJson(text.str());
+        test::JsonNode& canvas = test::at(scene, "/objects/0/children/2/children/0/children");
+        const test::JsonNode transform(test::named(canvas, "Play")["transform"], scene.GetAllocator());
+        test::set(scene, test::named(canvas, "Stop"), "/transform", test::JsonNode(transform, scene.GetAllocator()));
+        std::ofstream(abc) << test::writeJson(scene);
     }
     ~StopOnPlayContent() {
         std::error_code ec;

@@ -26,7 +26,7 @@ make=(
     fonts-noto-color-emoji  # the example pictures
     fonts-sil-andika    # the app's font
     librsvg2-bin        # make-icons.sh
-    cmake ninja-build g++ libsndfile1-dev nlohmann-json3-dev  # audio-index, run by make-audio
+    cmake ninja-build g++ libsndfile1-dev rapidjson-dev  # audio-index, run by make-audio
 )
 case "${1:-}" in
     check) packages=("${check[@]}") ;;

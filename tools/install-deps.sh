@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
     make cmake ninja-build g++ clang libclang-rt-14-dev pkg-config clang-format clang-tidy
     libgtest-dev libgmock-dev libbenchmark-dev
-    nlohmann-json3-dev libsndfile1-dev libcairo2-dev libfreetype-dev libstb-dev
+    rapidjson-dev libsndfile1-dev libcairo2-dev libfreetype-dev libstb-dev
     python3 python3-pil
 )
 case "${1:-}" in

@@ -3,27 +3,90 @@
 #include <cstdio>
 #include <ostream>
 
-#include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
+
+#include "json/JsonText.h"
 
 namespace ll {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// A trace line's object: its members in the order the line gives them.
+using Json = rapidjson::Document;
+using Value = rapidjson::Value;
+
+// An object's members by their place. (Members are walked by index: comparing RapidJSON's iterators
+// is ambiguous in C++20.)
+const rapidjson::Value::Member& memberAt(const Value& object, rapidjson::SizeType i) { return object.MemberBegin()[i]; }
+
+std::string_view nameOf(const rapidjson::Value::Member& m) { return {m.name.GetString(), m.name.GetStringLength()}; }
+
+// An object's value for a key, or nothing.
+const Value* member(const Value& object, std::string_view key) {
+    for (rapidjson::SizeType i = 0; i < object.MemberCount(); ++i)
+        if (nameOf(memberAt(object, i)) == key) return &memberAt(object, i).value;
+    return nullptr;
+}
+
+// A value as compact JSON, its numbers as the core writes them back.
+void appendCompact(std::string& out, const Value& v) {
+    if (v.IsString()) {
+        appendJsonText(out, std::string_view(v.GetString(), v.GetStringLength()));
+    } else if (v.IsUint64()) {
+        out += std::to_string(v.GetUint64());
+    } else if (v.IsInt64()) {
+        out += std::to_string(v.GetInt64());
+    } else if (v.IsNumber()) {
+        appendJsonNumber(out, v.GetDouble());
+    } else if (v.IsBool()) {
+        out += v.GetBool() ? "true" : "false";
+    } else if (v.IsArray()) {
+        out += '[';
+        for (rapidjson::SizeType i = 0; i < v.Size(); ++i) {
+            if (i) out += ',';
+            appendCompact(out, v[i]);
+        }
+        out += ']';
+    } else if (v.IsObject()) {
+        out += '{';
+        for (rapidjson::SizeType i = 0; i < v.MemberCount(); ++i) {
+            if (i) out += ',';
+            appendJsonText(out, nameOf(memberAt(v, i)));
+            out += ':';
+            appendCompact(out, memberAt(v, i).value);
+        }
+        out += '}';
+    } else {
+        out += "null";
+    }
+}
+
+std::string dump(const Value& v) {
+    std::string out;
+    appendCompact(out, v);
+    return out;
+}
+
+std::string plain(const Value& v) { return v.IsString() ? std::string(v.GetString(), v.GetStringLength()) : dump(v); }
 
 std::string text(const Json& j, const char* key) {
-    auto it = j.find(key);
-    if (it == j.end()) return "?";
-    return it->is_string() ? it->get<std::string>() : it->dump();
+    const Value* v = member(j, key);
+    return v ? plain(*v) : "?";
 }
 
 bool flag(const Json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_boolean() && it->get<bool>();
+    const Value* v = member(j, key);
+    return v && v->IsBool() && v->GetBool();
+}
+
+// A trace line read as an object, or anything else when it is not one.
+bool parseLine(std::string_view line, Json& j) {
+    j.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(line.data(), line.size());
+    return !j.HasParseError() && j.IsObject();
 }
 
 std::string details(const Json& j, const std::string& ev) {
-    std::string obj = j.contains("obj") ? text(j, "obj") : std::string();
+    std::string obj = member(j, "obj") ? text(j, "obj") : std::string();
     if (ev == "scene") return text(j, "name");
     if (ev == "load") return text(j, "name") + " (" + text(j, "mode") + ")";
     if (ev == "tap") return obj + "  " + (flag(j, "ok") ? "ok" : "ignored");
@@ -37,22 +100,23 @@ std::string details(const Json& j, const std::string& ev) {
     if (ev == "button" || ev == "image") return obj + "  " + (flag(j, "enabled") ? "on" : "off");
     if (ev == "scale") {
         std::string v = "[";
-        if (auto it = j.find("value"); it != j.end() && it->is_array())
-            for (std::size_t i = 0; i < it->size(); ++i) v += (i ? ", " : "") + (*it)[i].dump();
+        if (const Value* value = member(j, "value"); value && value->IsArray())
+            for (rapidjson::SizeType i = 0; i < value->Size(); ++i) v += (i ? ", " : "") + dump((*value)[i]);
         return obj + "  " + v + "]";
     }
     if (ev == "destroy") return obj;
     if (ev == "ask") return text(j, "item") + "  of " + text(j, "choices");
     if (ev == "answer")
         return text(j, "item") + "  " + (flag(j, "right") ? "right" : "wrong") +
-               (j.contains("level") ? "  level " + text(j, "level") : std::string());
+               (member(j, "level") ? "  level " + text(j, "level") : std::string());
     if (ev == "hint") return text(j, "item") + "  " + text(j, "kind");
     // An event this timeline does not know yet: its fields as they stand.
     std::string out;
-    for (const auto& [key, value] : j.items()) {
+    for (rapidjson::SizeType i = 0; i < j.MemberCount(); ++i) {
+        const std::string key(nameOf(memberAt(j, i)));
         if (key == "t" || key == "frame" || key == "ev") continue;
         if (!out.empty()) out += "  ";
-        out += key + "=" + (value.is_string() ? value.get<std::string>() : value.dump());
+        out += key + "=" + plain(memberAt(j, i).value);
     }
     return out;
 }
@@ -60,8 +124,8 @@ std::string details(const Json& j, const std::string& ev) {
 }  // namespace
 
 std::string prettyDetails(std::string_view jsonLine) {
-    Json j = Json::parse(jsonLine, nullptr, false);
-    if (!j.is_object()) return std::string(jsonLine);
+    Json j;
+    if (!parseLine(jsonLine, j)) return std::string(jsonLine);
     return details(j, text(j, "ev"));
 }
 
@@ -86,14 +150,16 @@ void PrettyTrace::write(double time, std::int64_t frame, std::string_view ev, co
 }
 
 void PrettyTrace::line(std::string_view jsonLine) {
-    Json j = Json::parse(jsonLine, nullptr, false);
-    if (!j.is_object() || !j.contains("t") || !j["t"].is_number() || !j.contains("frame") ||
-        !j["frame"].is_number_integer()) {
+    Json j;
+    const Value* t = parseLine(jsonLine, j) ? member(j, "t") : nullptr;
+    const Value* frame = t ? member(j, "frame") : nullptr;
+    if (!t || !t->IsNumber() || !frame || !(frame->IsInt64() || frame->IsUint64())) {
         out_ << jsonLine << '\n';
         return;
     }
     const std::string ev = text(j, "ev");
-    write(j["t"].get<double>(), j["frame"].get<std::int64_t>(), ev, details(j, ev));
+    write(t->GetDouble(), frame->IsInt64() ? frame->GetInt64() : static_cast<std::int64_t>(frame->GetUint64()), ev,
+          details(j, ev));
 }
 
 void PrettyTrace::end(double time, std::int64_t frame, std::string_view why) {

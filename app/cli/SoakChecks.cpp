@@ -70,11 +70,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "game/FindItButton.h"
 #include "game/FindItSpeaker.h"
 #include "game/FindItStars.h"
+#include "json/StrictJson.h"
 #include "navigation/ABClevel.h"
 #include "navigation/LessonLauncher.h"
 #include "navigation/Numbers.h"
@@ -190,7 +190,9 @@ void SoakChecker::traceLine(std::string_view line) {
     if (is("back")) frameBack_ = true;
     if (is("quit")) frameQuit_ = true;
     if (!tap && !scene && !load) return;
-    const nlohmann::json j = nlohmann::json::parse(line);
+    JsonDocument doc;
+    parseStrictJson(line, doc);  // the core writes every trace line
+    const JsonValue& j = doc.root();
     const double t = j["t"].get<double>();
     if (scene) {
         ++sceneGeneration_;
@@ -200,7 +202,7 @@ void SoakChecker::traceLine(std::string_view line) {
     } else if (load) {
         const std::string name = j["name"].get<std::string>();
         if (double_.phase == DoubleTap::Phase::Second) double_.secondLoad = true;
-        if (j["mode"] == "now") {
+        if (j["mode"].text() == "now") {
             if (name == kMenu) frameMenuLoadNow_ = true;
             deadlines_.push_back({name, world_.time() + world_.options().step, "asked at once at " + fmt(t)});
         } else {

@@ -2,84 +2,25 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "content/AudioIndex.h"
 #include "content/ContentFile.h"
 #include "content/SceneLoader.h"
 #include "content/TextFile.h"
 #include "host/Diagnostics.h"
+#include "json/StrictJson.h"
 
 namespace ll {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 namespace {
-
-// Reads a scene file only as far as its top-level "scene" name (written first by the generator), so
-// listing a content folder does not parse every scene in full. Nothing when the file is malformed
-// before it, or has no such name.
-struct SceneNameReader : nlohmann::json_sax<json> {
-    int depth = 0;
-    bool nameNext = false;
-    bool malformed = false;
-    std::optional<std::string> name;
-
-    bool value() {
-        nameNext = false;
-        return true;
-    }
-    bool null() override { return value(); }
-    bool boolean(bool) override { return value(); }
-    bool number_integer(number_integer_t) override { return value(); }
-    bool number_unsigned(number_unsigned_t) override { return value(); }
-    bool number_float(number_float_t, const string_t&) override { return value(); }
-    bool binary(binary_t&) override { return value(); }
-    bool string(string_t& text) override {
-        if (nameNext) {
-            name = text;
-            return false;  // found: stop reading
-        }
-        return value();
-    }
-    bool start_object(std::size_t) override {
-        nameNext = false;
-        ++depth;
-        return true;
-    }
-    bool end_object() override {
-        --depth;
-        return depth > 0;  // the top-level object ended without a name
-    }
-    bool start_array(std::size_t) override {
-        nameNext = false;
-        ++depth;
-        return depth > 1;  // a top-level array is no scene
-    }
-    bool end_array() override {
-        --depth;
-        return true;
-    }
-    bool key(string_t& k) override {
-        nameNext = depth == 1 && k == "scene";
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        malformed = true;
-        return false;
-    }
-};
 
 // How much of a scene file's start the listing reads to find its name.
 constexpr std::size_t kSceneNameBytes = 4096;
 
-std::optional<std::string> sceneNameOf(std::string_view text) {
-    SceneNameReader reader;
-    json::sax_parse(text, &reader, json::input_format_t::json, false);
-    if (reader.malformed) return std::nullopt;
-    return reader.name;
-}
+// A scene file's top-level "scene" name (written first by the generator), read without parsing the
+// rest of the file. Nothing when the file is malformed before it, or has no such name.
+std::optional<std::string> sceneNameOf(std::string_view text) { return leadingTopLevelText(text, "scene"); }
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "json/JsonText.h"
+
 namespace ll {
 
 namespace {
@@ -13,7 +15,7 @@ const JsonValue kNullValue{};
 // Below this many members a straight search beats halving.
 constexpr std::size_t kShortObject = 8;
 
-// Byte order, as the JSON library's map orders its keys; keys are short, so byte by byte.
+// Byte order; keys are short, so byte by byte.
 bool keyBefore(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i)
@@ -34,8 +36,6 @@ const char* JsonValue::type_name() const {
         case value_t::array: return "array";
         case value_t::string: return "string";
         case value_t::boolean: return "boolean";
-        case value_t::binary: return "binary";
-        case value_t::discarded: return "discarded";
         default: return "number";
     }
 }
@@ -57,28 +57,48 @@ const JsonValue& JsonValue::operator[](std::string_view key) const {
     return v && v != end() ? *v : kNullValue;
 }
 
-nlohmann::json JsonValue::toLibraryJson() const {
-    switch (type_) {
-        case value_t::boolean: return boolean_;
-        case value_t::number_unsigned: return unsigned_;
-        case value_t::number_integer: return signed_;
-        case value_t::number_float: return double_;
-        case value_t::string: return std::string(text());
-        case value_t::array: {
-            nlohmann::json out = nlohmann::json::array();
-            for (const JsonValue& v : *this) out.push_back(v.toLibraryJson());
-            return out;
+std::string JsonValue::dump() const {
+    // Level by level on a stack of its own, as a document may be nested far deeper than the call
+    // stack could follow.
+    std::string out;
+    struct Level {
+        const JsonValue* container;
+        std::size_t next;
+    };
+    std::vector<Level> levels;
+    const JsonValue* v = this;
+    for (;;) {
+        switch (v->type_) {
+            case value_t::null: out += "null"; break;
+            case value_t::boolean: out += v->boolean_ ? "true" : "false"; break;
+            case value_t::number_unsigned: out += std::to_string(v->unsigned_); break;
+            case value_t::number_integer: out += std::to_string(v->signed_); break;
+            case value_t::number_float: appendJsonNumber(out, v->double_); break;
+            case value_t::string: appendJsonText(out, v->text()); break;
+            case value_t::array:
+            case value_t::object:
+                out += v->is_array() ? '[' : '{';
+                levels.push_back(Level{v, 0});
+                break;
         }
-        case value_t::object: {
-            nlohmann::json out = nlohmann::json::object();
-            for (const auto& [key, value] : items()) out[std::string(key)] = value.toLibraryJson();
-            return out;
+        v = nullptr;
+        while (!levels.empty() && !v) {
+            Level& level = levels.back();
+            if (level.next == level.container->size()) {
+                out += level.container->is_array() ? ']' : '}';
+                levels.pop_back();
+                continue;
+            }
+            if (level.next > 0) out += ',';
+            if (level.container->is_object()) {
+                appendJsonText(out, level.container->keyAt(level.next));
+                out += ':';
+            }
+            v = &(*level.container)[level.next++];
         }
-        default: return nullptr;
+        if (!v) return out;
     }
 }
-
-std::string JsonValue::dump() const { return toLibraryJson().dump(); }
 
 void* JsonDocument::allocate(std::size_t bytes) {
     bytes = (bytes + 7) & ~std::size_t{7};
@@ -102,22 +122,6 @@ std::string_view JsonDocument::keep(std::string_view text) {
     return {at, text.size()};
 }
 
-namespace {
-
-// A value of the library's document that holds no other (anything but an array or an object).
-JsonValue adoptScalar(JsonBuilder& b, const nlohmann::json& v) {
-    switch (v.type()) {
-        case nlohmann::json::value_t::boolean: return JsonBuilder::boolean(v.get<bool>());
-        case nlohmann::json::value_t::number_unsigned: return JsonBuilder::number(v.get<std::uint64_t>());
-        case nlohmann::json::value_t::number_integer: return JsonBuilder::number(v.get<std::int64_t>());
-        case nlohmann::json::value_t::number_float: return JsonBuilder::number(v.get<double>());
-        case nlohmann::json::value_t::string: return b.text(v.get_ref<const std::string&>());
-        default: return JsonBuilder::null();
-    }
-}
-
-}  // namespace
-
 void JsonDocument::clear() {
     root_ = JsonValue();
     blocks_.clear();
@@ -125,60 +129,17 @@ void JsonDocument::clear() {
     left_ = 0;
 }
 
-void JsonDocument::adopt(const nlohmann::json& value) {
-    // Level by level on a stack of its own: the thorough reader takes documents nested far deeper
-    // than the call stack could follow.
-    JsonBuilder b(*this);
-    struct Level {
-        const nlohmann::json* container;
-        nlohmann::json::const_iterator next;
-        std::size_t mark, keyMark;
-        std::string_view key;  // its key in the object that holds it
-    };
-    std::vector<Level> levels;
-    const auto open = [&](const nlohmann::json& v, std::string_view key) {
-        levels.push_back(Level{&v, v.cbegin(), b.start(), b.keyStart(), key});
-    };
-    if (!value.is_structured()) {
-        b.setRoot(adoptScalar(b, value));
-        return;
-    }
-    open(value, {});
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        if (level.next == level.container->cend()) {
-            JsonValue done;
-            if (level.container->is_array())
-                done = b.array(level.mark);
-            else
-                b.object(level.mark, level.keyMark, done);  // the library's map holds each key once
-            const std::string_view key = level.key;
-            levels.pop_back();
-            if (levels.empty())
-                b.setRoot(done);
-            else if (levels.back().container->is_object())
-                b.add(key, done);
-            else
-                b.add(done);
-            continue;
-        }
-        const nlohmann::json& child = *level.next;
-        const std::string_view key =
-            level.container->is_object() ? b.text(level.next.key()).text() : std::string_view();
-        const bool inObject = level.container->is_object();
-        ++level.next;
-        if (child.is_structured())
-            open(child, key);
-        else if (inObject)
-            b.add(key, adoptScalar(b, child));
-        else
-            b.add(adoptScalar(b, child));
-    }
+JsonBuilder::JsonBuilder(JsonDocument& doc, std::size_t sourceSize) : doc_(doc) {
+    // A scene file's values take about twice its text in storage, and a reader may keep a copy of
+    // the text there too.
+    doc_.nextBlock_ = std::max<std::size_t>(doc_.nextBlock_, sourceSize * 3);
 }
 
-JsonBuilder::JsonBuilder(JsonDocument& doc, std::size_t sourceSize) : doc_(doc) {
-    // A scene file's values take about twice its text in storage.
-    doc_.nextBlock_ = std::max<std::size_t>(doc_.nextBlock_, sourceSize * 2);
+char* JsonBuilder::keepSource(std::string_view source) {
+    char* at = static_cast<char*>(doc_.allocate(source.size() + 1));
+    std::memcpy(at, source.data(), source.size());
+    at[source.size()] = '\0';
+    return at;
 }
 
 JsonValue JsonBuilder::boolean(bool b) {

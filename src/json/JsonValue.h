@@ -8,18 +8,19 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace ll {
 
-// A value of a JSON document that a JsonDocument holds: read-only, with the part of the JSON
-// library's interface that the content readers use, so that they read it the same way. Texts are
-// views into the document's source or its own storage; an object's keys are in ascending order
-// (as the library's map keeps them), each once. Numbers keep the library's three kinds: whole
-// without a sign (unsigned), whole with a minus (signed), anything else a double.
+// The kinds of a JSON value. Whole numbers keep whether they were written with a minus: without
+// one they are unsigned, with one signed; anything with a fraction or an exponent is a double.
+enum class JsonType { null, object, array, string, boolean, number_integer, number_unsigned, number_float };
+
+// A value of a JSON document that a JsonDocument holds: read-only. Texts are views into the
+// document's own storage; an object's keys are in ascending byte order, each once.
+// Numbers are of three kinds: whole without a sign (unsigned), whole with a minus (signed),
+// anything else a double.
 class JsonValue {
 public:
-    using value_t = nlohmann::json::value_t;
+    using value_t = JsonType;
 
     // One member of an object, as items() gives it.
     struct Member {
@@ -45,8 +46,8 @@ public:
         return type_ == value_t::string ? std::string_view(text_, size_) : std::string_view();
     }
 
-    // The value as T: std::string for a text, bool, or a number type (converted as the library
-    // converts: a cast). A value of another kind gives T's zero.
+    // The value as T: std::string for a text, bool, or a number type (converted by a cast). A
+    // value of another kind gives T's zero.
     template <typename T>
     T get() const {
         if constexpr (std::is_same_v<T, std::string>) {
@@ -82,11 +83,8 @@ public:
     std::string_view keyAt(std::size_t i) const { return keys()[i]; }
     Items items() const;
 
-    // A scalar as the library writes it (its numbers' exact form); a container as the library
-    // writes it too.
+    // The value as compact JSON text (numbers as json/JsonText.h writes them).
     std::string dump() const;
-    // The same value as the JSON library's own document.
-    nlohmann::json toLibraryJson() const;
 
 private:
     friend class JsonDocument;
@@ -131,8 +129,7 @@ private:
 
 inline JsonValue::Items JsonValue::items() const { return Items(this); }
 
-// A JSON document: its root value and the storage every value of it lives in. Texts that needed
-// no unescaping are views into the source text, which must outlive the document.
+// A JSON document: its root value and the storage every value of it lives in, texts included.
 class JsonDocument {
 public:
     JsonDocument() = default;
@@ -141,8 +138,6 @@ public:
 
     const JsonValue& root() const { return root_; }
 
-    // Takes the library's document (the thorough reader's) as this document's, copying every text.
-    void adopt(const nlohmann::json& value);
     // Back to an empty document (a null root), its storage freed.
     void clear();
 
@@ -176,6 +171,9 @@ public:
     static JsonValue textView(std::string_view s);
     // A text copied into the document.
     JsonValue text(std::string_view s) { return textView(doc_.keep(s)); }
+    // A copy of a whole source text in the document's storage, ending in a NUL, for a reader that
+    // decodes texts in place: its texts are then views into the copy.
+    char* keepSource(std::string_view source);
 
     // A container is built from what was added since its marks: start() (and keyStart() for an
     // object) before its first element or member, then array(mark) or object(mark, keyMark).

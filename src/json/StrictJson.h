@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "json/JsonValue.h"
 
 namespace ll {
@@ -23,16 +21,15 @@ enum class JsonNumbers { Finite, InfinityPastRange };
 
 // Parses JSON as the content's files are written, the same on every platform and in every reader:
 // no comments, and no key given twice in one object (a second "scene" would otherwise win in one
-// reader and lose in another). Nothing when the text is sound; `out` then holds it (its texts may
-// be views into `text`, which must outlive it).
-// A sound text is read by the quick reader (content/QuickJson.h); any other is read again by the
-// thorough one, which finds and tells the fault.
-// With InfinityPastRange, a text that the quick reader leaves to the thorough one for another
-// reason (a byte-order mark, very deep nesting) still has such a number refused.
+// reader and lose in another). A byte-order mark at the start is passed over; a NUL byte outside a
+// text ends the text. Nothing when the text is sound; `out` then holds it. Nesting of any depth is
+// read without recursion.
 std::optional<JsonFault> parseStrictJson(std::string_view text, JsonDocument& out,
                                          JsonNumbers numbers = JsonNumbers::Finite);
 
-// The thorough reader alone: what parseStrictJson gives, however slowly.
-std::optional<JsonFault> parseStrictJsonThoroughly(std::string_view text, nlohmann::json& out);
+// Reads a JSON object only as far as the text of one of its top-level keys (a scene file's
+// "scene", which its writer puts first), so that a listing need not read whole files. Nothing when
+// the text is malformed before it, is not an object, or gives the key no text.
+std::optional<std::string> leadingTopLevelText(std::string_view text, std::string_view key);
 
 }  // namespace ll

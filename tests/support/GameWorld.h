@@ -18,10 +18,9 @@ inline const std::string kModels = "Level/Canvas/Models";
 
 // The game's fixture with only the first `count` items.
 inline std::string gameFixtureWith(std::size_t count) {
-    return editedFixture(kGameFixture, [count](nlohmann::json& j) {
-        for (nlohmann::json& o : j["objects"][1]["children"][0]["children"])
-            if (o["name"] == "Models")
-                o["children"].erase(o["children"].begin() + static_cast<long>(count), o["children"].end());
+    return editedFixture(kGameFixture, [count](JsonDoc& j) {
+        JsonNode& items = named(at(j, "/objects/1/children/0/children"), "Models")["children"];
+        items.Erase(items.Begin() + count, items.End());
     });
 }
 

@@ -4,12 +4,12 @@
 // by frame. Lesson tests run at 64 frames a second, so state and clip lengths in binary fractions
 // of a second put every cue on an exact frame.
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "json/StrictJson.h"
+#include "support/JsonEdit.h"
 #include "support/TestWorld.h"
 
 namespace ll::test {
@@ -21,10 +21,10 @@ inline WorldOptions lessonOptions() {
 }
 
 // A fixture's JSON, changed by `edit` (a clip length, a name) before it is loaded.
-inline std::string editedFixture(const std::string& file, const std::function<void(nlohmann::json&)>& edit) {
-    nlohmann::json j = nlohmann::json::parse(readFixture(file));
+inline std::string editedFixture(const std::string& file, const std::function<void(JsonDoc&)>& edit) {
+    JsonDoc j = parseJson(readFixture(file));
     edit(j);
-    return j.dump();
+    return writeJson(j);
 }
 
 class LessonWorld : public TestWorld {
@@ -76,7 +76,9 @@ public:
     // A trace line in short: "play Models/A ZoomIn5050", "button Canvas/Back off", "scale Canvas/Play 0",
     // "audio Models/A/Song on", "volume Music 0.1" (paths without the leading "Level/").
     static std::string effect(const std::string& line) {
-        const nlohmann::json j = nlohmann::json::parse(line);
+        JsonDocument doc;
+        parseStrictJson(line, doc);
+        const JsonValue& j = doc.root();
         std::string out = j["ev"].get<std::string>();
         if (j.contains("obj")) {
             std::string obj = j["obj"].get<std::string>();
@@ -93,8 +95,8 @@ public:
             if (!j["playing"].get<bool>()) out += " " + j["why"].get<std::string>();
         }
         if (j.contains("value")) {
-            const nlohmann::json& v = j["value"];
-            out += " " + (v.is_array() ? v[0].dump() : v.dump());
+            const JsonValue& v = j["value"];
+            out += " " + (v.is_array() ? v[std::size_t{0}].dump() : v.dump());
         }
         return out;
     }
