@@ -13,6 +13,7 @@
 #include "game/FindItShown.h"
 #include "game/FindItSpeaker.h"
 #include "game/FindItStars.h"
+#include "game/LessonRecord.h"
 #include "host/Diagnostics.h"
 #include "host/World.h"
 #include "lesson/LessonSceneContract.h"
@@ -416,15 +417,11 @@ std::optional<std::size_t> FindIt::indexOf(const Object& item) const {
     return std::nullopt;
 }
 
-// What the child has played of this lesson, kept in the platform's record; a world without a record
-// (a test of the lesson alone) keeps it for the round only.
+// What the child has played of this lesson; a world without a record (a test of the lesson alone)
+// keeps it for the round only.
 LessonProgress& FindIt::progress() {
-    Settings* settings = world().attached<Settings>();
-    if (!settings) return unrecorded_;
-    // Counted, so that a platform stores the record soon after each change instead of comparing it
-    // whole every frame (a count may also mean a look).
-    if (SettingsChanges* changes = world().attached<SettingsChanges>()) ++changes->count;
-    return settings->played[world().sceneName()];
+    LessonProgress* recorded = recordedLesson(world());
+    return recorded ? *recorded : unrecorded_;
 }
 
 int& FindIt::box(std::size_t index) {
