@@ -1,13 +1,15 @@
 // The bundled content's files agree with each other and with the tools that made them: every sound
 // a scene plays is a real, audible file whose length (as the loader reads it) is the one in the
 // audio manifest content/audio/index.tsv, to the millisecond (a build without an audio decoder takes
-// lengths from the manifest); and every sound and picture in the folder is used by some scene.
+// lengths from the manifest); every sound and picture in the folder is used by some scene; and the
+// word written under a letter's example picture is the one its example clip says.
 
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,7 @@ struct ManifestRow {
     std::string kind;
     double seconds = 0.0;
     int line = 0;
+    std::string text;  // the spoken words
 };
 
 // content/audio/index.tsv by file (relative to content/audio/).
@@ -49,7 +52,7 @@ std::map<std::string, ManifestRow> readManifest() {
             ADD_FAILURE() << "index.tsv:" << n << ": fewer than five cells";
             continue;
         }
-        rows[cells[0]] = {cells[1], std::stod(cells[4]), n};
+        rows[cells[0]] = {cells[1], std::stod(cells[4]), n, cells.size() > 5 ? cells[5] : ""};
     }
     return rows;
 }
@@ -58,7 +61,20 @@ std::map<std::string, ManifestRow> readManifest() {
 struct Uses {
     std::map<std::string, float> sounds;  // content-relative path -> length
     std::set<std::string> pictures;
+    // The words written under the letters' example pictures, each with the sound file of its example.
+    std::vector<std::pair<std::string, std::string>> examplesWords;
 };
+
+// The sound file of an item's example, for a word drawn below the item's Example.
+std::string exampleSoundOf(const Object& word) {
+    const Object* example = word.parent();
+    const Object* item = example ? example->parent() : nullptr;
+    if (!item) return "";
+    for (const auto& child : item->children())
+        if (child->name() == "ExampleSound")
+            if (const AudioSource* s = child->get<AudioSource>(); s && s->clip()) return s->clip()->file;
+    return "";
+}
 
 Uses readUses() {
     Uses uses;
@@ -75,6 +91,9 @@ Uses readUses() {
                 if (const AudioSource* s = o.get<AudioSource>(); s && s->clip() && !s->clip()->file.empty())
                     uses.sounds[s->clip()->file] = s->clipLength();
                 if (const Picture* p = o.get<Picture>()) uses.pictures.insert(p->picture());
+                if (const Text* t = o.get<Text>();
+                    t && o.name() == "Word" && o.parent() && o.parent()->name() == "Example")
+                    uses.examplesWords.emplace_back(t->text(), exampleSoundOf(o));
             });
     }
     return uses;
@@ -139,6 +158,35 @@ TEST(BundledAssets, EveryPictureFileIsUsedByAScene) {
     for (const std::string& file : filesUnder("pictures", ".png"))
         EXPECT_TRUE(uses.pictures.count(file)) << file << " is in the content but no scene shows it";
     for (const std::string& file : uses.pictures) EXPECT_TRUE(fs::is_regular_file(kContent / file)) << file;
+}
+
+// The spoken words lower case, with one space between words and no punctuation ("ice cream",
+// "yo-yo" keep theirs).
+std::string plainWords(const std::string& spoken) {
+    std::string out;
+    for (char c : spoken) {
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '-')
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    return " " + out + " ";
+}
+
+TEST(BundledAssets, EachLettersWrittenWordIsTheOneItsExampleSaysInLowerCase) {
+    const std::map<std::string, ManifestRow> manifest = readManifest();
+    const Uses& uses = scenesUses();
+    EXPECT_EQ(uses.examplesWords.size(), 26u) << "a word under each letter's example picture";
+    for (const auto& [word, sound] : uses.examplesWords) {
+        SCOPED_TRACE(word + " of " + sound);
+        ASSERT_EQ(sound.rfind("audio/", 0), 0u) << "the word's item has an example sound";
+        auto row = manifest.find(sound.substr(6));
+        ASSERT_NE(row, manifest.end());
+        EXPECT_FALSE(word.empty());
+        EXPECT_TRUE(std::none_of(word.begin(), word.end(), [](unsigned char c) { return std::isupper(c); }));
+        EXPECT_NE(plainWords(row->second.text).find(" " + word + " "), std::string::npos)
+            << "the clip says \"" << row->second.text << "\"";
+    }
 }
 
 }  // namespace

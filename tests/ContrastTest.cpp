@@ -3,7 +3,8 @@
 // it), computed from the scene files themselves. A control is an object with a Button and an Image
 // (Play, Stop, Home, the zoom-out button, the menu's lesson buttons); its face is its own Shape, its
 // symbols the shapes and texts of its subtree, each judged by its fill or, if it has one, by its
-// outline, whichever stands out more. Raster pictures (the house on Home) are not judged.
+// outline, whichever stands out more. Raster pictures (the house on Home) are not judged. The game's
+// row of stars is a graphic of its own: each empty slot stands out 3:1 from the lesson's backdrop.
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,77 @@ TEST_P(SceneContrast, EverySymbolOnAControlStandsOutThreeToOne) {
     for (const JsonValue& root : scene.root()["objects"]) checkControls(root, textOf(root, "name"), controls);
     EXPECT_GE(controls, 4) << "the menu's four lesson buttons, or a lesson's Home, Play, Stop and zoom-out";
 }
+
+const JsonValue* findNamed(const JsonValue& object, std::string_view name) {
+    if (textOf(object, "name") == name) return &object;
+    for (const JsonValue& child : object["children"])
+        if (const JsonValue* found = findNamed(child, name)) return found;
+    return nullptr;
+}
+
+const JsonValue* findWith(const JsonValue& object, const std::string& component) {
+    if (componentOf(object, component)) return &object;
+    for (const JsonValue& child : object["children"])
+        if (const JsonValue* found = findWith(child, component)) return found;
+    return nullptr;
+}
+
+// How opaque an object with an Animator stands in its controller's default state (the first key's
+// opacity; 1 without one).
+double restingOpacity(const JsonValue& scene, const JsonValue& object) {
+    const JsonValue* animator = componentOf(object, "Animator");
+    if (!animator) return 1.0;
+    const JsonValue& controller = scene["controllers"][textOf(*animator, "controller")];
+    for (const JsonValue& state : controller["states"]) {
+        if (textOf(state, "name") != textOf(controller, "default")) continue;
+        const JsonValue& first = state["clip"]["keys"][0];
+        return first.contains("opacity") ? first["opacity"].get<double>() : 1.0;
+    }
+    return 1.0;
+}
+
+class StarSlots : public ::testing::TestWithParam<const char*> {};
+
+// Before a round has found anything, its five stars are empty slots over the backdrop: each must be
+// seen, at rest, by its fill or its outline.
+TEST_P(StarSlots, EveryEmptyStarStandsOutThreeToOneFromTheBackdrop) {
+    const std::filesystem::path file = std::filesystem::path(LL_CONTENT) / "scenes" / GetParam();
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << file;
+    std::stringstream text;
+    text << in.rdbuf();
+    JsonDocument doc;
+    ASSERT_FALSE(parseStrictJson(text.str(), doc)) << file;
+    const JsonValue& root = doc.root()["objects"][0];
+    const JsonValue* backdrop = findNamed(root, "Backdrop");
+    const JsonValue* row = findWith(root, "FindItStars");
+    ASSERT_TRUE(backdrop && row) << file;
+    const Colour under = parseColour(textOf(*componentOf(*backdrop, "Shape"), "fill"));
+    int stars = 0;
+    for (const JsonValue& star : (*row)["children"]) {
+        ++stars;
+        const JsonValue* look = componentOf(star, "Shape");
+        ASSERT_TRUE(look) << textOf(star, "name");
+        const double opacity = restingOpacity(doc.root(), star);
+        double best = 0;
+        for (const char* key : {"fill", "outline"}) {
+            if (!look->contains(key)) continue;
+            Colour c = parseColour(textOf(*look, key));
+            c.a *= opacity;
+            best = std::max(best, contrast(c, under));
+        }
+        EXPECT_GE(best, 3.0) << file.filename() << ": " << textOf(star, "name") << " at rest on "
+                             << textOf(*componentOf(*backdrop, "Shape"), "fill");
+    }
+    EXPECT_EQ(stars, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(BundledLessons, StarSlots,
+                         ::testing::Values("abc.json", "numbers.json", "shapes.json", "colors.json"),
+                         [](const auto& info) {
+                             std::string s = info.param;
+                             return s.substr(0, s.find('.'));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(BundledScenes, SceneContrast,
                          ::testing::Values("main-menu.json", "abc.json", "numbers.json", "shapes.json", "colors.json"),

@@ -58,6 +58,12 @@ def lesson_scene(lesson, controllers, clips, items):
     return {"scene": lesson["scene"], "controllers": controllers, "clips": clips, "objects": [root, music_holder()]}
 
 
+# The example's word under its picture (118 units high, centred), in the letter's units: at the
+# close-up's zoom of 2.6 it is 62 units high on the stage and ends above the card's edge.
+WORD_SIZE = 24
+WORD_Y = 80
+
+
 def letters_scene(lesson, letters):
     folder, controller = lesson["id"], lesson["controller"]
     clips, items = {}, []
@@ -73,8 +79,10 @@ def letters_scene(lesson, letters):
         thing = row["word"].replace(" ", "-")
         children = [
             obj("Face", [text(letter + lid, 62)], y=2),
+            # The example's picture with its word written under it, as the voice says it.
             obj("Example", [role("ExampleModelClass"), {"type": "Animator", "controller": "example"},
-                            picture(f"pictures/things/{thing}.png", picture_size(thing, 118), layer=5)], x=150),
+                            picture(f"pictures/things/{thing}.png", picture_size(thing, 118), layer=5)],
+                [obj("Word", [text(row["word"].lower(), WORD_SIZE, layer=5)], y=WORD_Y)], x=150),
             # What the song names, beside the letter while it sings.
             obj("SongPicture", [backing(150, 146), picture(f"pictures/things/{thing}.png", picture_size(thing, 118), layer=5)],
                 x=150),
@@ -154,7 +162,10 @@ def numbers_scene(lesson, numbers):
         items.append(item(str(n), controller, x, y,
                           [shape("roundedRectangle", 180, tile, radius=36, outline="#FFFFFF", outlineWidth=6)],
                           children))
-    controllers = {"item": item_controller(zoom, number_x, True, middle_x=number_x, middle_children=["SongPictures"]),
+    # The numbers that wait while one sings fade almost away: a numeral legible beside its pictures
+    # would read as their count.
+    controllers = {"item": item_controller(zoom, number_x, True, middle_x=number_x, middle_children=["SongPictures"],
+                                           waiting_opacity=0.12),
                    "example": example_controller()}
     return lesson_scene(lesson, controllers, clips, items)
 

@@ -13,6 +13,8 @@ assert tuple(kind for kind, _, _ in GAME_CLIPS) == tables.GAME_CLIP_KINDS
 STARS_AT = (300, 70)  # the first star; the row runs right, between Back and the controls
 STAR_STEP = 90
 GOLD, GOLD_EDGE = "#FFC107", "#B28704"
+# An empty slot: a pale star whose edge stands out 3.9:1 or more from every lesson's backdrop.
+SLOT, SLOT_EDGE = "#FFFFFFB3", "#7E7394"
 
 
 def game_item_states(hidden_children):
@@ -42,14 +44,20 @@ def game_item_states(hidden_children):
 
 
 def star_controller():
+    """A star of the row: its empty slot (the star's own shape) shows from the start, and its gold
+    (the child "Gold") fills it when an item is found."""
+    def gold(*keys):
+        return {"children": {"Gold": {"keys": list(keys)}}}
     return {"default": "Off", "states": [
-        {"name": "Off", "length": 1.0, "loop": True, "clip": {"keys": [key(0.0, scale=0.8, opacity=0.3)]}},
+        {"name": "Off", "length": 1.0, "loop": True,
+         "clip": {"keys": [key(0.0, scale=0.8)], **gold(key(0.0, opacity=0.0))}},
         {"name": "Lit", "length": 0.5,
-         "clip": {"keys": [key(0.0, "spring", scale=0.8, opacity=0.3), key(0.5, scale=1.35, opacity=1.0),
-                           key(1.0, scale=1.0)]}},
+         "clip": {"keys": [key(0.0, "spring", scale=0.8), key(0.5, scale=1.35), key(1.0, scale=1.0)],
+                  **gold(key(0.0, opacity=0.0), key(0.5, opacity=1.0))}},
         {"name": "Dance", "length": 0.6, "loop": True,
          "clip": {"keys": [key(0.0, y=0.0, rotation=0.0), key(0.25, y=-14.0, rotation=14.0), key(0.5, y=0.0, rotation=0.0),
-                           key(0.75, y=-14.0, rotation=-14.0), key(1.0, y=0.0, rotation=0.0)]}},
+                           key(0.75, y=-14.0, rotation=-14.0), key(1.0, y=0.0, rotation=0.0)],
+                  **gold(key(0.0, opacity=1.0))}},
     ]}
 
 
@@ -85,7 +93,8 @@ def speaker():
     return obj("Speaker", [role("FindItSpeaker"), button(ctl, "FindIt", "RepeatQuestion", enabled=False), {"type": "Image"},
                            shape("circle", size, "#FFFFFF", layer=10, outline="#7E57C2", outlineWidth=6)],
                [obj("Box", [shape("roundedRectangle", [14, 20], INK, layer=11, radius=3)], x=-24),
-                obj("Cone", [shape("polygon", 40, INK, layer=11, sides=3, radius=3)], x=-10, rotation=180.0),
+                # The cone: its tip at the box, opening to the right, toward the waves.
+                obj("Cone", [shape("polygon", 40, INK, layer=11, sides=3, radius=3)], x=-10, rotation=90.0),
                 obj("Waves", [text("))", 40, INK, layer=11)], x=20, y=-2)],
                x=GAME_AT[0], y=GAME_AT[1], scale=0)
 
@@ -109,7 +118,8 @@ def with_game(scene, lesson, rows):
     play = child(canvas, "Play")
     play["children"].append(magnifier(GAME_AT[0] - PLAY_AT[0]))
     stars = [obj(f"Star{k + 1}", [{"type": "Animator", "controller": "star"},
-                                  shape("star", 76, GOLD, layer=10, outline=GOLD_EDGE, outlineWidth=5)],
+                                  shape("star", 76, SLOT, layer=10, outline=SLOT_EDGE, outlineWidth=5)],
+                 [obj("Gold", [shape("star", 76, GOLD, layer=11, outline=GOLD_EDGE, outlineWidth=5)])],
                  x=k * STAR_STEP) for k in range(5)]
     fanfare = sound("Fanfare", ["FindItFanfare"], clip_file(clips, "game-fanfare", "audio/game/fanfare.ogg", "fanfare"))
     canvas["children"] += [speaker(), obj("Game", [role("FindIt")],

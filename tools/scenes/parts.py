@@ -134,12 +134,12 @@ def state(name, length, keys, loop=False, children=(), shown=None):
     return st
 
 
-def item_controller(zoom_scale, close_up_x, with_5050, middle_x=0.0, middle_children=()):
+def item_controller(zoom_scale, close_up_x, with_5050, middle_x=0.0, middle_children=(), waiting_opacity=0.5):
     """The lesson item's states. The close-up zooms to `close_up_x` from the centre (to the left
     half, leaving the right half to the examples); the sing-along zooms to `middle_x` from the
     centre. `middle_children` are children of the item shown only while it is zoomed to the middle
     (the example picture of its song, the thing that its voice compares it with); every other state
-    hides them."""
+    hides them. The items that wait meanwhile fade to `waiting_opacity`."""
     lift = 100  # in front of the backdrop plane while zoomed
     zoomed = dict(toCentre=1.0, x=close_up_x, scale=zoom_scale, layer=lift)
     middle = dict(toCentre=1.0, x=middle_x, scale=zoom_scale, layer=lift)
@@ -151,7 +151,7 @@ def item_controller(zoom_scale, close_up_x, with_5050, middle_x=0.0, middle_chil
               children=kids),
         # The items that wait while another is in close-up or sings step back and fade toward the
         # backdrop, keeping their colour.
-        state("StopIdle", 1.0, [key(0.0, scale=0.9, opacity=0.5)], loop=True, children=kids),
+        state("StopIdle", 1.0, [key(0.0, scale=0.9, opacity=waiting_opacity)], loop=True, children=kids),
         # The sing-along: to the middle, held while the song plays, and back by 0.8 of the way out
         # (where the next item starts).
         state("ZoomInMiddle", ZOOM_IN_SECONDS,
