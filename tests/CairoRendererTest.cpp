@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "CairoRenderer.h"
 #include "render/DrawList.h"
@@ -122,6 +123,26 @@ TEST_F(CairoRendererTest, LetterboxesTheStageIntoAnyShapeOfTarget) {
     const RenderedImage wide = renderer.render(list, 1000, 180);  // 340 px bars left and right
     EXPECT_COLOUR(wide, 100, 90, kLetterboxColour, 0);
     EXPECT_COLOUR(wide, 340 + 50, 50, (Rgba{255, 0, 0, 255}), 2);
+}
+
+TEST(CairoScreen, TheStagesPicturesStayOnItAndThoseOverTheWholeScreenReachTheBars) {
+    // Two squares left of the stage: a scene's (layer 0, clipped) and one on the screen's layer
+    // (the tap feedback's), drawn into a target with 340 px bars (the stage at a quarter size).
+    DrawList list;
+    for (const auto& [y, fill, layer] :
+         {std::tuple{180.0f, Rgba{255, 0, 0, 255}, 0}, {540.0f, Rgba{0, 0, 255, 255}, kScreenLayer}}) {
+        DrawItem& d = list.items.emplace_back();
+        d.world = Affine::local(-100.0f, y, 0.0f, 1.0f, 1.0f);
+        d.look.width = d.look.height = 240.0f;  // reaching 20 units into the stage
+        d.look.fill = fill;
+        d.look.layer = layer;
+    }
+    CairoRenderer renderer{LL_FIXTURES, kFont};
+    const RenderedImage image = renderer.render(list, 1000, 180);
+    EXPECT_COLOUR(image, 315, 45, kLetterboxColour, 0);
+    EXPECT_COLOUR(image, 315, 135, (Rgba{0, 0, 255, 255}), 2);
+    EXPECT_COLOUR(image, 342, 135, (Rgba{0, 0, 255, 255}), 2);  // and on the stage alike
+    EXPECT_COLOUR(image, 342, 45, (Rgba{255, 0, 0, 255}), 2);
 }
 
 TEST_F(CairoRendererTest, WritesThePngItRenders) {

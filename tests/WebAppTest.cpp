@@ -7,6 +7,8 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include <cstring>
 
@@ -412,6 +414,39 @@ TEST(DrawEncoder, WritesTheStageThenEachItemAsThePageReadsIt) {
     EXPECT_EQ(f(), 120.0f);
     EXPECT_EQ(f(), 80.0f);
     EXPECT_EQ(i, w.size());
+}
+
+// The tap feedback's items (from kScreenLayer up) follow one Screen command, which lifts the stage's
+// clip so that a ripple shows in the letterbox bars; a frame without them has none.
+TEST(DrawEncoder, PutsOneScreenCommandBeforeTheItemsOverTheWholeScreen) {
+    auto picture = [](int layer) {
+        DrawItem d;
+        d.look.kind = DrawKind::Picture;
+        d.look.layer = layer;
+        d.picture = "pictures/things/apple.png";
+        return d;
+    };
+    constexpr std::size_t kPicture = 11;  // opcode, matrix, opacity, file, width, height
+    for (const auto& [layers, screenAt] : {std::pair{std::vector<int>{0, 5}, std::size_t{0}},
+                                           {{0, kScreenLayer, kScreenLayer + 1}, 3 + 1 * kPicture},
+                                           {{kScreenLayer}, std::size_t{3}}}) {
+        DrawList list;
+        for (int layer : layers) list.items.push_back(picture(layer));
+        DrawBuffer out;
+        std::vector<PathOp> scratch;
+        encodeDrawList(list, out, scratch);
+        const auto& w = out.words();
+        const std::size_t screens = screenAt ? 1 : 0;
+        ASSERT_EQ(w.size(), 3 + layers.size() * kPicture + screens);
+        for (std::size_t i = 3; i < w.size();) {
+            if (screenAt && i == screenAt) {
+                EXPECT_EQ(w[i++], DrawBuffer::Screen);
+                continue;
+            }
+            EXPECT_EQ(w[i], DrawBuffer::Picture) << "word " << i;
+            i += kPicture;
+        }
+    }
 }
 
 // --- The sound state the page plays ----------------------------------------------------------

@@ -233,7 +233,14 @@ struct CairoRenderer::Impl {
         cairo_paint(cr);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        for (const DrawItem& item : list.items) drawItem(cr, item);
+        bool clipped = true;
+        for (const DrawItem& item : list.items) {
+            if (clipped && item.look.layer >= kScreenLayer) {
+                cairo_reset_clip(cr);
+                clipped = false;
+            }
+            drawItem(cr, item);
+        }
         cairo_destroy(cr);
         cairo_surface_flush(surface);
         return surface;

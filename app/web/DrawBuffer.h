@@ -55,6 +55,7 @@ public:
         Text = 3,     // matrix(6), opacity, fill, outline, outlineWidth, text, size
         Picture = 4,  // matrix(6), opacity, file, width, height
         Stage = 5,    // stage colour, letterbox colour: first, once
+        Screen = 6,   // no operands: what follows is drawn over the whole screen (kScreenLayer), once
     };
     // A path step: its kind, then its points (move and line: x y; curve: x1 y1 x2 y2 x3 y3).
     enum Step : std::uint32_t { Move = 0, Line = 1, Curve = 2, Close = 3 };

@@ -23,8 +23,13 @@ void encodeDrawList(const DrawList& list, DrawBuffer& out, std::vector<PathOp>& 
     out.op(DrawBuffer::Stage);
     out.u(packed(kStageColour));
     out.u(packed(kLetterboxColour));
+    bool clipped = true;
     for (const DrawItem& item : list.items) {
         const VisualLook& look = item.look;
+        if (clipped && look.layer >= kScreenLayer) {
+            out.op(DrawBuffer::Screen);
+            clipped = false;
+        }
         switch (look.kind) {
             case DrawKind::Text:
                 head(out, DrawBuffer::Text, item);

@@ -23,6 +23,9 @@ struct Rgba {
 // The stage's own colour, under every picture, and the colour of the letterbox bars around it.
 inline constexpr Rgba kStageColour{255, 247, 232, 255};
 inline constexpr Rgba kLetterboxColour{58, 52, 74, 255};
+// A scene's pictures are clipped to the stage; those on this layer or above are drawn over the whole
+// screen, the letterbox bars too: the answer to a finger (its ripple) shows wherever it lands.
+inline constexpr int kScreenLayer = 1 << 20;
 // How opaque a control that is off draws: an object with an Image whose Button is disabled, with
 // its subtree (so a child sees at a glance that tapping it does nothing now).
 inline constexpr float kDisabledControlOpacity = 0.4f;

@@ -18,8 +18,8 @@ public:
     static constexpr double kRippleSeconds = 0.45;
     static constexpr double kWiggleSeconds = 0.5;
     static constexpr float kWiggleDegrees = 7.0f;
-    // The ripple's layer: over everything a scene draws.
-    static constexpr int kLayer = 1 << 20;
+    // The ripple's layer: over everything a scene draws, and over the letterbox bars.
+    static constexpr int kLayer = kScreenLayer;
 
     // A finger at a design-space point at `time` (the frame that delivers the tap), with `shown`
     // the draw list on the screen as it landed.

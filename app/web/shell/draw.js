@@ -6,6 +6,7 @@
 // Command layouts, in 32-bit words after the opcode (m = the 6-word matrix a b c d e f to stage
 // units, o = opacity, colours 0xRRGGBBAA, texts as string-table numbers):
 //   5 Stage    stage colour, letterbox colour
+//   6 Screen   (none): the items after it are drawn over the whole canvas, the letterbox bars too
 //   1 Path     m, o, fill, outline, outlineWidth, count, then count steps: kind (0 move x y,
 //              1 line x y, 2 curve x1 y1 x2 y2 x3 y3, 3 close)
 //   3 Text     m, o, fill, outline, outlineWidth, text, size: lines of 1.2 em centred on the
@@ -238,21 +239,28 @@ export class Painter {
     ctx.globalAlpha = 1;
     ctx.fillStyle = colour(bars);
     ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    ctx.lineJoin = 'round';
+    ctx.lineCap = 'round';
+    ctx.imageSmoothingQuality = 'high';
+    // The stage's clip, lifted by a Screen command (the saved state has no clip).
     ctx.save();
     ctx.beginPath();
     ctx.rect(ox, oy, STAGE_W * s, STAGE_H * s);
     ctx.clip();
     ctx.fillStyle = colour(stage);
     ctx.fillRect(ox, oy, STAGE_W * s, STAGE_H * s);
-    ctx.lineJoin = 'round';
-    ctx.lineCap = 'round';
-    ctx.imageSmoothingQuality = 'high';
     const box = [0, 0, 0, 0];
     const m = [0, 0, 0, 0, 0, 0];
     this.frame += 1;
     while (i < end) {
       const op = u32[i];
       const from = i;
+      if (op === 6) {
+        ctx.restore();
+        ctx.save();
+        i += 1;
+        continue;
+      }
       // The item's matrix to device pixels.
       m[0] = s * f32[i + 1]; m[1] = s * f32[i + 2]; m[2] = s * f32[i + 3]; m[3] = s * f32[i + 4];
       m[4] = s * f32[i + 5] + ox; m[5] = s * f32[i + 6] + oy;
