@@ -567,7 +567,7 @@ for (const [name, query] of [['where the browser decodes Ogg', ''], ['with Ogg V
   });
 }
 
-test('a phone: upright it asks to be turned, on its side every target is at least 48 px', async () => {
+test('a phone: upright it asks to be turned, on its side every target is at least 48 px and a tap in a bar ripples', async () => {
   const phone = await browser.newContext({ viewport: { width: 360, height: 740 }, deviceScaleFactor: 3, hasTouch: true,
     isMobile: true });
   await phone.route('**/*', (route) => (new URL(route.request().url()).origin === origin ? route.continue() : route.abort()));
@@ -604,6 +604,29 @@ test('a phone: upright it asks to be turned, on its side every target is at leas
     }
     await p.waitForTimeout(300);
     await p.screenshot({ path: path.join(shots, 'phone-landscape-lesson.png') });
+    // A finger in a letterbox bar (50 px wide on each side here) gets its ripple there too.
+    const bar = { x: 0, y: 130, width: 50, height: 100 };
+    const ripple = async () => {
+      const png = await p.screenshot({ clip: bar });
+      return p.evaluate(async (bytes) => {
+        const image = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: 'image/png' }));
+        const c = document.createElement('canvas');
+        c.width = image.width;
+        c.height = image.height;
+        const ctx = c.getContext('2d');
+        ctx.drawImage(image, 0, 0);
+        const d = ctx.getImageData(0, 0, c.width, c.height).data;
+        let off = 0;  // pixels not of the bars' colour, 58 52 74
+        for (let i = 0; i < d.length; i += 4)
+          if (Math.abs(d[i] - 58) + Math.abs(d[i + 1] - 52) + Math.abs(d[i + 2] - 74) > 24) off += 1;
+        return off;
+      }, [...png]);
+    };
+    assert.equal(await ripple(), 0, 'the bar is plain before the tap');
+    await p.touchscreen.tap(25, 180);
+    await p.waitForTimeout(80);
+    assert.ok(await ripple() > 100, 'the tap in the bar shows its ripple there');
+    await p.screenshot({ path: path.join(shots, 'phone-landscape-bar-tap.png') });
   } finally {
     await phone.close();
   }
