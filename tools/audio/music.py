@@ -206,8 +206,8 @@ def compose_background(iterations):
 
 
 # Sung songs: the voice sings one note per syllable, the tone of the scale nearest to the syllable's
-# own pitch (a chord tone on strong beats), ending on the tonic; a mallet plays the same tune an
-# octave or two higher, under a bass and a soft chord.
+# own pitch (a chord tone on strong beats), ending on the tonic, over a bass and a soft chord; a
+# mallet plays the pick-up before the words and the tonic after them.
 # The voice's tune centres on F#4, in the range a young child sings in (about D4 to B4): each
 # syllable's note is the tone nearest its own spoken pitch lifted by the same interval, the one that
 # brings the song's median spoken pitch (near E3, 165 Hz) to the centre.
@@ -251,10 +251,12 @@ def compose_sung(style, syllables, words_end_eighths):
     notes = []
     end_beat = words_end_eighths / 2.0
     mallet_shift = style.tonic - tonic_v
-    notes.append(Note(0, style.tonic, 0.0, 0.9, 70))  # the pick-up before the words
-    for s in syllables:
-        notes.append(Note(0, s.pitch + mallet_shift, s.onset / 2.0, s.eighths / 2.0 * 0.9,
-                          84 if (s.onset / 2.0) % 2 == 0 else 70))
+    # The mallet plays the pick-up before the words and answers them with the tonic after them, but
+    # does not double the voice while it sings: its notes, struck on every vowel an octave or two
+    # above it, cost the recognizer more than the bass and the chord together (Shapes' songs: 12 %
+    # of the words missed alone, 19 % with the mallet ducked under them, 14 % with bass and chord).
+    notes.append(Note(0, style.tonic, 0.0, 0.9, 70))
+    notes.append(Note(0, syllables[-1].pitch + mallet_shift, end_beat, 1.0, 80))
     for bar in range(bars + 1):
         final = bar == bars
         chord = "I" if final else style.chord_of_bar(bar, bars)
