@@ -69,7 +69,8 @@ def cents(f, midi):
 
 def measure(samples, rate, score):
     """{"on_note": share of voiced note time within NOTE_CENTS, "onsets": [onset - beat seconds] of the
-    notes whose start can be heard, "onset_notes": the index in the score of each, "median_hz": median pitch of the voiced note time}."""
+    notes whose start can be heard, "onset_notes": the index in the score of each, "median_hz": median
+    pitch of the voiced note time}."""
     x = numpy.asarray(samples, dtype=numpy.float64)
     on, voiced, pitches, onsets, heard = 0, 0, [], [], []
     for k, (beat, length, midi) in enumerate(score):
