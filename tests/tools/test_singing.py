@@ -61,6 +61,22 @@ class TimeMap(unittest.TestCase):
                 self.assertEqual(abs(plan.marks[1][1] - beat) < 1e-6, on_beat)
                 self.assertGreaterEqual(plan.marks[1][0], plan.marks[0][3] - 1e-9)  # no overlap
 
+    def test_the_syllable_before_makes_room_for_long_consonants(self):
+        # "T, tree": 0.2 s of consonants before the second vowel. A breath after the first (85 % of
+        # its note) left them too little time, and so did a first syllable sung legato whose vowel
+        # is squeezed to NUCLEUS_MIN: the breath is cut short, the consonants after the first
+        # vowel are hurried, and the second vowel stays on its beat.
+        for legato, coda, note in ((False, 0.02, 0.3), (True, 0.1, 0.2)):
+            with self.subTest(legato=legato):
+                syls = [syllable(0.0, 0.05, 0.25, 0.25 + coda, 0.2, note, legato),
+                        syllable(0.25 + coda, 0.45 + coda, 0.55 + coda, 0.55 + coda, 0.5, 0.4, False)]
+                plan = voicing.plan_phrase(syls)
+                self.assertAlmostEqual(plan.marks[1][1], 0.5, places=6)
+                self.assertGreaterEqual(plan.marks[1][0], plan.marks[0][3] - 1e-9)
+                self.assertGreaterEqual(plan.parts[3][2], voicing.ONSET_MIN)
+                self.assertGreaterEqual(plan.parts[2][2], voicing.CODA_MIN)
+                self.assertEqual(plan.parts[2][2] < 1.0, legato)
+
     def test_the_duration_tier_keeps_each_parts_length(self):
         parts = [(0.1, 0.25, 1.0), (0.25, 0.33, 3.5), (0.33, 0.40, 1.0), (0.40, 0.50, 0.4)]
         points = voicing.duration_points(parts)
@@ -111,6 +127,29 @@ class SungMeasure(unittest.TestCase):
                 onsets = self.sung.measure(x, RATE, [(0.5, 0.5, 64)])["onsets"]
                 self.assertEqual(len(onsets), 1)
                 self.assertAlmostEqual(onsets[0], late, delta=0.025)
+
+    def test_onset_after_the_note_before_on_the_same_pitch(self):
+        # The note before, on the same pitch, still sounds when the onset window opens: its tail is
+        # not taken for the onset; sung legato into the note without a break, no onset is heard.
+        note_hz = self.sung.hz(64)
+        score = [(0.2, 0.3, 64), (0.5, 0.5, 64)]
+        for late in (0.0, 0.03):
+            with self.subTest(late=late):
+                x = self.voice([(0.2, 0.40, lambda t: note_hz), (0.5 + late, 1.0, lambda t: note_hz)])
+                m = self.sung.measure(x, RATE, score)
+                self.assertEqual(m["onset_notes"][-1], 1)
+                self.assertAlmostEqual(m["onsets"][-1], late, delta=0.025)
+        legato = self.sung.measure(self.voice([(0.2, 1.0, lambda t: note_hz)]), RATE, score)
+        self.assertNotIn(1, legato["onset_notes"])
+
+    def test_a_vowel_starts_where_it_sounds(self):
+        from audio import singing
+        x = self.voice([(0.54, 0.8, lambda t: self.sung.hz(66))])
+        x[int(0.5 * RATE):int(0.54 * RATE)] += 0.001  # the synthesizer's near-silence before the voice
+        self.assertAlmostEqual(singing.vowel_start(x, 0.5, 0.8), 0.54, delta=0.006)
+        self.assertAlmostEqual(singing.vowel_start(x, 0.56, 0.8), 0.56, delta=0.006)
+        self.assertAlmostEqual(singing.vowel_start(x, 0.3, 0.5), 0.3, delta=1e-9)  # silence: at most
+        self.assertLessEqual(singing.vowel_start(x, 0.45, 0.6), 0.45 + singing.VOWEL_RISE_MAX * 0.15 + 1e-9)
 
     def test_reads_the_score(self):
         self.assertEqual(self.sung.parse_score("0.385+0.385@65 0.769+0.192@67"),

@@ -206,8 +206,8 @@ def compose_background(iterations):
 
 
 # Sung songs: the voice sings one note per syllable, the tone of the scale nearest to the syllable's
-# own pitch (a chord tone on strong beats), ending on the tonic; a mallet plays the same tune an
-# octave or two higher, under a bass and a soft chord.
+# own pitch (a chord tone on strong beats), ending on the tonic, over a bass and a soft chord; a
+# mallet plays the pick-up before the words and the tonic after them.
 # The voice's tune centres on F#4, in the range a young child sings in (about D4 to B4): each
 # syllable's note is the tone nearest its own spoken pitch lifted by the same interval, the one that
 # brings the song's median spoken pitch (near E3, 165 Hz) to the centre.
@@ -251,10 +251,12 @@ def compose_sung(style, syllables, words_end_eighths):
     notes = []
     end_beat = words_end_eighths / 2.0
     mallet_shift = style.tonic - tonic_v
-    notes.append(Note(0, style.tonic, 0.0, 0.9, 70))  # the pick-up before the words
-    for s in syllables:
-        notes.append(Note(0, s.pitch + mallet_shift, s.onset / 2.0, s.eighths / 2.0 * 0.9,
-                          84 if (s.onset / 2.0) % 2 == 0 else 70))
+    # The mallet plays the pick-up before the words and answers them with the tonic after them, but
+    # does not double the voice while it sings: its notes, struck on every vowel an octave or two
+    # above it, cost the recognizer more than the bass and the chord together (Shapes' songs: 12 %
+    # of the words missed alone, 19 % with the mallet ducked under them, 14 % with bass and chord).
+    notes.append(Note(0, style.tonic, 0.0, 0.9, 70))
+    notes.append(Note(0, syllables[-1].pitch + mallet_shift, end_beat, 1.0, 80))
     for bar in range(bars + 1):
         final = bar == bars
         chord = "I" if final else style.chord_of_bar(bar, bars)
@@ -269,7 +271,10 @@ def compose_sung(style, syllables, words_end_eighths):
             root -= 12
         notes.append(Note(1, root, start, max(0.25, length * 0.95), 72))
         for tone in CHORDS[chord]:
-            notes.append(Note(2, style.tonic - 12 + tone, start, max(0.25, length * 0.97), 38))
+            # The chord lies an octave below the voice's notes, out of the way of its lowest
+            # harmonics (Shapes' songs in the mix: 19 % of the words missed with the chord in the
+            # voice's octave, 15.5 % below it; 12 % alone).
+            notes.append(Note(2, style.tonic - 24 + tone, start, max(0.25, length * 0.97), 38))
     programs = {0: (style.program, 110), 1: (ACOUSTIC_BASS, 90), 2: (STRINGS, 60)}
     return programs, notes, end_beat + 3
 

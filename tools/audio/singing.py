@@ -136,6 +136,39 @@ def measure_pitches(raw_paths, syllable_lists, syllables):
             k += 1
 
 
+VOWEL_RISE_DB = -6.0  # a vowel sounds from where its level first comes this close to its loudest
+VOWEL_RISE_WINDOW = 0.005
+VOWEL_RISE_MAX = 0.5  # share of the nucleus its start may move
+
+
+def vowel_start(x, v0, v1):
+    """Seconds where a nucleus (v0, v1) of the float array x first sounds: where its peak level in
+    VOWEL_RISE_WINDOW windows first comes within VOWEL_RISE_DB of its loudest, moved at most
+    VOWEL_RISE_MAX of the nucleus."""
+    win = round(VOWEL_RISE_WINDOW * dsp.RATE)
+    a, b = int(v0 * dsp.RATE), min(len(x), int(v1 * dsp.RATE))
+    n = (b - a) // win
+    if n < 2:
+        return v0
+    env = numpy.abs(numpy.asarray(x[a:a + n * win], dtype=numpy.float64)).reshape(n, win).max(axis=1)
+    first = int(numpy.nonzero(env >= env.max() * 10 ** (VOWEL_RISE_DB / 20))[0][0])
+    return v0 + min(first * win / dsp.RATE, VOWEL_RISE_MAX * (v1 - v0))
+
+
+def sounding_nuclei(paths, syllable_lists, syllables):
+    """Moves each nucleus's start to where the vowel starts sounding. The synthesizer's segment times
+    put a vowel after a pause (a phrase's "A", "E, E, egg") up to 50 ms before its voice rises, and a
+    vowel drawn out from the time the synthesizer gives would start sounding late on its beat."""
+    k = 0
+    for path, phrase in zip(paths, syllable_lists):
+        x = numpy.asarray(dsp.read_float(path), dtype=numpy.float64)
+        for _ in phrase:
+            s = syllables[k]
+            k += 1
+            if s.start <= s.v0 < s.v1:
+                s.v0 = vowel_start(x, s.v0, s.v1)
+
+
 def nucleus_of(s):
     """(start, end) of the part of a syllable that is drawn out: its nucleus as the synthesizer gave
     it, or for a syllable without a vowel the middle of it."""

@@ -69,9 +69,10 @@ def cents(f, midi):
 
 def measure(samples, rate, score):
     """{"on_note": share of voiced note time within NOTE_CENTS, "onsets": [onset - beat seconds] of the
-    notes whose start can be heard, "median_hz": median pitch of the voiced note time}."""
+    notes whose start can be heard, "onset_notes": the index in the score of each, "median_hz": median
+    pitch of the voiced note time}."""
     x = numpy.asarray(samples, dtype=numpy.float64)
-    on, voiced, pitches, onsets = 0, 0, [], []
+    on, voiced, pitches, onsets, heard = 0, 0, [], [], []
     for k, (beat, length, midi) in enumerate(score):
         centre = hz(midi)
         t = beat
@@ -82,10 +83,12 @@ def measure(samples, rate, score):
                 pitches.append(f)
                 on += abs(cents(f, midi)) <= NOTE_CENTS
             t += HOP
-        # The vowel's onset: the first frame near the beat where the voice is on this note at a level
-        # within ONSET_DB of the note's loudest (a vowel is louder than the consonants before it).
-        # Where it already is at the window's start (the note before was the same, sung legato),
-        # the onset cannot be heard and is left out.
+        # The vowel's onset: where the voice rises onto this note at a level within ONSET_DB of the
+        # note's loudest (a vowel is louder than the consonants before it), at the start of the
+        # first stretch of such frames that reaches the beat, so that a flicker of the note before
+        # on the same pitch is not taken for it. Where that stretch already runs at the
+        # window's start (the note before on the same pitch, sung legato), the onset cannot be
+        # heard and is left out.
         frames = []
         t = beat - ONSET_BEFORE
         while t < beat + ONSET_AFTER:
@@ -94,8 +97,21 @@ def measure(samples, rate, score):
             t += HOP / 2
         loudest = max((lv for t, on, lv in frames if on and beat <= t < beat + length), default=0.0)
         if loudest > 0:
-            hits = [k for k, (t, on, lv) in enumerate(frames) if on and lv >= loudest * 10 ** (ONSET_DB / 20)]
-            if hits and hits[0] > 0:
-                onsets.append(frames[hits[0]][0] - beat)
-    return {"on_note": on / voiced if voiced else 0.0, "onsets": onsets,
+            up = [on and lv >= loudest * 10 ** (ONSET_DB / 20) for t, on, lv in frames]
+            runs, i = [], 0
+            while i < len(up):
+                if not up[i]:
+                    i += 1
+                    continue
+                j = i
+                while j < len(up) and up[j]:
+                    j += 1
+                if frames[j - 1][0] >= beat:
+                    runs.append(i)
+                i = j
+            first = runs[0] if runs else 0
+            if first > 0:
+                onsets.append(round(frames[first][0] - beat, 4))  # not a rounding error off the frame grid
+                heard.append(k)
+    return {"on_note": on / voiced if voiced else 0.0, "onsets": onsets, "onset_notes": heard,
             "median_hz": float(numpy.median(pitches)) if pitches else 0.0}

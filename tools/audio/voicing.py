@@ -19,6 +19,7 @@ VIBRATO_AFTER = 0.30  # a note whose nucleus lasts longer than this gets vibrato
 VIBRATO_HZ, VIBRATO_CENTS, VIBRATO_RAMP = 5.5, 25.0, 0.15
 NUCLEUS_MIN = 0.6  # a nucleus is squeezed to no less than this share of its spoken length
 ONSET_MIN = 0.6  # and the consonants before it to no less than this share
+CODA_MIN = 0.6  # and those after it, where the next syllable is due
 BREATH = 0.85  # before a pause or at a phrase's end the nucleus ends at this share of its note
 EDGE = 0.0005  # seconds over which the duration factor changes between parts
 
@@ -50,20 +51,30 @@ def plan_phrase(syls):
             onset_factor = max(ONSET_MIN, (beat - cursor) / onset_len)
         start = beat - onset_len * onset_factor if cursor is None else max(beat - onset_len * onset_factor, cursor)
         n0 = start + onset_len * onset_factor
+        coda_factor = 1.0
         if legato and k + 1 < len(syls):
             na, _, nv0, _, nbeat, _, _ = syls[k + 1]
             gap = max(0.0, na - e)
             length = nbeat - (nv0 - na) - gap - coda_len - n0
+            if length < nucleus * NUCLEUS_MIN and coda_len > 0:
+                # The next vowel is due before this syllable's own length is over: its consonants
+                # after the vowel are hurried too (to CODA_MIN), so the next starts on its beat.
+                length = nucleus * NUCLEUS_MIN
+                room = nbeat - (nv0 - na) * ONSET_MIN - n0 - length
+                coda_factor = min(1.0, max(CODA_MIN, room / coda_len))
         else:
             length = beat + note * BREATH - coda_len - n0
+            if k + 1 < len(syls):  # a breath, cut short where the next consonants need its time
+                na, _, nv0, _, nbeat, _, _ = syls[k + 1]
+                length = min(length, nbeat - (nv0 - na) * ONSET_MIN - coda_len - n0)
         length = max(length, nucleus * NUCLEUS_MIN)
         n1 = n0 + length
-        end = n1 + coda_len
+        end = n1 + coda_len * coda_factor
         if cursor is not None:
             pa, pe = plan.parts[-1][1], a  # the gap since the syllable before, in the original
             if pe > pa:
                 plan.parts.append((pa, pe, max(0.05, (start - cursor) / (pe - pa))))
-        plan.parts += [(a, v0, onset_factor), (v0, v1, length / nucleus), (v1, e, 1.0)]
+        plan.parts += [(a, v0, onset_factor), (v0, v1, length / nucleus), (v1, e, coda_factor)]
         plan.marks.append((start, n0, n1, end))
         cursor = end
     return plan
