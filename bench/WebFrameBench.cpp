@@ -1,9 +1,10 @@
 // The web app's frame natively (WebApp::frame: the core's step, the draw list, its command
 // stream for the page and the sound state) at rest in the bundled menu, in a close-up of the
-// alphabet and in its sing-along: time per frame and heap allocations per frame. The page adds
+// alphabet, in its sing-along and in a round of its game: time per frame and heap allocations per frame. The page adds
 // its own JavaScript to this (see app/web/test/measure.mjs for the figures in a browser).
 // Then the frame of a stage of 26, 260 and 2,600 pictured items beside the core's step alone, turn
-// about in one run (CPU time): all at rest, and with one item moving.
+// about in one run (CPU time): all at rest, and with one item moving (the frame then draws and
+// encodes again only that item, so its cost should barely grow with the items at rest).
 
 #include <benchmark/benchmark.h>
 
@@ -60,7 +61,7 @@ bool tapFirst(WebApp& app, std::string_view type) {
     return false;
 }
 
-enum class Moment { Menu, CloseUp, SingAlong };
+enum class Moment { Menu, CloseUp, SingAlong, GameRound };
 
 void BM_WebFrame(benchmark::State& state, Moment moment) {
     const std::filesystem::path content = LL_CONTENT;
@@ -73,6 +74,7 @@ void BM_WebFrame(benchmark::State& state, Moment moment) {
     };
     if (moment == Moment::CloseUp && !tapFirst(app, "AlphabetButton")) state.SkipWithError("no letter takes a tap");
     if (moment == Moment::SingAlong && !tapFirst(app, "PlayButtonScript")) state.SkipWithError("Play takes no tap");
+    if (moment == Moment::GameRound && !tapFirst(app, "FindItButton")) state.SkipWithError("the game takes no tap");
     run(moment == Moment::CloseUp ? 180 : 120);  // past the zoom and the letter's voice; into the first song
     if (moment == Moment::SingAlong && app.playingVoices().size() < 2)
         state.SkipWithError("the sing-along did not start");
@@ -92,6 +94,7 @@ void BM_WebFrame(benchmark::State& state, Moment moment) {
 BENCHMARK_CAPTURE(BM_WebFrame, Menu, Moment::Menu)->Iterations(1200);
 BENCHMARK_CAPTURE(BM_WebFrame, CloseUp, Moment::CloseUp)->Iterations(1200);
 BENCHMARK_CAPTURE(BM_WebFrame, SingAlong, Moment::SingAlong)->Iterations(1200);
+BENCHMARK_CAPTURE(BM_WebFrame, GameRound, Moment::GameRound)->Iterations(1200);
 
 // A stage of `count` items, each a circle with a label under an animator whose one-shot state is
 // over; "Drift" is a loop so slow that it never comes to rest here, and moves its item a little
@@ -142,6 +145,7 @@ struct ItemsWorld : SceneProvider {
         for (int i = 0; i < 30; ++i) world.step();
     }
     SceneLoad loadNow(std::string_view) override { return parseScene(scene, "items.json", LL_CONTENT, registry); }
+    void moveOne() { world.findObject("Item0")->get<Animator>()->Play("Drift"); }
     ComponentRegistry registry;
     std::string scene;
     World world;
@@ -150,15 +154,17 @@ struct ItemsWorld : SceneProvider {
 void BM_WebFrameItems(benchmark::State& state) {
     const int counts[] = {26, 260, 2600};
     std::vector<std::unique_ptr<ItemsStage>> resting, moving;
-    std::vector<std::unique_ptr<ItemsWorld>> cores;
+    std::vector<std::unique_ptr<ItemsWorld>> cores, movingCores;
     for (int count : counts) {
         resting.push_back(std::make_unique<ItemsStage>(count));
         moving.push_back(std::make_unique<ItemsStage>(count));
         moving.back()->moveOne();
         cores.push_back(std::make_unique<ItemsWorld>(count));
+        movingCores.push_back(std::make_unique<ItemsWorld>(count));
+        movingCores.back()->moveOne();
     }
     constexpr int kFrames = 100;
-    double rest[3] = {}, move[3] = {}, core[3] = {};
+    double rest[3] = {}, move[3] = {}, core[3] = {}, coreMove[3] = {};
     bool changed = false, stayed = true;
     auto timed = [](double& into, auto&& run) {
         const double start = bench::threadCpuSeconds();
@@ -176,6 +182,7 @@ void BM_WebFrameItems(benchmark::State& state) {
                 changed = changed || moving[i]->app.drawingChanged();
             });
             timed(core[i], [&] { cores[i]->world.step(); });
+            timed(coreMove[i], [&] { movingCores[i]->world.step(); });
         }
     if (!changed || !stayed) state.SkipWithError("the stages did not move and rest as meant");
     const double frames = static_cast<double>(state.iterations()) * kFrames;
@@ -184,6 +191,7 @@ void BM_WebFrameItems(benchmark::State& state) {
         state.counters["rest_ns_" + n] = rest[i] / frames * 1e9;
         state.counters["move_ns_" + n] = move[i] / frames * 1e9;
         state.counters["step_ns_" + n] = core[i] / frames * 1e9;
+        state.counters["step_move_ns_" + n] = coreMove[i] / frames * 1e9;
     }
     state.counters["rest_x2600_vs_26"] = rest[2] / rest[0];
     state.counters["move_x2600_vs_26"] = move[2] / move[0];

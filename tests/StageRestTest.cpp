@@ -149,8 +149,8 @@ TEST(StageRest, AKeptListNeverLagsBehindTheBundledLessons) {
         {1.5, "Menu/Canvas/ABC"},          {3.0, "Lesson/Level/Canvas/Models/A"}, {6.5, "Lesson/Level/Canvas/ZoomOut"},
         {9.0, "Lesson/Level/Canvas/Play"}, {22.0, "Lesson/Level/Canvas/Stop"},    {28.0, "Lesson/Level/Canvas/Back"}};
     std::size_t next = 0;
-    DrawList kept, fresh;
-    int steps = 0, keptSteps = 0;
+    DrawList kept, refreshed, fresh;
+    int steps = 0, keptSteps = 0, patchedSteps = 0;
     while (b.world.time() < 45.0) {
         if (next < std::size(taps) && b.world.nextFrameTime() >= taps[next].first)
             b.world.queueInput({InputEvent::Kind::Tap, taps[next++].second, 0, 0, "test"});
@@ -160,12 +160,90 @@ TEST(StageRest, AKeptListNeverLagsBehindTheBundledLessons) {
             ++keptSteps;
         else
             buildDrawList(b.world, kept);
+        if (refreshDrawList(b.world, refreshed) == DrawRefresh::Patched) ++patchedSteps;
         buildDrawList(b.world, fresh);
         ASSERT_TRUE(sameItems(kept, fresh)) << "a stale list at " << b.world.time() << " s";
+        ASSERT_TRUE(sameItems(refreshed, fresh)) << "a list patched wrong at " << b.world.time() << " s";
     }
     EXPECT_TRUE(b.errors.empty()) << b.errors.front();
     EXPECT_EQ(next, std::size(taps));
     EXPECT_GT(keptSteps, steps / 4) << "the stage rests between taps";
+    EXPECT_GT(patchedSteps, steps / 10) << "most moves are of a few items";
+}
+
+// What refreshDrawList does to a list when one thing changes on the fixture stage: a pose that
+// moves only places its subtree again; a pose that hides an item or lifts it to another layer, and
+// anything that is not a pose, builds the whole list again. Either way it draws what a fresh list does.
+TEST(StageRest, AListRefreshedDrawsAgainOnlyWhatAPoseMovedUnlessItsItemsChange) {
+    constexpr const char* kPoses = R"({"scene": "Poses", "controllers": {"item": {"default": "Still", "states": [
+        {"name": "Still", "length": 0.25},
+        {"name": "Slide", "length": 8, "clip": {"keys": [{"at": 0, "x": 0}, {"at": 1, "x": 400}]}},
+        {"name": "Fade", "length": 1, "clip": {"keys": [{"at": 0, "opacity": 1}, {"at": 1, "opacity": 0}]}},
+        {"name": "Lift", "length": 1, "clip": {"keys": [{"at": 0, "x": 0, "layer": 0}, {"at": 1, "x": 40, "layer": 5}]}},
+        {"name": "MoveKid", "length": 8, "clip": {"keys": [{"at": 0, "x": 0}], "children": {"Kid": {"keys": [{"at": 0, "y": 0}, {"at": 1, "y": 90}]}}}}]}},
+      "objects": [
+        {"name": "Outer", "transform": {"x": 300, "y": 300}, "components": [{"type": "Animator", "controller": "item"},
+          {"type": "Shape", "shape": "circle", "size": 50}], "children": [
+          {"name": "Kid", "transform": {"x": 60}, "components": [{"type": "Animator", "controller": "item"},
+            {"type": "Shape", "shape": "star", "size": 20}, {"type": "Text", "text": "kid", "fontSize": 12}]}]},
+        {"name": "Other", "transform": {"x": 800, "y": 300}, "components": [{"type": "Shape", "shape": "rectangle", "size": 30}]}]})";
+    struct Case {
+        const char* what;
+        std::function<void(test::TestWorld&)> make;  // before the first frame
+        DrawRefresh refresh;                         // every later frame (Rebuilt: at least one), once the change began
+        std::size_t patched;                         // items drawn again in place
+        std::function<void(test::TestWorld&)> midway = nullptr;  // before the second of the later frames
+    };
+    const auto play = [](const char* object, const char* state) {
+        return [object, state](test::TestWorld& t) { t.component<Animator>(object).Play(state); };
+    };
+    const Case cases[] = {
+        {"nothing moves", [](test::TestWorld&) {}, DrawRefresh::Kept, 0},
+        {"the outer item slides: it and its child", play("Outer", "Slide"), DrawRefresh::Patched, 3},
+        {"the child slides alone", play("Kid", "Slide"), DrawRefresh::Patched, 2},
+        {"both slide (the child's pose inside its parent's subtree)",
+         [&](test::TestWorld& t) {
+             play("Outer", "Slide")(t);
+             play("Kid", "Slide")(t);
+         },
+         DrawRefresh::Patched, 3},
+        {"the outer item poses its child alone (its own pose holds)", play("Outer", "MoveKid"), DrawRefresh::Patched,
+         2},
+        {"the child fades out: its items vanish", play("Kid", "Fade"), DrawRefresh::Rebuilt, 0},
+        {"the child lifts to another layer", play("Kid", "Lift"), DrawRefresh::Rebuilt, 0},
+        {"a transform (not a pose) beside a slide", play("Outer", "Slide"), DrawRefresh::Rebuilt, 0,
+         [](test::TestWorld& t) {
+             t.object("Other").setScale({2, 2, 2});
+         }},
+    };
+    for (const Case& c : cases) {
+        test::TestWorld t{WorldOptions{0.25, 0.0}};
+        t.addScene("Poses", kPoses);
+        t.start("Poses");
+        ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+        t.frames(3);  // "Still" is over
+        DrawList list;
+        buildDrawList(t.world, list);
+        c.make(t);
+        t.frames(1);
+        refreshDrawList(t.world, list);  // a state began: a picture change of the world
+        bool rebuilt = false;
+        for (int frame = 0; frame < 4; ++frame) {
+            if (frame == 1 && c.midway) c.midway(t);
+            t.frames(1);
+            const DrawRefresh refresh = refreshDrawList(t.world, list);
+            DrawList fresh;
+            buildDrawList(t.world, fresh);
+            EXPECT_TRUE(sameItems(list, fresh)) << c.what << ", frame " << frame;
+            rebuilt = rebuilt || refresh == DrawRefresh::Rebuilt;
+            if (c.refresh == DrawRefresh::Rebuilt) continue;
+            EXPECT_EQ(refresh, c.refresh) << c.what << ", frame " << frame;
+            EXPECT_EQ(list.patched.size(), c.patched) << c.what << ", frame " << frame;
+        }
+        if (c.refresh == DrawRefresh::Rebuilt) {
+            EXPECT_TRUE(rebuilt) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ packages=(
     python3 python3-pil
 )
 case "${1:-}" in
-    web) packages+=(emscripten node-acorn nodejs) ;;
-    web-test) packages+=(emscripten node-acorn nodejs npm chromium firefox-esr webkit2gtk-driver xvfb xauth) ;;
+    web) packages+=(emscripten node-acorn node-terser nodejs) ;;
+    web-test) packages+=(emscripten node-acorn node-terser nodejs npm chromium firefox-esr webkit2gtk-driver xvfb xauth) ;;
 esac
 
 missing=()

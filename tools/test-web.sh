@@ -9,7 +9,7 @@ set -eu
 cd "$(dirname "$0")/../app/web/test"
 [ -d node_modules/playwright-core ] && [ -d node_modules/puppeteer-core ] && [ -d node_modules/selenium-webdriver ] ||
     npm ci --no-audit --no-fund
-node --test e2e.test.mjs settings.test.mjs store.test.mjs serve.test.mjs bundle.test.mjs audio.test.mjs
+node --test e2e.test.mjs settings.test.mjs store.test.mjs serve.test.mjs bundle.test.mjs audio.test.mjs paint.test.mjs
 node --test vorbis-lengths.mjs vorbis-damaged.mjs
 
 display() {

@@ -74,6 +74,14 @@ public:
         std::memcpy(&w, &v, sizeof w);
         words_.push_back(w);
     }
+    // Writes over the word at `at` of the frame written; true when it changed.
+    bool setF(std::size_t at, float v) {
+        std::uint32_t w;
+        std::memcpy(&w, &v, sizeof w);
+        if (words_[at] == w) return false;
+        words_[at] = w;
+        return true;
+    }
     void matrix(const float m[6]) {
         for (int i = 0; i < 6; ++i) f(m[i]);
     }

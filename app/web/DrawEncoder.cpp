@@ -18,18 +18,22 @@ void head(DrawBuffer& out, DrawBuffer::Op op, const DrawItem& item) {
 
 }  // namespace
 
-void encodeDrawList(const DrawList& list, DrawBuffer& out, std::vector<PathOp>& scratch) {
+void encodeDrawList(const DrawList& list, DrawBuffer& out, std::vector<PathOp>& scratch,
+                    std::vector<std::uint32_t>* starts) {
     out.clear();
     out.op(DrawBuffer::Stage);
     out.u(packed(kStageColour));
     out.u(packed(kLetterboxColour));
     bool clipped = true;
+    if (starts) starts->clear();
     for (const DrawItem& item : list.items) {
         const VisualLook& look = item.look;
         if (clipped && look.layer >= kScreenLayer) {
             out.op(DrawBuffer::Screen);
             clipped = false;
         }
+        // An item's words start after the clip's command, so that its placement can be patched alone.
+        if (starts) starts->push_back(static_cast<std::uint32_t>(out.size()));
         switch (look.kind) {
             case DrawKind::Text:
                 head(out, DrawBuffer::Text, item);
@@ -66,6 +70,14 @@ void encodeDrawList(const DrawList& list, DrawBuffer& out, std::vector<PathOp>& 
             }
         }
     }
+}
+
+bool encodePlacement(const DrawItem& item, std::uint32_t start, DrawBuffer& out) {
+    const Affine& m = item.world;
+    const float words[7] = {m.a, m.b, m.c, m.d, m.e, m.f, item.opacity};
+    bool changed = false;
+    for (std::uint32_t k = 0; k < 7; ++k) changed = out.setF(start + 1 + k, words[k]) || changed;
+    return changed;
 }
 
 }  // namespace ll

@@ -1,5 +1,7 @@
 #include "WebApp.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "DrawEncoder.h"
@@ -84,17 +86,24 @@ int WebApp::frame(double seconds) {
 
 void WebApp::redraw() {
     // A stage at rest (nothing changed since the list was built, no tap answered on the screen now
-    // or in the list shown) is neither built nor looked at again: the page keeps what it has.
+    // or in the list shown) is neither built nor looked at again: the page keeps what it has. One
+    // where only some poses moved has only those items drawn again and their placement rewritten.
     const double now = world_.time();
     const bool feedback = !feedback_.idle(now);
-    if (feedback || decorated_ || drawing_.size() == 0 || !drawsAsBuilt(world_, list_)) {
+    DrawRefresh refresh = DrawRefresh::Rebuilt;
+    if (feedback || decorated_ || drawing_.size() == 0)
         buildDrawList(world_, list_);
+    else
+        refresh = refreshDrawList(world_, list_);
+    if (refresh == DrawRefresh::Patched && !placeAgain()) refresh = DrawRefresh::Rebuilt;
+    if (refresh == DrawRefresh::Rebuilt) {
         feedback_.decorate(list_, now);
         decorated_ = feedback;
         // A list like the last (a pose that came back where it was) is not encoded again.
         if (!drawsAsBefore()) {
-            encodeDrawList(list_, drawing_, scratch_);
+            encodeDrawList(list_, drawing_, scratch_, &starts_);
             drawingChanged_ = drawing_.changed();
+            if (drawingChanged_) dirty_ = {0, static_cast<std::uint32_t>(drawing_.size())};
         }
     }
     audio_.update(world_);
@@ -115,6 +124,34 @@ bool WebApp::drawsAsBefore() {
         before = now;
     }
     return same;
+}
+
+bool WebApp::placeAgain() {
+    if (list_.items.size() != drawn_.size() || starts_.size() != drawn_.size()) return false;
+    // Only the placement of an item can move with a pose: anything else is encoded again whole.
+    for (const std::uint32_t i : list_.patched) {
+        const DrawItem& item = list_.items[i];
+        const Drawn& before = drawn_[i];
+        if (!(before.look == item.look) || before.text != drawing_.strings.id(item.text) ||
+            before.picture != drawing_.strings.id(item.picture))
+            return false;
+    }
+    std::uint32_t from = UINT32_MAX, to = 0;
+    for (const std::uint32_t i : list_.patched) {
+        const DrawItem& item = list_.items[i];
+        Drawn& before = drawn_[i];
+        if (before.world == item.world && before.opacity == item.opacity) continue;
+        before.world = item.world;
+        before.opacity = item.opacity;
+        if (!encodePlacement(item, starts_[i], drawing_)) continue;
+        from = std::min(from, starts_[i]);
+        to = std::max(to, starts_[i] + 8);
+    }
+    if (from < to) {
+        drawingChanged_ = true;
+        dirty_ = {from, to};
+    }
+    return true;
 }
 
 void WebApp::tap(int finger, float x, float y) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "AudioMirror.h"
@@ -103,6 +104,9 @@ public:
     // Whether the last frame() drew anything other than the frame before it: the page hands a
     // frame like the last to no one.
     bool drawingChanged() const { return drawingChanged_; }
+    // The words [first, second) of drawing() that the last frame() changed, when it changed any:
+    // a frame where a few items moved rewrites only their commands' placement.
+    std::pair<std::uint32_t, std::uint32_t> drawingDirty() const { return dirty_; }
     // The sound state: the sources playing now, and the clip files the scene can play (a new
     // version whenever they change), as of the last presented frame.
     const std::vector<AudioVoice>& playingVoices() const { return audio_.playing(); }
@@ -137,6 +141,9 @@ private:
     void redraw();
     // Whether list_ draws what the last encoded frame drew; keeps list_ as drawn when not.
     bool drawsAsBefore();
+    // Rewrites the placement of the items refreshDrawList drew again; false (nothing written) when
+    // one of them changed more than its placement.
+    bool placeAgain();
 
     WebHost host_;
     ComponentRegistry registry_;
@@ -156,6 +163,8 @@ private:
     std::optional<int> pressFinger_;  // the finger of the core's press, while it is down
     bool tapQueued_ = false;          // a tap waits for the next step
     std::vector<Drawn> drawn_;
+    std::vector<std::uint32_t> starts_;  // the word where each item's command starts
+    std::pair<std::uint32_t, std::uint32_t> dirty_{0, 0};
     std::string trace_;
 };
 

@@ -7,6 +7,7 @@
 
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
@@ -217,6 +218,26 @@ fs.writeFileSync(path.join(tmp, 'bundle.json'), `${JSON.stringify(bundle, null, 
 // The Vorbis fallback (its module, worker and glue) runs only where a browser refuses Ogg Vorbis: the
 // service worker keeps it only for a browser that needs it.
 const FALLBACK = ['vorbis.wasm', 'vorbis-worker.js', 'vorbis.js'];
+
+// The page's scripts and the core's glue minified (Debian's terser, through
+// NODE_PATH=/usr/share/nodejs as emscripten needs it too): a first visit fetches every one of them.
+// The service worker is left as it is: its list of files is written into it below.
+let minify;
+try {
+  ({ minify } = createRequire(import.meta.url)('terser'));
+} catch (e) {
+  fail(`terser: ${e.message.split('\n')[0]} (apt-get install node-terser; NODE_PATH=/usr/share/nodejs)`);
+}
+for (const f of walk(tmp).filter((f) => f.endsWith('.js') && f !== 'sw.js')) {
+  const file = path.join(tmp, f);
+  let result;
+  try {
+    result = await minify(fs.readFileSync(file, 'utf8'), { module: true, ecma: 2020, compress: { passes: 2 } });
+  } catch (e) {
+    fail(`${f}: cannot be minified: ${e.message}${e.line ? ` (line ${e.line})` : ''}`);
+  }
+  fs.writeFileSync(file, result.code);
+}
 
 // The service worker's list: every file with its hash, and the version made from them all and from
 // the worker's own code (an update of the worker alone is a new version too).

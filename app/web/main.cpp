@@ -44,8 +44,10 @@ struct FrameState {
     std::uint32_t quitRequested;
     std::uint32_t soundChanged;     // 1 when more than the positions playing changed
     std::uint32_t settingsChanges;  // moves when the lesson logic changed the settings record
+    std::uint32_t drawDirtyFrom;    // the words [from, to) of the draw commands this frame changed
+    std::uint32_t drawDirtyTo;
 };
-static_assert(sizeof(FrameState) == 48);
+static_assert(sizeof(FrameState) == 56);
 
 struct WasmApp {
     WasmApp(const char* contentDir, std::uint64_t seed)
@@ -127,6 +129,8 @@ EMSCRIPTEN_KEEPALIVE const FrameState* ll_frame(WasmApp* w, double seconds) {
     s.quitRequested = w->app.quitRequested() ? 1 : 0;
     s.soundChanged = w->app.soundChanged() ? 1 : 0;
     s.settingsChanges = w->app.settingsChanges();
+    s.drawDirtyFrom = w->app.drawingDirty().first;
+    s.drawDirtyTo = w->app.drawingDirty().second;
     return &s;
 }
 

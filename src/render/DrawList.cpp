@@ -21,11 +21,32 @@ bool settled(const Animator& animator) {
 
 class Builder {
 public:
-    explicit Builder(DrawList& out) : out_(out) {}
+    // Items go to `items`, the poses that may move to `poses`; `next` is the first item's order.
+    Builder(const DrawList& list, std::vector<DrawItem>& items, std::vector<DrawList::PoseUse>& poses,
+            std::uint32_t next = 0)
+        : plan_(list.plan), items_(items), poses_(poses), next_(next) {}
 
     // `posing`: the parent's animator when its state poses children (AnimationClip::children).
     void visit(std::size_t node, const Affine& parent, float parentOpacity, int parentLift, const Animator* posing) {
-        Object& o = *out_.plan[node].object;
+        const std::uint32_t first = next_;
+        const std::size_t posesBefore = poses_.size();
+        visitOne(node, parent, parentOpacity, parentLift, posing);
+        // The poses this object applied (pushed before its children's) learn how it was reached
+        // and which items its subtree drew.
+        for (std::size_t k = posesBefore; k < poses_.size() && poses_[k].node == node; ++k) {
+            DrawList::PoseUse& use = poses_[k];
+            use.parent = parent;
+            use.parentOpacity = parentOpacity;
+            use.parentLift = parentLift;
+            use.posing = posing;
+            use.firstOrder = first;
+            use.endOrder = next_;
+        }
+    }
+
+private:
+    void visitOne(std::size_t node, const Affine& parent, float parentOpacity, int parentLift, const Animator* posing) {
+        Object& o = *plan_[node].object;
         if (!o.activeSelf() || o.destroyRequested()) return;
         const Transform& t = o.transform();
         float x = t.x, y = t.y, sx = t.scale.x, sy = t.scale.y, rotation = t.rotation;
@@ -52,7 +73,7 @@ public:
         };
         if (posing) {
             const Pose pose = childPose(*posing, o.name());
-            if (!settled(*posing)) out_.poses.push_back({posing, &o, pose, false});
+            if (!settled(*posing)) poses_.push_back(poseUse(posing, &o, pose, false, node));
             apply(pose);
         }
         // One look at the components for the ones that matter here (the first of each class, as
@@ -77,7 +98,8 @@ public:
         }
         if (animator) {
             const Pose pose = animatorPose(*animator);
-            if (!settled(*animator)) out_.poses.push_back({animator, nullptr, pose, ll::posesChildren(*animator)});
+            if (!settled(*animator))
+                poses_.push_back(poseUse(animator, nullptr, pose, ll::posesChildren(*animator), node));
             apply(pose);
         }
         // A control that is off (a button with its image shown, the button disabled) looks faded.
@@ -90,19 +112,37 @@ public:
             for (std::size_t i = 0; i < tags.size(); ++i) {
                 if (!isVisualTag(tags[i])) continue;
                 const Visual* v = static_cast<const Visual*>(o.components()[i].get());
-                out_.items.push_back({world, opacity, v->look(), v->text(), v->picture(), &o, next_++});
-                out_.items.back().look.layer += lift;
+                items_.push_back({world, opacity, v->look(), v->text(), v->picture(), &o, next_++});
+                items_.back().look.layer += lift;
             }
         }
         const Animator* posesChildren = animator && ll::posesChildren(*animator) ? animator : nullptr;
-        for (std::size_t child = node + 1; child < out_.plan[node].end; child = out_.plan[child].end)
+        for (std::size_t child = node + 1; child < plan_[node].end; child = plan_[child].end)
             visit(child, world, opacity, lift, posesChildren);
     }
 
-private:
-    DrawList& out_;
+    static DrawList::PoseUse poseUse(const Animator* animator, const Object* child, const Pose& pose,
+                                     bool posesChildren, std::size_t node) {
+        DrawList::PoseUse use;
+        use.animator = animator;
+        use.child = child;
+        use.pose = pose;
+        use.posesChildren = posesChildren;
+        use.node = static_cast<std::uint32_t>(node);
+        return use;
+    }
+
+    const std::vector<DrawList::Node>& plan_;
+    std::vector<DrawItem>& items_;
+    std::vector<DrawList::PoseUse>& poses_;
     std::uint32_t next_ = 0;
 };
+
+// Whether the pose `use` applied is the one its animator gives now.
+bool poseHolds(const DrawList::PoseUse& use) {
+    if (use.child) return childPose(*use.animator, use.child->name()) == use.pose;
+    return animatorPose(*use.animator) == use.pose && posesChildren(*use.animator) == use.posesChildren;
+}
 
 }  // namespace
 
@@ -138,7 +178,7 @@ void buildDrawList(const World& world, DrawList& out) {
         out.planWorld = &world;
         out.planVersion = world.treeVersion();
     }
-    Builder builder(out);
+    Builder builder(out, out.items, out.poses);
     const Affine stage;
     for (std::size_t root = 0; root < out.plan.size(); root = out.plan[root].end)
         builder.visit(root, stage, 1.0f, 0, nullptr);
@@ -149,22 +189,65 @@ void buildDrawList(const World& world, DrawList& out) {
     };
     if (!std::is_sorted(out.items.begin(), out.items.end(), before))
         std::sort(out.items.begin(), out.items.end(), before);
+    out.atOrder.resize(out.items.size());
+    for (std::size_t i = 0; i < out.items.size(); ++i) out.atOrder[out.items[i].order] = static_cast<std::uint32_t>(i);
 }
 
 bool drawsAsBuilt(const World& world, DrawList& list) {
     if (!list.built || list.planWorld != &world || list.planVersion != world.treeVersion() ||
         list.pictureVersion != world.pictureVersion())
         return false;
-    for (const DrawList::PoseUse& use : list.poses) {
-        if (use.child) {
-            if (!(childPose(*use.animator, use.child->name()) == use.pose)) return false;
-        } else if (!(animatorPose(*use.animator) == use.pose) || posesChildren(*use.animator) != use.posesChildren) {
-            return false;
-        }
-    }
+    for (const DrawList::PoseUse& use : list.poses)
+        if (!poseHolds(use)) return false;
     // A pose that has come to its state's end as it was is held from now on: not looked at again.
     std::erase_if(list.poses, [](const DrawList::PoseUse& use) { return settled(*use.animator); });
     return true;
+}
+
+DrawRefresh refreshDrawList(const World& world, DrawList& list) {
+    list.patched.clear();
+    if (!list.built || list.planWorld != &world || list.planVersion != world.treeVersion() ||
+        list.pictureVersion != world.pictureVersion()) {
+        buildDrawList(world, list);
+        return DrawRefresh::Rebuilt;
+    }
+    std::vector<DrawList::PoseUse>& fresh = list.freshPoses;
+    fresh.clear();
+    const std::vector<DrawList::PoseUse>& poses = list.poses;
+    for (std::size_t k = 0; k < poses.size();) {
+        const DrawList::PoseUse& use = poses[k];
+        if (poseHolds(use)) {
+            fresh.push_back(use);
+            ++k;
+            continue;
+        }
+        // The subtree of the object whose pose moved, drawn again from how it was reached. Poses
+        // are listed depth first, so those of the subtree follow on from here; the object's own
+        // ones kept already (a pose of it that still holds) are dropped, as the visit lists them.
+        const std::uint32_t node = use.node, end = list.plan[node].end;
+        while (!fresh.empty() && fresh.back().node >= node && fresh.back().node < end) fresh.pop_back();
+        list.freshItems.clear();
+        const std::uint32_t first = use.firstOrder, count = use.endOrder - use.firstOrder;
+        Builder(list, list.freshItems, fresh, first)
+            .visit(node, use.parent, use.parentOpacity, use.parentLift, use.posing);
+        if (list.freshItems.size() != count) {
+            buildDrawList(world, list);  // an item appeared or vanished
+            return DrawRefresh::Rebuilt;
+        }
+        for (const DrawItem& item : list.freshItems) {
+            const std::uint32_t at = list.atOrder[item.order];
+            if (list.items[at].look.layer != item.look.layer) {
+                buildDrawList(world, list);  // the order of drawing changes
+                return DrawRefresh::Rebuilt;
+            }
+            list.items[at] = item;
+            list.patched.push_back(at);
+        }
+        while (k < poses.size() && poses[k].node >= node && poses[k].node < end) ++k;
+    }
+    std::erase_if(fresh, [](const DrawList::PoseUse& use) { return settled(*use.animator); });
+    list.poses.swap(fresh);
+    return list.patched.empty() ? DrawRefresh::Kept : DrawRefresh::Patched;
 }
 
 }  // namespace ll

@@ -83,15 +83,39 @@ struct DrawList {
     // pose applied that may still move (a loop, a state not yet at its end, a transition), with
     // its value and whether the animator posed the children, so that drawsAsBuilt can tell a list
     // that a rebuild would leave as it is.
+    // Each also keeps how its object was reached (its plan node, its parent's matrix, opacity,
+    // lift and posing animator) and the `order` range of the items its subtree drew, so that
+    // refreshDrawList can draw that subtree again alone.
     struct PoseUse {
         const Animator* animator = nullptr;
         const Object* child = nullptr;  // the child posed by the animator's state, or null: its own object
         Pose pose;
         bool posesChildren = false;
+        std::uint32_t node = 0;
+        Affine parent;
+        float parentOpacity = 1.0f;
+        int parentLift = 0;
+        const Animator* posing = nullptr;
+        std::uint32_t firstOrder = 0, endOrder = 0;
     };
     std::vector<PoseUse> poses;
     std::uint64_t pictureVersion = 0;
     bool built = false;
+
+    // The index in `items` of the item of each `order` (items are sorted by layer, then order).
+    std::vector<std::uint32_t> atOrder;
+    // The items the last refreshDrawList that patched the list drew again, by index in `items`.
+    std::vector<std::uint32_t> patched;
+    // Scratch storage of refreshDrawList, kept so that a steady frame allocates nothing.
+    std::vector<DrawItem> freshItems;
+    std::vector<PoseUse> freshPoses;
+};
+
+// What refreshDrawList did to a list.
+enum class DrawRefresh : std::uint8_t {
+    Kept,     // the list draws what a rebuild would: untouched
+    Patched,  // only some subtrees' poses moved: their items were drawn again in place (`patched`)
+    Rebuilt,  // built again whole
 };
 
 // Rebuilds `out` from the world's object tree (scene roots, then the roots kept across loads):
@@ -105,5 +129,10 @@ void buildDrawList(const World& world, DrawList& out);
 // at each of those poses, not a walk of the tree, so a stage at rest is not built again. A pose
 // found held at its state's end is dropped from those looked at.
 bool drawsAsBuilt(const World& world, DrawList& list);
+// Brings `list`, built last from this world, up to what buildDrawList would build now, at the
+// cost of what moved: when only poses changed, the subtrees under them are drawn again alone and
+// their items replaced where they stand; anything else (the tree or a picture changed, an item
+// appeared, vanished or changed layer) builds the list again whole.
+DrawRefresh refreshDrawList(const World& world, DrawList& list);
 
 }  // namespace ll

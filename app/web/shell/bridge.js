@@ -9,7 +9,8 @@ export class Bridge {
     this.voiceList = [];
     this.clipSet = { version: -1, files: [] };
     this.state = { steps: 0, drawChanged: false, drawData: 0, drawSize: 0, textCount: 0, voices: 0, voiceCount: 0,
-      clipsVersion: 0, parentsRequested: false, quitRequested: false, soundChanged: true, settingsChanges: 0 };
+      clipsVersion: 0, parentsRequested: false, quitRequested: false, soundChanged: true, settingsChanges: 0,
+      drawDirtyFrom: 0, drawDirtyTo: 0 };
     this.app = module._ll_create(this.str(contentDir), seed);
   }
 
@@ -69,6 +70,8 @@ export class Bridge {
     s.quitRequested = u32[w + 9] === 1;
     s.soundChanged = u32[w + 10] === 1;
     s.settingsChanges = u32[w + 11];
+    s.drawDirtyFrom = u32[w + 12];
+    s.drawDirtyTo = u32[w + 13];
     return s.steps;
   }
   resume() { this.m._ll_resume(this.app); }
@@ -101,9 +104,12 @@ export class Bridge {
   sceneName() { return this.m.UTF8ToString(this.m._ll_scene_name(this.app)); }
 
   // The frame's draw commands: word offset and count into the core's memory, read through the
-  // 32-bit views (the views change when memory grows, so they are fetched each time).
+  // 32-bit views (the views change when memory grows, so they are fetched each time); dirtyFrom
+  // and dirtyTo: the words the last frame that changed the drawing changed.
   drawing() {
-    return { u32: this.m.HEAPU32, f32: this.m.HEAPF32, start: this.state.drawData >>> 2, length: this.state.drawSize };
+    const s = this.state;
+    return { u32: this.m.HEAPU32, f32: this.m.HEAPF32, start: s.drawData >>> 2, length: s.drawSize,
+      dirtyFrom: s.drawDirtyFrom, dirtyTo: s.drawDirtyTo };
   }
   // Whether the last frame drew anything other than the frame before it.
   drawingChanged() { return this.state.drawChanged; }

@@ -85,6 +85,7 @@ export class Painter {
   }
 
   setSize(w, h) {
+    this.invalid = true;
     if (this.canvas.width !== w) this.canvas.width = w;
     if (this.canvas.height !== h) this.canvas.height = h;
     const b = letterbox(w, h);
@@ -103,6 +104,7 @@ export class Painter {
       this.pictures.set(file, null);
       this.loadPicture(file).then((image) => {
         this.pictures.set(file, image);
+        this.invalid = true;
         this.onPicture();
       }, (e) => console.error(`picture ${file}: ${e.message || e}`));
       return null;
@@ -113,10 +115,12 @@ export class Painter {
   // The capital height of the app's font as a fraction of its size, measured once it has loaded.
   capHeight() {
     if (this.cap === undefined) {
-      const ctx = this.ctx;
+      // Measured on the stage's context, whose font is put back: a text may be on its way there.
+      const ctx = this.ctx, font = ctx.font;
       ctx.font = `100px "${FONT}", sans-serif`;
       const m = ctx.measureText('H');
       this.cap = m.actualBoundingBoxAscent > 0 ? m.actualBoundingBoxAscent / 100 : 0.7;
+      ctx.font = font;
     }
     return this.cap;
   }
@@ -235,8 +239,19 @@ export class Painter {
       bars = u32[i + 2];
       i += 3;
     }
+    const count = this.items(u32, i, end);
+    const damage = this.damage(u32, f32, start, length, count);
+    if (damage === false) return;  // the same frame again: the canvas shows it already
+    this.lastPaint = damage ? 'part' : 'whole';
+    const boxes = this.next.boxes, starts = this.next.starts;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
+    ctx.save();
+    if (damage) {
+      ctx.beginPath();
+      ctx.rect(damage[0], damage[1], damage[2] - damage[0], damage[3] - damage[1]);
+      ctx.clip();
+    }
     ctx.fillStyle = colour(bars);
     ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
     ctx.lineJoin = 'round';
@@ -251,16 +266,20 @@ export class Painter {
     ctx.fillRect(ox, oy, STAGE_W * s, STAGE_H * s);
     const box = [0, 0, 0, 0];
     const m = [0, 0, 0, 0, 0, 0];
-    this.frame += 1;
-    while (i < end) {
-      const op = u32[i];
-      const from = i;
-      if (op === 6) {
+    // A repaint of the damage alone leaves the faded shapes it does not reach as they were kept.
+    if (!damage) this.frame += 1;
+    for (let k = 0; k < count; ++k) {
+      i = starts[k];
+      // The stage's clip is lifted in every repaint, whole or part: the items after it reach the bars.
+      if (u32[i] === 6) {
         ctx.restore();
         ctx.save();
-        i += 1;
         continue;
       }
+      if (damage && !(boxes[4 * k] < damage[2] && boxes[4 * k + 2] > damage[0] && boxes[4 * k + 1] < damage[3] &&
+        boxes[4 * k + 3] > damage[1])) continue;
+      const op = u32[i];
+      const from = i;
       // The item's matrix to device pixels.
       m[0] = s * f32[i + 1]; m[1] = s * f32[i + 2]; m[2] = s * f32[i + 3]; m[3] = s * f32[i + 4];
       m[4] = s * f32[i + 5] + ox; m[5] = s * f32[i + 6] + oy;
@@ -395,6 +414,125 @@ export class Painter {
       }
     }
     ctx.restore();
-    this.dropUnusedFaded();
+    ctx.restore();
+    if (!damage) this.dropUnusedFaded();
+    // This frame is the one shown now: the next is compared with it.
+    const shown = this.shown;
+    this.shown = this.next;
+    this.next = shown;
+    this.invalid = false;
+  }
+
+  // Finds where each command of words [i, end) starts (into this.next.starts); returns how many.
+  items(u32, i, end) {
+    const next = this.next || (this.next = { words: new Uint32Array(0), starts: new Int32Array(0),
+      boxes: new Float32Array(0), count: 0, length: 0 });
+    let k = 0;
+    while (i < end) {
+      if (k === next.starts.length) {
+        const starts = new Int32Array(Math.max(64, 2 * k));
+        starts.set(next.starts);
+        next.starts = starts;
+      }
+      const op = u32[i];
+      next.starts[k++] = i;
+      if (op === 1) i = this.pathEnd(u32, i + 11);
+      else if (op === 6) i += 1;
+      else if (op === 3) i += 13;
+      else if (op === 4) i += 11;
+      else {
+        console.error(`draw: unknown command ${op} at word ${i}`);
+        k -= 1;
+        break;
+      }
+    }
+    return k;
+  }
+
+  // What of the canvas a frame must paint again, against the frame it shows: null for the whole of
+  // it, false for nothing, else a box in device pixels around every command that changed, where it
+  // was and where it is. Keeps the frame's words and every command's box for the next comparison.
+  damage(u32, f32, start, length, count) {
+    const next = this.next, shown = this.shown;
+    if (next.boxes.length < 4 * count) next.boxes = new Float32Array(4 * Math.max(64, 2 * count));
+    if (next.words.length < length) next.words = new Uint32Array(length + (length >> 1) + 64);
+    next.words.set(u32.subarray(start, start + length));
+    next.count = count;
+    next.length = length;
+    const same = !this.invalid && shown && shown.count === count && shown.length === length &&
+      u32[start] === shown.words[0] && u32[start + 1] === shown.words[1] && u32[start + 2] === shown.words[2];
+    const d = [Infinity, Infinity, -Infinity, -Infinity];
+    for (let k = 0; k < count; ++k) {
+      const at = next.starts[k], to = k + 1 < count ? next.starts[k + 1] : start + length;
+      let changed = !same || shown.starts[k] !== at;
+      for (let w = at; !changed && w < to; ++w) changed = u32[w] !== shown.words[w - start];
+      if (!changed) {
+        next.boxes.set(shown.boxes.subarray(4 * k, 4 * k + 4), 4 * k);
+        continue;
+      }
+      this.itemBox(u32, f32, at, next.boxes, 4 * k);
+      if (!same) continue;
+      for (const [b, o] of [[shown.boxes, 4 * k], [next.boxes, 4 * k]]) {
+        d[0] = Math.min(d[0], b[o]); d[1] = Math.min(d[1], b[o + 1]);
+        d[2] = Math.max(d[2], b[o + 2]); d[3] = Math.max(d[3], b[o + 3]);
+      }
+    }
+    if (!same) return null;
+    if (!(d[0] < d[2] && d[1] < d[3])) return false;
+    d[0] = Math.max(0, Math.floor(d[0])); d[1] = Math.max(0, Math.floor(d[1]));
+    d[2] = Math.min(this.canvas.width, Math.ceil(d[2])); d[3] = Math.min(this.canvas.height, Math.ceil(d[3]));
+    if (!(d[0] < d[2] && d[1] < d[3])) return false;
+    // Past half of the canvas, one paint of the whole costs less than sorting out what to skip.
+    return (d[2] - d[0]) * (d[3] - d[1]) > 0.5 * this.canvas.width * this.canvas.height ? null : d;
+  }
+
+  // The box in device pixels (out[at..at+4]: x0 y0 x1 y1) that the command at word i can mark:
+  // its shape's points, a picture's rectangle, or room for a text's lines, with its outline and
+  // the edge's smoothing around it.
+  itemBox(u32, f32, i, out, at) {
+    const s = this.scale, op = u32[i];
+    if (op === 6) {  // the clip's command marks nothing
+      out[at] = out[at + 1] = Infinity;
+      out[at + 2] = out[at + 3] = -Infinity;
+      return;
+    }
+    const a = s * f32[i + 1], b = s * f32[i + 2], c = s * f32[i + 3], d = s * f32[i + 4];
+    const e = s * f32[i + 5] + this.offsetX, f = s * f32[i + 6] + this.offsetY;
+    let x0, y0, x1, y1, pad = 0;
+    if (op === 4) {
+      x1 = f32[i + 9] / 2; y1 = f32[i + 10] / 2; x0 = -x1; y0 = -y1;
+    } else if (op === 3) {
+      const text = this.text(u32[i + 11]) || '', size = f32[i + 12];
+      const lines = text.split('\n');
+      const longest = Math.max(...lines.map((l) => l.length));
+      x1 = size * (0.6 * longest + 0.5); y1 = size * (0.6 * lines.length + 0.8); x0 = -x1; y0 = -y1;
+      pad = 2 * f32[i + 10];
+    } else {
+      x0 = y0 = Infinity; x1 = y1 = -Infinity;
+      const n = u32[i + 11];
+      let w = i + 12;
+      for (let k = 0; k < n; ++k) {
+        const step = u32[w];
+        const points = step === 2 ? 3 : step === 3 ? 0 : 1;
+        for (let p = 0; p < points; ++p) {
+          const x = f32[w + 1 + 2 * p], y = f32[w + 2 + 2 * p];
+          if (x < x0) x0 = x;
+          if (x > x1) x1 = x;
+          if (y < y0) y0 = y;
+          if (y > y1) y1 = y;
+        }
+        w += 1 + 2 * points;
+      }
+      pad = f32[i + 10];
+      if (!(x0 <= x1)) x0 = y0 = x1 = y1 = 0;
+    }
+    x0 -= pad; y0 -= pad; x1 += pad; y1 += pad;
+    const cx = [x0, x1, x0, x1], cy = [y0, y0, y1, y1];
+    let dx0 = Infinity, dy0 = Infinity, dx1 = -Infinity, dy1 = -Infinity;
+    for (let k = 0; k < 4; ++k) {
+      const x = a * cx[k] + c * cy[k] + e, y = b * cx[k] + d * cy[k] + f;
+      dx0 = Math.min(dx0, x); dy0 = Math.min(dy0, y); dx1 = Math.max(dx1, x); dy1 = Math.max(dy1, y);
+    }
+    out[at] = dx0 - 2; out[at + 1] = dy0 - 2; out[at + 2] = dx1 + 2; out[at + 3] = dy1 + 2;
   }
 }

@@ -128,8 +128,12 @@ class WorkerScreen {
     }
     const s = this.shared;
     const seq = Atomics.load(s, 0);
+    // The block holds the last frame whole: a frame of the same length that changed a few items'
+    // placement copies only the words it changed.
+    const part = seq > 0 && s[1] === d.length && d.dirtyFrom < d.dirtyTo && d.dirtyTo <= d.length;
+    const from = part ? d.dirtyFrom : 0, to = part ? d.dirtyTo : d.length;
     Atomics.store(s, 0, seq + 1);  // odd: being written
-    this.sharedWords.set(d.u32.subarray(d.start, d.start + d.length), SHARED_HEADER);
+    this.sharedWords.set(d.u32.subarray(d.start + from, d.start + to), SHARED_HEADER + from);
     s[1] = d.length;
     s[2] = this.sentTexts;
     Atomics.store(s, 0, seq + 2);

@@ -45,7 +45,7 @@ function contentWith(change = () => {}) {
 function bundle(content) {
   const out = path.join(tmp, `out-${++count}`);
   const r = spawnSync(process.execPath, [path.join(app, 'bundle.mjs'), '--core', core, '--content', content, '--out', out],
-    { encoding: 'utf8' });
+    { encoding: 'utf8', env: { ...process.env, NODE_PATH: process.env.NODE_PATH || '/usr/share/nodejs' } });
   const version = r.status === 0 ? /const VERSION = '([^']*)'/.exec(fs.readFileSync(path.join(out, 'sw.js'), 'utf8'))[1] : null;
   return { status: r.status, err: r.stderr, out, version };
 }
