@@ -38,7 +38,8 @@ after(async () => {
 // Frames as the core writes them (app/web/DrawBuffer.h): each case paints `first`, then `then` on a
 // painter that showed the first (and may paint a part) and on a fresh one (which paints it all).
 // An item: [kind, x, y, opacity, more]: 'box' a square path of side `more` with an outline, 'text'
-// a label, 'faded' an outlined square at opacity < 1 (kept as a bitmap by the painter).
+// a label, 'faded' an outlined square at opacity < 1 (kept as a bitmap by the painter), 'screen' the
+// command that lifts the stage's clip (what follows reaches the letterbox bars). `size`: the canvas's.
 const cases = [
   { what: 'one square of many moves', first: [['box', 100, 100, 1, 40], ['box', 600, 300, 1, 60], ['text', 300, 500, 1, 'ABC']],
     then: [['box', 130, 110, 1, 40], ['box', 600, 300, 1, 60], ['text', 300, 500, 1, 'ABC']], part: true },
@@ -50,6 +51,9 @@ const cases = [
     then: [['box', 640, 360, 1, 700]], part: false },
   { what: 'an item more: all is painted', first: [['box', 100, 100, 1, 40]],
     then: [['box', 100, 100, 1, 40], ['box', 900, 500, 1, 40]], part: false },
+  { what: 'a square over the bars moves after the clip is lifted', size: [800, 360],
+    first: [['box', 300, 300, 1, 60], ['screen'], ['box', -60, 200, 1, 90]],
+    then: [['box', 300, 300, 1, 60], ['screen'], ['box', -40, 220, 1, 90]], part: true },
 ];
 
 test('a frame that changes a few commands paints only around them, and shows what a whole paint shows', async () => {
@@ -60,7 +64,9 @@ test('a frame that changes a few commands paints only around them, and shows wha
       const w = [5, 0xfff7e8ff, 0x3a344aff];
       const f = (v) => new Uint32Array(new Float32Array([v]).buffer)[0];
       for (const [kind, x, y, opacity, more] of items) {
-        if (kind === 'text') {
+        if (kind === 'screen') {
+          w.push(6);
+        } else if (kind === 'text') {
           w.push(3, f(1), 0, 0, f(1), f(x), f(y), f(opacity), 0x224488ff, 0xffffffff, f(3), texts.indexOf(more), f(40));
         } else {
           const h = more / 2;
@@ -74,10 +80,12 @@ test('a frame that changes a few commands paints only around them, and shows wha
       const u32 = words(items);
       painter.paint(u32, new Float32Array(u32.buffer), 0, u32.length);
     };
-    const pixels = (painter) => painter.canvas.getContext('2d').getImageData(0, 0, 640, 360).data;
+    const pixels = (painter) => painter.canvas.getContext('2d')
+      .getImageData(0, 0, painter.canvas.width, painter.canvas.height).data;
     const out = [];
     for (const c of all) {
-      const make = () => new Painter(new OffscreenCanvas(640, 360), (id) => texts[id], () => new Promise(() => {}), () => {});
+      const [width, height] = c.size || [640, 360];
+      const make = () => new Painter(new OffscreenCanvas(width, height), (id) => texts[id], () => new Promise(() => {}), () => {});
       const kept = make(), whole = make();
       paint(kept, c.first);
       paint(kept, c.then);
