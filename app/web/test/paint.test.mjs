@@ -53,7 +53,7 @@ const cases = [
     then: [['box', 100, 100, 1, 40], ['box', 900, 500, 1, 40]], part: false },
   { what: 'a square over the bars moves after the clip is lifted', size: [800, 360],
     first: [['box', 300, 300, 1, 60], ['screen'], ['box', -60, 200, 1, 90]],
-    then: [['box', 300, 300, 1, 60], ['screen'], ['box', -40, 220, 1, 90]], part: true },
+    then: [['box', 300, 300, 1, 60], ['screen'], ['box', -40, 220, 1, 90]], part: true, filled: [50, 110] },
 ];
 
 test('a frame that changes a few commands paints only around them, and shows what a whole paint shows', async () => {
@@ -93,12 +93,15 @@ test('a frame that changes a few commands paints only around them, and shows wha
       const a = pixels(kept), b = pixels(whole);
       let differ = 0;
       for (let k = 0; k < a.length; ++k) if (Math.abs(a[k] - b[k]) > 1) ++differ;
-      out.push({ what: c.what, differ, part: kept.lastPaint === 'part' });
+      // A pixel the case expects painted with the squares' fill, not left to the bars or the stage.
+      const filled = c.filled ? Array.from(a.subarray(4 * (c.filled[1] * width + c.filled[0]), 4 * (c.filled[1] * width + c.filled[0]) + 3)) : null;
+      out.push({ what: c.what, differ, part: kept.lastPaint === 'part', filled });
     }
     return out;
   }, cases);
   for (const [k, r] of results.entries()) {
     assert.equal(r.differ, 0, `${r.what}: ${r.differ} channel values differ from a whole paint`);
     assert.equal(r.part, cases[k].part, `${r.what}: painted ${r.part ? 'a part' : 'the whole'}`);
+    if (r.filled) assert.deepEqual(r.filled, [0xe0, 0x5a, 0x47], `${r.what}: not painted at ${cases[k].filled}`);
   }
 });
