@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"lessons": [{"id": "abc", "scene": "ABC Level", "name": "Letters", "kind": "letters", "items": "letters"}]})",
             "/lessons/0/kind: must be one of alphabet, numbers, middle-zoom"},
         BadTable{"UnknownRound", "{\"lessons\": [{" + std::string(kRow) + ", \"rounds\": [\"find\", \"race\"]}]}",
-                 "/lessons/0/rounds/1: is not a round of the game (\"find\")"},
+                 "/lessons/0/rounds/1: is not a round of the game (\"find\" or \"match\")"},
         BadTable{"UnknownRowField", "{\"lessons\": [{" + std::string(kRow) + ", \"colour\": \"red\"}]}",
                  "/lessons/0/colour: is not a field of a lesson"},
         BadTable{"SameIdTwice",

@@ -14,6 +14,7 @@
 #include "game/FindItSpeaker.h"
 #include "game/FindItStars.h"
 #include "game/LessonRecord.h"
+#include "game/MatchItRoles.h"
 #include "host/Diagnostics.h"
 #include "host/World.h"
 #include "lesson/LessonSceneContract.h"
@@ -33,6 +34,9 @@ constexpr std::string_view kFaded = "Faded";  // an item the round does not offe
 constexpr std::string_view kStarOff = "Off";
 constexpr std::string_view kStarLit = "Lit";
 constexpr std::string_view kStarDance = "Dance";
+// A Match it picture: at rest hidden; "Ask" brings it from the middle of the stage, large, to its
+// place while its question is heard.
+constexpr std::string_view kCueAsk = "Ask";
 
 // What the buttons the round borrows call while it runs.
 const Operation kAnswerOperation{"Answer", true, [](Component& game, Object* item) {
@@ -45,6 +49,12 @@ template <class Role>
 AudioSource* sourceBelow(const Object& item) {
     const Role* role = item.findInSubtree<Role>();
     return role ? role->object().template get<AudioSource>() : nullptr;
+}
+
+Object* childNamed(const Object& parent, const std::string& name) {
+    for (const auto& c : parent.children())
+        if (c->name() == name) return c.get();
+    return nullptr;
 }
 
 const Object* levelOf(const Component& c) {
@@ -63,32 +73,44 @@ void FindIt::Start() {
     if (const FindItStars* s = level->findInSubtree<FindItStars>()) stars_ = &s->object();
     fanfare_ = sourceBelow<FindItFanfare>(*level);
     if (const StopButtonScript* s = level->findInSubtree<StopButtonScript>()) stopButton_ = s->object().get<Button>();
+    if (const MatchItCues* c = level->findInSubtree<MatchItCues>()) cues_ = &c->object();
 }
 
-void FindIt::StartRound() {
+void FindIt::StartRound() { begin(RoundKind::Find); }
+
+void FindIt::StartMatch() { begin(RoundKind::Match); }
+
+void FindIt::begin(RoundKind kind) {
     // A close-up or the sing-along begun by an earlier tap of this frame wins.
     LessonView* lesson = lesson_.get();
     if (inRound() || !lesson) return;
     if (const LessonRunState run = lesson->runState(); run.singAlong || run.closeUp) return;
     items_.clear();
+    askable_.clear();
     for (const Ref<Letterscript>& l : lesson->items())
         if (const Letterscript* item = l.get()) {
             Button* button = nullptr;
             for (const Ref<Button>& b : lesson->selectionButtons())
                 if (b && b->binding().argument.get() == &item->object()) button = b.get();
             auto& o = item->object();
+            Object* cue = cues_ ? childNamed(*cues_, o.name()) : nullptr;
+            AudioSource* matchPrompt = sourceBelow<MatchItPrompt>(o);
             items_.push_back({&o, sourceBelow<FindItPrompt>(o), sourceBelow<FindItCheer>(o), sourceBelow<FindItName>(o),
-                              sourceBelow<FindItShown>(o), button});
+                              sourceBelow<FindItShown>(o), button, matchPrompt, cue});
+            askable_.push_back(kind == RoundKind::Find || (matchPrompt && cue));
         }
-    if (items_.empty()) return;
+    const auto askable = static_cast<int>(std::count(askable_.begin(), askable_.end(), true));
+    if (askable == 0) return;
+    kind_ = kind;
+    // Every item shows in the record, in box 0 at first. The items this kind never asks are
+    // offered last, so that every question has its answer among the choices.
     boxes_.clear();
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        boxes_.push_back(box(i));  // every item shows in the record, in box 0 at first
+    for (std::size_t i = 0; i < items_.size(); ++i) boxes_.push_back(askable_[i] ? box(i) : INT_MAX - 1);
 
     ++roundsBegun_;
-    questions_ = std::min<int>(kMaxQuestions, static_cast<int>(items_.size()));
+    questions_ = std::min(kMaxQuestions, askable);
     asked_ = score_ = misses_ = roundMisses_ = firstTapFinds_ = 0;
-    const int level = progress().level;
+    const int level = record().level;
     level_ =
         level >= LessonProgress::kMinLevel && level <= LessonProgress::kMaxLevel ? level : LessonProgress::kMinLevel;
     choices_ = static_cast<int>(choicesAtLevel(level_, items_.size()));
@@ -173,7 +195,7 @@ void FindIt::Update() {
             nextQuestion();
             break;
         case Phase::Fanfare:
-            ++progress().rounds;
+            ++record().rounds;
             endRound();
             break;
         case Phase::Waiting: helpTheSilent(now); break;
@@ -189,14 +211,32 @@ void FindIt::ask() {
     // Only the choices can be drawn: the others stand past every box (kept from question to
     // question: asking allocates nothing).
     boxes_.clear();
-    for (std::size_t i = 0; i < items_.size(); ++i) boxes_.push_back(offered_[i] ? box(i) : INT_MAX);
+    for (std::size_t i = 0; i < items_.size(); ++i) boxes_.push_back(offered_[i] && askable_[i] ? box(i) : INT_MAX);
     current_ = drawItem(boxes_, previous_, random_);
     previous_ = current_;
     ++asked_;
     misses_ = hearings_ = silences_ = 0;
     glowing_ = false;
-    if (const Object* item = items_[*current_].object.get()) world().trace().ask(*item, choices_);
+    if (const Object* item = items_[*current_].object.get()) world().trace().ask(*item, roundKindName(kind_), choices_);
+    if (kind_ == RoundKind::Match) showCue(current_, kCueAsk);
     askAgain();
+}
+
+// Shows the Match it picture of an item (playing `state` on it), the one shown before hidden;
+// none shown when `index` is empty.
+void FindIt::showCue(std::optional<std::size_t> index, std::string_view state) {
+    // The picture is shown by its holder's scale, and moves by an Animator below it.
+    const auto animated = [](const Object* cue) { return cue ? cue->findInSubtree<Animator>() : nullptr; };
+    if (cueShown_ && cueShown_ != index) {
+        Object* before = items_[*cueShown_].cue.get();
+        if (Animator* a = animated(before); a && !a->IsCurrentState(kRest)) a->Play(kRest);
+        showObject(before, false);
+    }
+    cueShown_ = index;
+    if (!index) return;
+    Object* cue = items_[*index].cue.get();
+    showObject(cue, true);
+    if (Animator* a = animated(cue)) a->Play(state);
 }
 
 // The question, unless it has been heard as often as it may be: then the round just waits.
@@ -207,7 +247,8 @@ void FindIt::askAgain() {
         return;
     }
     ++hearings_;
-    playSound(items_[*current_].prompt.get());
+    const Item& item = items_[*current_];
+    playSound(kind_ == RoundKind::Match ? item.matchPrompt.get() : item.prompt.get());
     phase_ = Phase::Prompt;
 }
 
@@ -282,7 +323,7 @@ void FindIt::endQuietly() {
 // The level after a round answered to its end: down one after more misses than finds, up one after
 // the second good round in a row. Returns the new level when it moved, else 0.
 int FindIt::moveLevel(int finds, int firstTapFinds, int misses) {
-    LessonProgress& p = progress();
+    RecordOf p = record();
     if (p.levelFixed) return 0;
     const int before = level_;
     int after = before;
@@ -310,7 +351,7 @@ void FindIt::answer(std::size_t index) {
     const int newLevel = lastAnswer ? moveLevel(score_ + (right ? 1 : 0), firstTapFinds_ + (firstTap ? 1 : 0),
                                                 roundMisses_ + (right ? 0 : 1))
                                     : 0;
-    if (const Object* o = tapped.object.get()) world().trace().answer(*o, right, newLevel);
+    if (const Object* o = tapped.object.get()) world().trace().answer(*o, roundKindName(kind_), right, newLevel);
     if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
     sounding_ = index;
     if (right) {
@@ -322,6 +363,7 @@ void FindIt::answer(std::size_t index) {
             playOn(row->children()[static_cast<std::size_t>(score_)].get(), kStarLit);
         ++score_;
         playOn(tapped.object.get(), kJump);
+        if (kind_ == RoundKind::Match) showCue(index, kJump);  // the pair jumps together
         playSound(tapped.cheer.get());
         phase_ = Phase::Cheer;
     } else {
@@ -350,6 +392,7 @@ void FindIt::endRound() {
     wiggling_.reset();
     sounding_.reset();
     glowing_ = false;
+    showCue(std::nullopt, kRest);
     if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
     for (const Item& item : items_)
         if (const Object* o = item.object.get())
@@ -424,8 +467,17 @@ LessonProgress& FindIt::progress() {
     return recorded ? *recorded : unrecorded_;
 }
 
+FindIt::RecordOf FindIt::record() {
+    LessonProgress& p = progress();
+    if (kind_ == RoundKind::Find) return {p.rounds, p.boxes, p.level, p.goodRounds, p.levelFixed};
+    RoundRecord& r = p.kinds[std::string(roundKindName(kind_))];
+    // A parent's level holds for every kind of round of the lesson.
+    if (p.levelFixed) r.level = p.level;
+    return {r.rounds, r.boxes, r.level, r.goodRounds, p.levelFixed};
+}
+
 int& FindIt::box(std::size_t index) {
-    int& b = progress().boxes[items_[index].object->name()];
+    int& b = record().boxes[items_[index].object->name()];
     b = std::clamp(b, 0, Settings::kMaxBox);
     return b;
 }
@@ -450,7 +502,8 @@ std::vector<const AudioSource*> FindIt::sounds() const {
         for (const AudioSource* s : {static_cast<const AudioSource*>(sourceBelow<FindItPrompt>(item->object())),
                                      static_cast<const AudioSource*>(sourceBelow<FindItCheer>(item->object())),
                                      static_cast<const AudioSource*>(sourceBelow<FindItName>(item->object())),
-                                     static_cast<const AudioSource*>(sourceBelow<FindItShown>(item->object()))})
+                                     static_cast<const AudioSource*>(sourceBelow<FindItShown>(item->object())),
+                                     static_cast<const AudioSource*>(sourceBelow<MatchItPrompt>(item->object()))})
             if (s) out.push_back(s);
     if (const AudioSource* f = fanfare_.get()) out.push_back(f);
     return out;
@@ -481,6 +534,19 @@ void FindIt::Validate(Diagnostics& faults) const {
         sound(o, sourceBelow<FindItName>(o), FindItName::kTypeName, "name");
         // The answer shown may be missing (the round then shows it without the voice), never bad.
         if (const AudioSource* shown = sourceBelow<FindItShown>(o)) checkLessonSound(faults, *shown, "answer shown");
+        // Match it asks for the items with a question of their own, each with its picture.
+        if (const AudioSource* match = sourceBelow<MatchItPrompt>(o)) {
+            checkLessonSound(faults, *match, "Match it question");
+            const MatchItCues* cues = level->findInSubtree<MatchItCues>();
+            const Object* cue = cues ? childNamed(cues->object(), o.name()) : nullptr;
+            if (!cue)
+                faults.error(o, "the item has a Match it question but no picture of its name below the Level's "
+                                "MatchItCues: Match it shows it while it asks");
+            else if (const Animator* a = cue->findInSubtree<Animator>())
+                requireStates(faults, a->object(), *a, {kRest, kCueAsk, kJump}, "the Match it picture's Animator");
+            else
+                faults.error(*cue, "the Match it picture has no Animator: it flies in while its question is heard");
+        }
         if (const Animator* a = o.get<Animator>())
             requireStates(faults, o, *a, {kJump, kWiggle, kGlow, kFaded}, "the item's Animator (for the game)");
     }

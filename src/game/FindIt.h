@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "content/LessonTable.h"
 #include "game/FindItDraw.h"
 #include "host/Animator.h"
 #include "host/AudioSource.h"
@@ -37,6 +40,12 @@ namespace ll {
 // settings): a miss puts the asked item in box 0, a find at the first tap moves it up one. A round
 // answered to its end moves the lesson's level: up after two good rounds in a row, down after a
 // poor one, unless a parent has fixed it.
+//
+// The same round runs as Match it: a picture shown large (a capital letter, a strawberry) asks
+// for its partner among the items ("Find the small a!", "Which colour is the strawberry?"), with
+// its own question voice. Only the items with a Match it question and picture are asked; the
+// others may still be offered as choices. Each kind of round keeps its own boxes, level and
+// rounds in the record, and names itself in the trace.
 class FindIt : public ComponentOf<FindIt> {
 public:
     static constexpr std::string_view kTypeName = "FindIt";
@@ -55,7 +64,8 @@ public:
 
     // The operations of its buttons: the game button, the speaker, Stop during a round, and the
     // selection buttons during a round (with their item).
-    void StartRound();
+    void StartRound();  // Find it
+    void StartMatch();
     void RepeatQuestion();
     void StopRound();
     void Answer(Object& item);
@@ -67,6 +77,7 @@ public:
     // Read-only view of the round, for tests, tools and the soak.
     Phase phase() const { return phase_; }
     bool inRound() const { return phase_ != Phase::Idle; }
+    RoundKind kind() const { return kind_; }
     // How many rounds this game has begun: tells one round from the next begun in the same frame.
     int roundsBegun() const { return roundsBegun_; }
     int questions() const { return questions_; }
@@ -92,15 +103,27 @@ private:
         Ref<AudioSource> prompt;
         Ref<AudioSource> cheer;
         Ref<AudioSource> name;
-        Ref<AudioSource> shown;  // may be missing: the answer is then shown without the voice
-        Ref<Button> button;      // its selection button
+        Ref<AudioSource> shown;        // may be missing: the answer is then shown without the voice
+        Ref<Button> button;            // its selection button
+        Ref<AudioSource> matchPrompt;  // Match it's question, and its picture (both or neither)
+        Ref<Object> cue;
+    };
+    // The record of the kind of round that runs: Find it's fields of the lesson, or another kind's.
+    struct RecordOf {
+        int& rounds;
+        std::map<std::string, int>& boxes;
+        int& level;
+        int& goodRounds;
+        bool levelFixed;
     };
     struct SavedBinding {
         Ref<Button> button;
         BoundOperation binding;
     };
 
+    void begin(RoundKind kind);
     void ask();
+    void showCue(std::optional<std::size_t> index, std::string_view state);
     void askAgain();
     void answer(std::size_t index);
     void glow();
@@ -121,6 +144,7 @@ private:
     void openQuestion();
     std::optional<std::size_t> indexOf(const Object& item) const;
     LessonProgress& progress();
+    RecordOf record();
     int& box(std::size_t index);
 
     Ref<LessonView> lesson_;
@@ -128,12 +152,16 @@ private:
     Ref<Object> stars_;
     Ref<AudioSource> fanfare_;
     Ref<Button> stopButton_;
+    Ref<Object> cues_;
     DrawRandom random_{1};
 
     Phase phase_ = Phase::Idle;
+    RoundKind kind_ = RoundKind::Find;
     std::vector<Item> items_;
     std::vector<int> boxes_;     // each item's box, while a question is drawn
     std::vector<bool> offered_;  // the round's choices, by item
+    std::vector<bool> askable_;  // the items this kind of round may ask for
+    std::optional<std::size_t> cueShown_;
     std::vector<SavedBinding> saved_;
     Ref<AudioSource> sound_;
     std::optional<std::size_t> held_;  // the item of a tap made while a sound played

@@ -10,13 +10,14 @@
 #include "game/FindItShown.h"
 #include "game/FindItSpeaker.h"
 #include "game/FindItStars.h"
+#include "game/MatchItRoles.h"
 
 namespace ll {
 
 void registerGameComponents(ComponentRegistry& registry) {
     registry.addPlain<FindIt>(
-        {operation<&FindIt::StartRound>("StartRound"), operation<&FindIt::RepeatQuestion>("RepeatQuestion"),
-         operation<&FindIt::StopRound>("StopRound"),
+        {operation<&FindIt::StartRound>("StartRound"), operation<&FindIt::StartMatch>("StartMatch"),
+         operation<&FindIt::RepeatQuestion>("RepeatQuestion"), operation<&FindIt::StopRound>("StopRound"),
          objectOperation<FindIt>("Answer", [](FindIt& game, Object& item) { game.Answer(item); })});
     registry.addPlain<FindItButton>();
     registry.addPlain<FindItSpeaker>();
@@ -26,6 +27,9 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.addPlain<FindItCheer>();
     registry.addPlain<FindItName>();
     registry.addPlain<FindItShown>();
+    registry.addPlain<MatchItButton>();
+    registry.addPlain<MatchItPrompt>();
+    registry.addPlain<MatchItCues>();
 }
 
 }  // namespace ll
