@@ -234,11 +234,11 @@ TYPED_TEST(BundledLesson, TheSceneContractResolvesAndEveryItemHasItsPicturesAndS
 TYPED_TEST(BundledLesson, EveryButtonCanBeTappedWhereItIsDrawnAndIsBigEnoughForASmallFinger) {
     TypeParam& c = this->controller();
     const std::size_t items = c.models().size();
-    // Match it's button stands beside Play in the lessons that offer it (every one but the numbers).
-    const std::size_t match = this->b.world.findObject(kCanvas + "/Play/Match") ? 1 : 0;
-    EXPECT_EQ(match, this->b.world.sceneName() == "123 level" ? 0u : 1u);
-    EXPECT_EQ(expectEveryButtonTappable(this->b.world, "at rest"), items + 3 + match)
-        << "the items, Back, Play, the game button and Match it's";
+    // Match it's button stands beside Play in the lessons that offer it, Count it's in the numbers.
+    const std::string other = this->b.world.sceneName() == "123 level" ? "/Play/Count" : "/Play/Match";
+    EXPECT_NE(this->b.world.findObject(kCanvas + other), nullptr) << other;
+    EXPECT_EQ(expectEveryButtonTappable(this->b.world, "at rest"), items + 4)
+        << "the items, Back, Play, the game button and Match it's or Count it's";
     this->b.tap(kCanvas + "/Play");
     EXPECT_EQ(expectEveryButtonTappable(this->b.world, "in the sing-along"), 1u) << "Stop";
     this->b.tap(kCanvas + "/Stop");

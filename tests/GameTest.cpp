@@ -197,6 +197,8 @@ TEST_P(FindItEnds, AtOnceAndNothingOfTheRoundLingers) {
             break;
         case Phase::Shown:
         case Phase::Quiet:
+        case Phase::Counting:
+        case Phase::Total:
         case Phase::Idle: break;
     }
     ASSERT_EQ(t.phase(), c.phase);

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "game/CountItRoles.h"
 #include "game/FindItButton.h"
 #include "game/FindItCheer.h"
 #include "game/FindItFanfare.h"
@@ -34,9 +35,6 @@ constexpr std::string_view kFaded = "Faded";  // an item the round does not offe
 constexpr std::string_view kStarOff = "Off";
 constexpr std::string_view kStarLit = "Lit";
 constexpr std::string_view kStarDance = "Dance";
-// A Match it picture: at rest hidden; "Ask" brings it from the middle of the stage, large, to its
-// place while its question is heard.
-constexpr std::string_view kCueAsk = "Ask";
 
 // What the buttons the round borrows call while it runs.
 const Operation kAnswerOperation{"Answer", true, [](Component& game, Object* item) {
@@ -49,12 +47,6 @@ template <class Role>
 AudioSource* sourceBelow(const Object& item) {
     const Role* role = item.findInSubtree<Role>();
     return role ? role->object().template get<AudioSource>() : nullptr;
-}
-
-Object* childNamed(const Object& parent, const std::string& name) {
-    for (const auto& c : parent.children())
-        if (c->name() == name) return c.get();
-    return nullptr;
 }
 
 const Object* levelOf(const Component& c) {
@@ -74,11 +66,12 @@ void FindIt::Start() {
     fanfare_ = sourceBelow<FindItFanfare>(*level);
     if (const StopButtonScript* s = level->findInSubtree<StopButtonScript>()) stopButton_ = s->object().get<Button>();
     if (const MatchItCues* c = level->findInSubtree<MatchItCues>()) cues_ = &c->object();
+    if (const CountItGroups* g = level->findInSubtree<CountItGroups>()) groups_ = &g->object();
+    if (const CountItVoices* v = level->findInSubtree<CountItVoices>()) voices_ = &v->object();
+    howMany_ = sourceBelow<CountItQuestion>(*level);
 }
 
 void FindIt::StartRound() { begin(RoundKind::Find); }
-
-void FindIt::StartMatch() { begin(RoundKind::Match); }
 
 void FindIt::begin(RoundKind kind) {
     // A close-up or the sing-along begun by an earlier tap of this frame wins.
@@ -95,9 +88,12 @@ void FindIt::begin(RoundKind kind) {
             auto& o = item->object();
             Object* cue = cues_ ? childNamed(*cues_, o.name()) : nullptr;
             AudioSource* matchPrompt = sourceBelow<MatchItPrompt>(o);
+            Object* group = groups_ ? childNamed(*groups_, o.name()) : nullptr;
             items_.push_back({&o, sourceBelow<FindItPrompt>(o), sourceBelow<FindItCheer>(o), sourceBelow<FindItName>(o),
-                              sourceBelow<FindItShown>(o), button, matchPrompt, cue});
-            askable_.push_back(kind == RoundKind::Find || (matchPrompt && cue));
+                              sourceBelow<FindItShown>(o), button, matchPrompt, cue, group,
+                              sourceBelow<CountItTotal>(o)});
+            askable_.push_back(kind == RoundKind::Find || (kind == RoundKind::Match && matchPrompt && cue) ||
+                               (kind == RoundKind::Count && countable(items_.back())));
         }
     const auto askable = static_cast<int>(std::count(askable_.begin(), askable_.end(), true));
     if (askable == 0) return;
@@ -158,7 +154,7 @@ void FindIt::Answer(Object& item) {
     }
     if (phase_ == Phase::Waiting)
         answer(*index);
-    else if (phase_ != Phase::Idle && phase_ != Phase::Fanfare && phase_ != Phase::Quiet && !held_) {
+    else if (phase_ != Phase::Idle && phase_ != Phase::Fanfare && phase_ != Phase::Quiet && !counting() && !held_) {
         held_ = *index;  // answers when the sound that plays now has ended
         updateItemButtons();
     }
@@ -181,7 +177,10 @@ void FindIt::Update() {
                 break;
             }
             if (misses_ >= kMissesBeforeGlow && !glowing_) glow();
-            askAgain();
+            if (kind_ == RoundKind::Count)
+                startCounting();  // the group is counted again with the child
+            else
+                askAgain();
             break;
         case Phase::Shown:
             if (now - phaseSince_ < kShownSeconds) return;
@@ -199,6 +198,16 @@ void FindIt::Update() {
             endRound();
             break;
         case Phase::Waiting: helpTheSilent(now); break;
+        case Phase::Counting: helpTheCounting(now); break;
+        case Phase::Total:
+            if (!totalSaid_) {
+                sayTotal();
+            } else {
+                if (!glowing_) playOn(items_[*current_].object.get(), kRest);
+                hideGroup();
+                askAgain();  // "How many?"
+            }
+            break;
         case Phase::Quiet:
             if (now - phaseSince_ >= kQuietStarsSeconds) endRound();
             break;
@@ -218,25 +227,11 @@ void FindIt::ask() {
     misses_ = hearings_ = silences_ = 0;
     glowing_ = false;
     if (const Object* item = items_[*current_].object.get()) world().trace().ask(*item, roundKindName(kind_), choices_);
-    if (kind_ == RoundKind::Match) showCue(current_, kCueAsk);
-    askAgain();
-}
-
-// Shows the Match it picture of an item (playing `state` on it), the one shown before hidden;
-// none shown when `index` is empty.
-void FindIt::showCue(std::optional<std::size_t> index, std::string_view state) {
-    // The picture is shown by its holder's scale, and moves by an Animator below it.
-    const auto animated = [](const Object* cue) { return cue ? cue->findInSubtree<Animator>() : nullptr; };
-    if (cueShown_ && cueShown_ != index) {
-        Object* before = items_[*cueShown_].cue.get();
-        if (Animator* a = animated(before); a && !a->IsCurrentState(kRest)) a->Play(kRest);
-        showObject(before, false);
-    }
-    cueShown_ = index;
-    if (!index) return;
-    Object* cue = items_[*index].cue.get();
-    showObject(cue, true);
-    if (Animator* a = animated(cue)) a->Play(state);
+    if (kind_ == RoundKind::Match) showCue(current_, "Ask");
+    if (kind_ == RoundKind::Count)
+        startCounting();
+    else
+        askAgain();
 }
 
 // The question, unless it has been heard as often as it may be: then the round just waits.
@@ -248,7 +243,9 @@ void FindIt::askAgain() {
     }
     ++hearings_;
     const Item& item = items_[*current_];
-    playSound(kind_ == RoundKind::Match ? item.matchPrompt.get() : item.prompt.get());
+    playSound(kind_ == RoundKind::Match   ? item.matchPrompt.get()
+              : kind_ == RoundKind::Count ? howMany_.get()
+                                          : item.prompt.get());
     phase_ = Phase::Prompt;
 }
 
@@ -393,6 +390,7 @@ void FindIt::endRound() {
     sounding_.reset();
     glowing_ = false;
     showCue(std::nullopt, kRest);
+    hideGroup();
     if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
     for (const Item& item : items_)
         if (const Object* o = item.object.get())
@@ -444,14 +442,20 @@ void FindIt::updateItemButtons() {
     // reaches a second button.)
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const bool takes =
-            phase_ == Phase::Idle || (offered_[i] && phase_ != Phase::Fanfare && phase_ != Phase::Quiet && !held_ &&
-                                      !(sounding_ && *sounding_ == i));
+            phase_ == Phase::Idle || (offered_[i] && phase_ != Phase::Fanfare && phase_ != Phase::Quiet &&
+                                      !counting() && !held_ && !(sounding_ && *sounding_ == i));
         enableButton(items_[i].button.get(), takes);
     }
 }
 
 void FindIt::enableButton(Button* button, bool on) {
     if (button) button->setEnabled(on);
+}
+
+Object* FindIt::childNamed(const Object& parent, const std::string& name) {
+    for (const auto& c : parent.children())
+        if (c->name() == name) return c.get();
+    return nullptr;
 }
 
 std::optional<std::size_t> FindIt::indexOf(const Object& item) const {
@@ -503,8 +507,13 @@ std::vector<const AudioSource*> FindIt::sounds() const {
                                      static_cast<const AudioSource*>(sourceBelow<FindItCheer>(item->object())),
                                      static_cast<const AudioSource*>(sourceBelow<FindItName>(item->object())),
                                      static_cast<const AudioSource*>(sourceBelow<FindItShown>(item->object())),
-                                     static_cast<const AudioSource*>(sourceBelow<MatchItPrompt>(item->object()))})
+                                     static_cast<const AudioSource*>(sourceBelow<MatchItPrompt>(item->object())),
+                                     static_cast<const AudioSource*>(sourceBelow<CountItTotal>(item->object()))})
             if (s) out.push_back(s);
+    if (const Object* voices = voices_.get())
+        for (const auto& v : voices->children())
+            if (const AudioSource* s = v->get<AudioSource>()) out.push_back(s);
+    if (const AudioSource* h = howMany_.get()) out.push_back(h);
     if (const AudioSource* f = fanfare_.get()) out.push_back(f);
     return out;
 }
@@ -534,23 +543,12 @@ void FindIt::Validate(Diagnostics& faults) const {
         sound(o, sourceBelow<FindItName>(o), FindItName::kTypeName, "name");
         // The answer shown may be missing (the round then shows it without the voice), never bad.
         if (const AudioSource* shown = sourceBelow<FindItShown>(o)) checkLessonSound(faults, *shown, "answer shown");
-        // Match it asks for the items with a question of their own, each with its picture.
-        if (const AudioSource* match = sourceBelow<MatchItPrompt>(o)) {
-            checkLessonSound(faults, *match, "Match it question");
-            const MatchItCues* cues = level->findInSubtree<MatchItCues>();
-            const Object* cue = cues ? childNamed(cues->object(), o.name()) : nullptr;
-            if (!cue)
-                faults.error(o, "the item has a Match it question but no picture of its name below the Level's "
-                                "MatchItCues: Match it shows it while it asks");
-            else if (const Animator* a = cue->findInSubtree<Animator>())
-                requireStates(faults, a->object(), *a, {kRest, kCueAsk, kJump}, "the Match it picture's Animator");
-            else
-                faults.error(*cue, "the Match it picture has no Animator: it flies in while its question is heard");
-        }
+        validateMatch(faults, o, *level);
         if (const Animator* a = o.get<Animator>())
             requireStates(faults, o, *a, {kJump, kWiggle, kGlow, kFaded}, "the item's Animator (for the game)");
     }
     sound(*level, sourceBelow<FindItFanfare>(*level), FindItFanfare::kTypeName, "fanfare");
+    validateCount(faults, *level);
     const FindItStars* row = level->findInSubtree<FindItStars>();
     if (!row || row->object().children().empty()) {
         faults.error(*level, "no object with FindItStars (with the stars as its children) below this Level: the "

@@ -46,6 +46,12 @@ namespace ll {
 // its own question voice. Only the items with a Match it question and picture are asked; the
 // others may still be offered as choices. Each kind of round keeps its own boxes, level and
 // rounds in the record, and names itself in the trace.
+//
+// And as Count it (the numbers): a question shows the asked number's group of objects, scattered;
+// each tap lights one and the counting voice says its place in the count (a lit one takes no
+// second tap); the last one counted, the number says its total and jumps; then "How many?", and
+// the numbers offered answer it. A wrong number: the group is counted again with the child, and
+// the help comes as in Find it.
 class FindIt : public ComponentOf<FindIt> {
 public:
     static constexpr std::string_view kTypeName = "FindIt";
@@ -60,15 +66,18 @@ public:
     static constexpr double kShownSeconds = 1.0;       // the answer shown lasts at least this
 
     // Shown: the asked item shown after its misses. Quiet: a round that nobody played, ending.
-    enum class Phase { Idle, Prompt, Waiting, Wrong, Cheer, Shown, Fanfare, Quiet };
+    // Counting: a Count it group waits for its taps; Total: the number says it once all are counted.
+    enum class Phase { Idle, Prompt, Waiting, Wrong, Cheer, Shown, Fanfare, Quiet, Counting, Total };
 
     // The operations of its buttons: the game button, the speaker, Stop during a round, and the
     // selection buttons during a round (with their item).
     void StartRound();  // Find it
     void StartMatch();
+    void StartCount();
     void RepeatQuestion();
     void StopRound();
     void Answer(Object& item);
+    void CountObject(Object& object);  // a tap on an object of the Count it group shown
 
     void Start() override;
     void Update() override;
@@ -90,6 +99,11 @@ public:
     bool offers(const Object& item) const;
     // How many times the current question has been asked (its prompt played).
     int hearings() const { return hearings_; }
+    // Count it: the objects counted so far of the group shown, and how many it holds (0 when none shows).
+    int counted() const { return counted_; }
+    int groupSize() const;
+    // The first object of the group shown that waits to be counted, or null.
+    const Object* nextToCount() const;
     const Object* askedItem() const;
     const AudioSource* soundPlaying() const;
     // Every sound of the round (prompts, cheers, names, the fanfare), for checks that count them.
@@ -107,6 +121,8 @@ private:
         Ref<Button> button;            // its selection button
         Ref<AudioSource> matchPrompt;  // Match it's question, and its picture (both or neither)
         Ref<Object> cue;
+        Ref<Object> group;  // Count it's objects of the item's number, and its total said after them
+        Ref<AudioSource> total;
     };
     // The record of the kind of round that runs: Find it's fields of the lesson, or another kind's.
     struct RecordOf {
@@ -123,7 +139,18 @@ private:
 
     void begin(RoundKind kind);
     void ask();
+    // Match it (FindItMatch.cpp).
     void showCue(std::optional<std::size_t> index, std::string_view state);
+    void validateMatch(Diagnostics& faults, const Object& item, const Object& level) const;
+    static Object* childNamed(const Object& parent, const std::string& name);
+    // Count it (FindItCount.cpp).
+    bool countable(const Item& item) const;
+    void startCounting();
+    void sayTotal();
+    void helpTheCounting(double now);
+    void hideGroup();
+    bool counting() const { return phase_ == Phase::Counting || phase_ == Phase::Total; }
+    void validateCount(Diagnostics& faults, const Object& level) const;
     void askAgain();
     void answer(std::size_t index);
     void glow();
@@ -153,6 +180,9 @@ private:
     Ref<AudioSource> fanfare_;
     Ref<Button> stopButton_;
     Ref<Object> cues_;
+    Ref<Object> groups_;
+    Ref<Object> voices_;
+    Ref<AudioSource> howMany_;
     DrawRandom random_{1};
 
     Phase phase_ = Phase::Idle;
@@ -162,6 +192,10 @@ private:
     std::vector<bool> offered_;  // the round's choices, by item
     std::vector<bool> askable_;  // the items this kind of round may ask for
     std::optional<std::size_t> cueShown_;
+    std::optional<std::size_t> groupShown_;
+    int counted_ = 0;
+    bool totalSaid_ = false;
+    bool countGlow_ = false;  // an object to count glows, after a silence
     std::vector<SavedBinding> saved_;
     Ref<AudioSource> sound_;
     std::optional<std::size_t> held_;  // the item of a tap made while a sound played

@@ -170,13 +170,13 @@ def counted_controller():
     """An object of a Count it group: dim until counted, then lit (a hop and a little larger);
     the help of a silence makes the next one to count pulse."""
     return {"default": "New State", "states": [
-        {"name": "New State", "length": 1.0, "loop": True, "clip": {"keys": [key(0.0, scale=1.0, opacity=0.75)]}},
+        {"name": "New State", "length": 1.0, "loop": True, "clip": {"keys": [key(0.0, scale=1.0, opacity=0.5)]}},
         {"name": "Lit", "length": 0.4,
-         "clip": {"keys": [key(0.0, "spring", scale=1.0, opacity=0.75, y=0.0), key(0.5, scale=1.3, opacity=1.0, y=-16.0),
+         "clip": {"keys": [key(0.0, "spring", scale=1.0, opacity=0.5, y=0.0), key(0.5, scale=1.3, opacity=1.0, y=-16.0),
                            key(1.0, scale=1.15, opacity=1.0, y=0.0)]}},
         {"name": "Glow", "length": 0.8, "loop": True,
-         "clip": {"keys": [key(0.0, scale=1.0, opacity=0.75), key(0.5, scale=1.2, opacity=1.0),
-                           key(1.0, scale=1.0, opacity=0.75)]}},
+         "clip": {"keys": [key(0.0, scale=1.0, opacity=0.5), key(0.5, scale=1.2, opacity=1.0),
+                           key(1.0, scale=1.0, opacity=0.5)]}},
     ]}
 
 
@@ -184,7 +184,7 @@ def counted_controller():
 # take cells of a jittered grid, drawn with the number as the seed (the same scene every build).
 GROUP_AREA = ((150, 1130), (190, 610))
 GROUP_GRID = (5, 3)
-GROUP_SIZE = 112
+GROUP_SIZE = 90  # a picture's height; its card is a little larger
 
 
 def scattered(n):
@@ -197,8 +197,8 @@ def scattered(n):
     out = []
     for cell in sorted(cells):
         r, c = divmod(cell, cols)
-        jx = rng.uniform(-0.22, 0.22) * cw
-        jy = rng.uniform(-0.2, 0.2) * ch
+        jx = rng.uniform(-0.15, 0.15) * cw
+        jy = rng.uniform(-0.08, 0.08) * ch
         out.append((round(x0 + (c + 0.5) * cw + jx - CX, 1), round(y0 + (r + 0.5) * ch + jy - CY, 1)))
     return out
 
@@ -221,9 +221,9 @@ def with_count(scene, lesson, rows, canvas, ids):
         for k, (x, y) in enumerate(scattered(n), start=1):
             name = f"{row['thing'].capitalize()} {k}"
             objects.append(obj(name, [button("Lesson/Level/Canvas/Game", "FindIt", "CountObject",
-                                             argument=f"{group_path}/{name}"),
+                                             argument=f"{group_path}/{name}", enabled=False),
                                       {"type": "Animator", "controller": "counted"},
-                                      backing(GROUP_SIZE + 14, GROUP_SIZE + 14),
+                                      backing(size[0] + 16, size[1] + 16),
                                       picture(f"pictures/things/{thing}.png", size, layer=5)], x=x, y=y))
         groups.append(obj(item_obj["name"], [], objects, scale=0))
     voices = [sound(str(k), [], f"count-{k}") for k in range(1, len(rows) + 1)]

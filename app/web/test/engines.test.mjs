@@ -167,6 +167,81 @@ for (const name of engines) {
       await waitForScene('Main Menu');
     });
 
+    // The questions of a round, answered as the trace asks them: `answer(item, q)` taps what the
+    // question needs. Resolves once every question has its right answer.
+    async function playRound(button, answer) {
+      const count = (f) => ll((x) => window.__littleLessons.trace().filter((l) => l.includes(x)).length, f);
+      const asked = await count('"ev":"ask"');
+      const right = await count('"right":true');
+      await tapRole(button);
+      for (let q = 1; q <= 5; q++) {
+        const ask = await waitFor(`question ${q}`, (n) => {
+          const asks = window.__littleLessons.trace().filter((l) => l.includes('"ev":"ask"'));
+          return asks.length >= n ? JSON.parse(asks[n - 1]) : null;
+        }, asked + q);
+        await answer(ask, q);
+        const item = await waitFor(ask.item, (p) => window.__littleLessons.objects('AlphabetButton')
+          .find((o) => o.path === p && o.tappable) || null, ask.item);
+        await b.click(item.x, item.y);
+        await waitFor(`the right answer ${q}`,
+          (n) => window.__littleLessons.trace().filter((l) => l.includes('"right":true')).length >= n, right + q);
+      }
+      return asked;
+    }
+
+    test('a round of Match it in the colours: each picture flies in and its colour is found', async () => {
+      await tapRole('colors');
+      await waitForScene('Colors level');
+      const before = await playRound('MatchItButton', async (ask) => {
+        assert.equal(ask.round, 'match');
+        const cue = ask.item.replace('/Models/', '/Game/Cues/');
+        await waitFor(`the picture for ${ask.item}`, (p) => window.__littleLessons.objects('Animator')
+          .some((o) => o.path === `${p}/Picture`), cue);
+      });
+      const asks = (await ll(() => window.__littleLessons.trace())).filter((l) => l.includes('"ev":"ask"'));
+      assert.ok(asks.slice(before).every((l) => JSON.parse(l).round === 'match'));
+      await waitFor('the round kept as Match it', () => {
+        const p = window.__littleLessons.settings().played['Colors level'];
+        return p && p.kinds && p.kinds.match && p.kinds.match.rounds >= 1;
+      });
+      await shot('02c-after-match-it.png');
+      await b.key('Escape');
+      await waitForScene('Main Menu');
+    });
+
+    test('a round of Count it in the numbers: every object counted once, then how many', async () => {
+      await tapRole('Numbers');
+      await waitForScene('123 level');
+      await playRound('CountItButton', async (ask) => {
+        assert.equal(ask.round, 'count');
+        const n = Number(ask.item.split('/').pop());
+        const group = ask.item.replace('/Models/', '/Game/Groups/') + '/';
+        for (let k = 1; k <= n; k++) {
+          const o = await waitFor(`object ${k} of ${n}`, (g) => window.__littleLessons.objects('Button')
+            .find((b) => b.path.startsWith(g) && b.tappable) || null, group);
+          await b.click(o.x, o.y);
+          await waitFor(`count ${k}`, (c) => window.__littleLessons.trace()
+            .some((l) => l.includes('"ev":"count"') && l.includes(`"item":"${c.o}"`) && l.includes(`"n":${c.k}`)),
+          { o: o.path, k });
+          if (k === 1) {
+            // A second tap on a lit object counts nothing.
+            await b.click(o.x, o.y);
+            await sleep(150);
+          }
+        }
+        const counts = (await ll(() => window.__littleLessons.trace())).filter((l) => l.includes('"ev":"count"') &&
+          l.includes(group));
+        assert.ok(counts.length >= n && counts.slice(-n).every((l, i) => JSON.parse(l).n === i + 1));
+      });
+      await waitFor('the round kept as Count it', () => {
+        const p = window.__littleLessons.settings().played['123 level'];
+        return p && p.kinds && p.kinds.count && p.kinds.count.rounds >= 1;
+      });
+      await shot('02d-after-count-it.png');
+      await b.key('Escape');
+      await waitForScene('Main Menu');
+    });
+
     test('the parent gate opens only after a press held three seconds', async () => {
       // What a child has played, as the lessons' game keeps it: shown on the parents' page.
       await ll(() => localStorage.setItem('littleLessons.settings', JSON.stringify({ version: 1, played: {
