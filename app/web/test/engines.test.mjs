@@ -245,7 +245,8 @@ for (const name of engines) {
     test('the parent gate opens only after a press held three seconds', async () => {
       // What a child has played, as the lessons' game keeps it: shown on the parents' page.
       await ll(() => localStorage.setItem('littleLessons.settings', JSON.stringify({ version: 1, played: {
-        'ABC Level': { rounds: 2, boxes: { A: 3, B: 1, C: 0, D: 2 } }, 'Shapes level': { rounds: 1, boxes: { Circle: 1 } } } })));
+        'ABC Level': { rounds: 2, boxes: { A: 3, B: 1, C: 0, D: 2 }, kinds: { match: { rounds: 1, boxes: { A: 1 }, level: 2 } } },
+        'Shapes level': { rounds: 1, boxes: { Circle: 1 } } } })));
       await load(`${origin}/?trace`);
       const gate = await tappable('ParentGate');
       await b.hold(gate.x, gate.y, 1200);
@@ -256,7 +257,7 @@ for (const name of engines) {
       assert.equal(trace.filter((l) => l.includes('"ev":"parents"')).length, 1);
       const played = await ll(() => document.getElementById('p-played').innerText);
       // In the lessons' words and the menu's order, not the scenes' names.
-      assert.match(played, /Letters: 2 games played[\s\S]*Shapes: 1 game played/);
+      assert.match(played, /Letters: 2 games played[\s\S]*Match it: 1 game played, level 2[\s\S]*Shapes: 1 game played/);
       assert.equal(await ll(() => document.querySelector('#p-played [aria-label]').getAttribute('aria-label')), '3 of 3 stars');
       await shot('03-parents-desktop.png');
       await b.resize(390, 760);
