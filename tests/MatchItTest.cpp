@@ -7,6 +7,7 @@
 #include <set>
 
 #include "settings/Settings.h"
+#include "support/BundledWorld.h"
 #include "support/GameWorld.h"
 
 namespace ll {
@@ -102,6 +103,47 @@ TEST(MatchIt, ARoundAsksOnlyWhatHasAPictureShowsItAndKeepsItsOwnRecord) {
     EXPECT_EQ(p.rounds, 0) << "Find it's record is untouched";
     EXPECT_TRUE(p.boxes.empty());
 }
+
+// Each lesson kind that matches, on the bundled content: the question's picture is its partner's
+// (the capital letter, the thing), a wrong tap says the tapped item's name, the right one cheers.
+struct BundledMatch {
+    const char* scene;
+    const char* pictureOf;  // what the first question's picture shows: "text" or "picture"
+};
+
+class MatchItInEveryLesson : public ::testing::TestWithParam<BundledMatch> {};
+
+TEST_P(MatchItInEveryLesson, AWrongThenARightAnswer) {
+    test::BundledWorld b;
+    b.start(GetParam().scene);
+    const std::string canvas = "Lesson/Level/Canvas";
+    b.tap(canvas + "/Play/Match");
+    const FindIt& game = b.component<FindIt>(canvas + "/Game");
+    ASSERT_EQ(game.kind(), RoundKind::Match);
+    ASSERT_TRUE(b.runUntil([&] { return game.phase() == Phase::Waiting; }, 10.0));
+    const Object& asked = *game.askedItem();
+    const Object& cue = b.object(canvas + "/Game/Cues/" + asked.name() + "/Picture");
+    EXPECT_EQ(cue.parent()->transform().scale.x, 1.0f);
+    const bool text = std::string(GetParam().pictureOf) == "text";
+    EXPECT_TRUE(text ? cue.getByTypeName("Text") != nullptr : cue.getByTypeName("Picture") != nullptr);
+    std::string other;
+    for (const auto& item : b.object(canvas + "/Models").children())
+        if (item.get() != &asked && game.offers(*item)) other = item->path();
+    ASSERT_FALSE(other.empty());
+    b.tap(other);
+    EXPECT_EQ(game.phase(), Phase::Wrong);
+    EXPECT_TRUE(game.soundPlaying() == b.object(other + "/Name").get<AudioSource>());
+    ASSERT_TRUE(b.runUntil([&] { return game.phase() == Phase::Waiting; }, 10.0));
+    b.tap(asked.path());
+    EXPECT_EQ(game.phase(), Phase::Cheer);
+    EXPECT_EQ(game.score(), 1);
+    EXPECT_TRUE(game.soundPlaying() == b.object(asked.path() + "/Cheer").get<AudioSource>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lessons, MatchItInEveryLesson,
+                         ::testing::Values(BundledMatch{"ABC Level", "text"}, BundledMatch{"Shapes level", "picture"},
+                                           BundledMatch{"Colors level", "picture"}),
+                         [](const auto& info) { return std::string(info.param.scene).substr(0, 3); });
 
 // Stop, Home and the back key end a Match it round in every phase, its picture gone with it.
 struct Ending {

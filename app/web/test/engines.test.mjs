@@ -216,22 +216,25 @@ for (const name of engines) {
         assert.equal(ask.round, 'count');
         const n = Number(ask.item.split('/').pop());
         const group = ask.item.replace('/Models/', '/Game/Groups/') + '/';
+        const countsNow = () => ll(() => window.__littleLessons.trace().filter((l) => l.includes('"ev":"count"')));
+        const before = (await countsNow()).length;
         for (let k = 1; k <= n; k++) {
           const o = await waitFor(`object ${k} of ${n}`, (g) => window.__littleLessons.objects('Button')
             .find((b) => b.path.startsWith(g) && b.tappable) || null, group);
           await b.click(o.x, o.y);
-          await waitFor(`count ${k}`, (c) => window.__littleLessons.trace()
-            .some((l) => l.includes('"ev":"count"') && l.includes(`"item":"${c.o}"`) && l.includes(`"n":${c.k}`)),
-          { o: o.path, k });
+          await waitFor(`count ${k}`, (c) => {
+            const counts = window.__littleLessons.trace().filter((l) => l.includes('"ev":"count"'));
+            return counts.length >= c.before + c.k;
+          }, { before, k });
           if (k === 1) {
             // A second tap on a lit object counts nothing.
             await b.click(o.x, o.y);
             await sleep(150);
           }
         }
-        const counts = (await ll(() => window.__littleLessons.trace())).filter((l) => l.includes('"ev":"count"') &&
-          l.includes(group));
-        assert.ok(counts.length >= n && counts.slice(-n).every((l, i) => JSON.parse(l).n === i + 1));
+        const counts = (await countsNow()).slice(before);
+        assert.deepEqual(counts.map((l) => [JSON.parse(l).item.startsWith(group), JSON.parse(l).n]),
+          Array.from({ length: n }, (_, i) => [true, i + 1]), `${n} counted once each, in order`);
       });
       await waitFor('the round kept as Count it', () => {
         const p = window.__littleLessons.settings().played['123 level'];
