@@ -234,8 +234,11 @@ TYPED_TEST(BundledLesson, TheSceneContractResolvesAndEveryItemHasItsPicturesAndS
 TYPED_TEST(BundledLesson, EveryButtonCanBeTappedWhereItIsDrawnAndIsBigEnoughForASmallFinger) {
     TypeParam& c = this->controller();
     const std::size_t items = c.models().size();
-    EXPECT_EQ(expectEveryButtonTappable(this->b.world, "at rest"), items + 3)
-        << "the items, Back, Play and the game button";
+    // Match it's button stands beside Play in the lessons that offer it, Count it's in the numbers.
+    const std::string other = this->b.world.sceneName() == "123 level" ? "/Play/Count" : "/Play/Match";
+    EXPECT_NE(this->b.world.findObject(kCanvas + other), nullptr) << other;
+    EXPECT_EQ(expectEveryButtonTappable(this->b.world, "at rest"), items + 4)
+        << "the items, Back, Play, the game button and Match it's or Count it's";
     this->b.tap(kCanvas + "/Play");
     EXPECT_EQ(expectEveryButtonTappable(this->b.world, "in the sing-along"), 1u) << "Stop";
     this->b.tap(kCanvas + "/Stop");

@@ -181,7 +181,7 @@ struct LessonName {
 };
 TYPED_TEST_SUITE(LessonControls, Controllers, LessonName);
 
-// Each control where it shows: at rest (Back, Play, the game button), in the sing-along (Stop), in a
+// Each control where it shows: at rest (Back, Play, the game button, Match it's or Count it's), in the sing-along (Stop), in a
 // close-up (the zoom-out button), in a round of the game (the speaker). No two share a spot, but the
 // speaker, which takes the game button's place during a round; none stands on an item's resting
 // place (which a finger may have just tapped), each is a finger wide.
@@ -202,6 +202,9 @@ TYPED_TEST(LessonControls, EachControlHasAPlaceOfItsOwnWhereverItShows) {
     take("Back");
     take("Play");
     take("Play/Find");
+    // Match it's or Count it's button, beside them at rest (the numbers count, the others match).
+    const std::string other = this->b.world.sceneName() == "123 level" ? "Play/Count" : "Play/Match";
+    take(other);
     this->b.tap(kCanvas + "/Play/Find");
     ASSERT_TRUE(this->b.runUntil([&] { return this->button("Speaker").acceptsTaps(); }, 10.0));
     take("Speaker");
@@ -213,7 +216,7 @@ TYPED_TEST(LessonControls, EachControlHasAPlaceOfItsOwnWhereverItShows) {
     this->b.tap(this->firstItem());
     ASSERT_TRUE(this->waitForZoomOut());
     take("ZoomOut");
-    ASSERT_EQ(places.size(), 6u);
+    ASSERT_EQ(places.size(), 7u);
     EXPECT_TRUE(places["Speaker"].overlaps(places["Play/Find"])) << "the speaker stands at the game button's place";
     for (const auto& [name, place] : places) {
         for (const auto& [other, otherPlace] : places)

@@ -80,7 +80,9 @@ TEST(FindIt, ARoundOfRightAnswersLightsFiveStarsThenTheOverviewIsBack) {
     ASSERT_EQ(answers.size(), 5u);
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_NE(asks[i].find("\"item\":\"" + asked[i] + "\""), std::string::npos) << asks[i];
-        EXPECT_NE(answers[i].find("\"item\":\"" + asked[i] + "\",\"right\":true}"), std::string::npos) << answers[i];
+        EXPECT_NE(answers[i].find("\"item\":\"" + asked[i] + "\",\"round\":\"find\",\"right\":true}"),
+                  std::string::npos)
+            << answers[i];
     }
     // What the child has played: a round finished, each item one box up for each find at the first tap.
     EXPECT_EQ(t.settings.played.at("Shapes level").rounds, 1);
@@ -195,6 +197,8 @@ TEST_P(FindItEnds, AtOnceAndNothingOfTheRoundLingers) {
             break;
         case Phase::Shown:
         case Phase::Quiet:
+        case Phase::Counting:
+        case Phase::Total:
         case Phase::Idle: break;
     }
     ASSERT_EQ(t.phase(), c.phase);

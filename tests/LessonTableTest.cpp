@@ -28,7 +28,8 @@ TEST(LessonTable, TheBundledTableNamesTheFourLessonsInTheMenusOrder) {
     EXPECT_EQ(numbers.scene, "123 level");
     EXPECT_EQ(numbers.name, "Numbers");
     EXPECT_EQ(numbers.kind, LessonKind::Numbers);
-    EXPECT_EQ(numbers.rounds, std::vector<RoundKind>{RoundKind::Find});
+    EXPECT_EQ(numbers.rounds, (std::vector<RoundKind>{RoundKind::Find, RoundKind::Count}));
+    EXPECT_EQ(table->byId("abc")->rounds, (std::vector<RoundKind>{RoundKind::Find, RoundKind::Match}));
     EXPECT_EQ(table->byScene("Colors level")->kind, LessonKind::MiddleZoom);
     EXPECT_EQ(table->byId("abc")->scene, "ABC Level");
     EXPECT_EQ(table->byScene("Main Menu"), nullptr);
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"lessons": [{"id": "abc", "scene": "ABC Level", "name": "Letters", "kind": "letters", "items": "letters"}]})",
             "/lessons/0/kind: must be one of alphabet, numbers, middle-zoom"},
         BadTable{"UnknownRound", "{\"lessons\": [{" + std::string(kRow) + ", \"rounds\": [\"find\", \"race\"]}]}",
-                 "/lessons/0/rounds/1: is not a round of the game (\"find\")"},
+                 "/lessons/0/rounds/1: is not a round of the game (\"find\", \"match\" or \"count\")"},
         BadTable{"UnknownRowField", "{\"lessons\": [{" + std::string(kRow) + ", \"colour\": \"red\"}]}",
                  "/lessons/0/colour: is not a field of a lesson"},
         BadTable{"SameIdTwice",

@@ -1,6 +1,7 @@
 // The soak's watch over the game's rounds (app/cli/SoakRounds.h) on the game's fixture: a round
 // nobody plays ends within its bound, and a question asked a fifth time or an answer that counts a
-// faded item is reported. Then the soak on the bundled content plays rounds of every style.
+// faded item is reported, and so is a count past its group (Count it). Then the soak on the
+// bundled content plays rounds of every style and of every kind.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include "SoakRounds.h"
 #include "support/CliRun.h"
+#include "support/CountFixture.h"
 #include "support/GameWorld.h"
 
 namespace ll {
@@ -21,7 +23,9 @@ struct Watched {
     soak::RoundWatch watch{t.world};
     std::size_t fed = 0;
 
-    Watched() { watch.rescan(&t.game(), LessonView::findBelow(t.object("Level"))); }
+    explicit Watched(const std::string& scene = test::readFixture(test::kGameFixture)) : t(scene) {
+        watch.rescan(&t.game(), LessonView::findBelow(t.object("Level")));
+    }
     // Hands the watch the trace it has not seen, and returns what it found.
     std::optional<std::string> feed() {
         for (; fed < t.trace.size(); ++fed) watch.traceLine(t.trace[fed]);
@@ -75,6 +79,23 @@ TEST(SoakRounds, AFifthHearingAndAFadedItemCountedAreReported) {
     EXPECT_FALSE(w.line(R"({"t":1.000,"frame":64,"ev":"answer","item":")" + w.t.asked() + R"(","right":true})"));
 }
 
+TEST(SoakRounds, ACountPastItsGroupIsReported) {
+    Watched w(test::countFixture());
+    w.t.tap("Level/Canvas/Play/Count");
+    ASSERT_EQ(w.t.phase(), FindIt::Phase::Counting);
+    ASSERT_FALSE(w.feed());
+    const int size = w.t.game().groupSize();
+    const std::string object = w.t.asked() + " 1";  // (the path is only named in the report)
+    const auto count = [&](int n) {
+        return w.line(R"({"t":1.000,"frame":64,"ev":"count","item":")" + object + R"(","n":)" + std::to_string(n) +
+                      "}");
+    };
+    EXPECT_FALSE(count(size));
+    const std::optional<std::string> past = count(size + 1);
+    ASSERT_TRUE(past);
+    EXPECT_NE(past->find("G8"), std::string::npos) << *past;
+}
+
 TEST(SoakRounds, TheSoakPlaysRoundsWithoutTapsAndWithTapsOnFadedItemsOnly) {
     const CliRun run = cli({"soak", "--seed", "1", "--runs", "3", "--events", "3000"});
     ASSERT_EQ(run.code, 0) << run.err;
@@ -87,6 +108,11 @@ TEST(SoakRounds, TheSoakPlaysRoundsWithoutTapsAndWithTapsOnFadedItemsOnly) {
     EXPECT_GT(number(" left without a tap"), 0) << run.out;
     EXPECT_GT(number(" with taps on faded items only"), 0) << run.out;
     EXPECT_GT(number(" ended quietly"), 0) << run.out;
+    // Both new kinds of round among them: "(N Count it, M Match it)".
+    const std::size_t kinds = run.out.find(" Count it, ");
+    ASSERT_NE(kinds, std::string::npos) << run.out;
+    EXPECT_GT(std::stol(run.out.substr(run.out.rfind('(', kinds) + 1)), 0) << run.out;
+    EXPECT_GT(std::stol(run.out.substr(kinds + 11)), 0) << run.out;
 }
 
 }  // namespace

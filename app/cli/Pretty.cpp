@@ -105,11 +105,12 @@ std::string details(const Json& j, const std::string& ev) {
         return obj + "  " + v + "]";
     }
     if (ev == "destroy") return obj;
-    if (ev == "ask") return text(j, "item") + "  of " + text(j, "choices");
+    if (ev == "ask") return text(j, "item") + "  " + text(j, "round") + "  of " + text(j, "choices");
     if (ev == "answer")
-        return text(j, "item") + "  " + (flag(j, "right") ? "right" : "wrong") +
+        return text(j, "item") + "  " + text(j, "round") + "  " + (flag(j, "right") ? "right" : "wrong") +
                (member(j, "level") ? "  level " + text(j, "level") : std::string());
     if (ev == "hint") return text(j, "item") + "  " + text(j, "kind");
+    if (ev == "count") return text(j, "item") + "  counted " + text(j, "n");
     // An event this timeline does not know yet: its fields as they stand.
     std::string out;
     for (rapidjson::SizeType i = 0; i < j.MemberCount(); ++i) {

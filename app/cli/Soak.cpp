@@ -99,6 +99,8 @@ struct Totals {
         checks.rounds += s.rounds;
         checks.roundsFinished += s.roundsFinished;
         checks.roundsEndedQuietly += s.roundsEndedQuietly;
+        checks.countRounds += s.countRounds;
+        checks.matchRounds += s.matchRounds;
         checks.doubleTaps += s.doubleTaps;
     }
 };
@@ -535,8 +537,9 @@ int runSoak(const Flags& flags, std::ostream& out, std::ostream& err) {
         << all.restarts << " restarts after quitting, " << c.scenes << " scenes, " << c.acceptedTaps
         << " taps accepted, " << c.refusedTaps << " ignored\n"
         << "  " << c.closeUps << " close-ups and " << c.singAlongs << " whole sing-alongs ended, " << c.rounds
-        << " rounds of the game begun and " << c.roundsFinished << " played to their end; " << all.silentRounds
-        << " left without a tap and " << all.fadedRounds << " with taps on faded items only, " << c.roundsEndedQuietly
+        << " rounds of the game begun (" << c.countRounds << " Count it, " << c.matchRounds << " Match it) and "
+        << c.roundsFinished << " played to their end; " << all.silentRounds << " left without a tap and "
+        << all.fadedRounds << " with taps on faded items only, " << c.roundsEndedQuietly
         << " ended quietly; a question asked at most " << all.mostHearings << " times\n"
         << "  wall time " << seconds3(wall) << " s; every invariant held\n";
     return kExitOk;

@@ -44,8 +44,8 @@
 //   G4  Stop tapped in a round ends that round in that frame (a tap on the game button after it in
 //       the same frame begins the next one); at the overview the speaker and the stars are hidden,
 //       the game button accepts taps and no selection button answers a round (L2).
-//   G5-G7 (SoakRounds.h) A round ends within its bound after its last tap; no question is asked
-//       more than four times; a faded item never counts.
+//   G5-G8 (SoakRounds.h) A round ends within its bound after its last tap; no question is asked
+//       more than four times; a faded item never counts; a count never passes its group's objects.
 // No stuck state
 //   S1  A flow that does not wait for the child changes its progress (flags, iterators, current item,
 //       its state, its playing sounds) at least every 40 s.
@@ -291,6 +291,7 @@ LessonNow SoakChecker::readLesson() const {
         now.asked = game->asked();
         now.score = game->score();
         now.roundsBegun = game->roundsBegun();
+        now.kind = game->kind();
         now.hearings = game->hearings();
     }
     return now;
@@ -298,6 +299,7 @@ LessonNow SoakChecker::readLesson() const {
 
 const Object* SoakChecker::roundWaitingFor() const {
     const FindIt* game = inLesson() ? lesson_.game : nullptr;
+    if (game && game->phase() == FindIt::Phase::Counting) return game->nextToCount();
     return game && game->phase() == FindIt::Phase::Waiting ? game->askedItem() : nullptr;
 }
 
@@ -587,7 +589,8 @@ std::optional<std::string> SoakChecker::checkLiveness(const LessonNow& now) {
     const auto where = [&] { return " (" + describe(now) + ")"; };
     // (A round that waits helps the child and ends by itself: RoundWatch holds it to its bound.)
     const bool waiting = now.idle() || closeUpWaiting() ||
-                         (now.round && (now.phase == FindIt::Phase::Waiting || now.phase == FindIt::Phase::Quiet));
+                         (now.round && (now.phase == FindIt::Phase::Waiting || now.phase == FindIt::Phase::Counting ||
+                                        now.phase == FindIt::Phase::Quiet));
     Progress p{now.song, now.closeUp, now.dots, now.songIterator, now.exampleIterator, now.current};
     p.phase = now.phase;
     p.asked = now.asked;
@@ -624,7 +627,10 @@ std::optional<std::string> SoakChecker::checkLiveness(const LessonNow& now) {
 
 void SoakChecker::countFlows(const LessonNow& now) {
     // (A scene's game begins with no round: the first frame after a scan counts from zero.)
-    stats_.rounds += static_cast<std::uint64_t>(now.roundsBegun - (previousValid_ ? previous_.roundsBegun : 0));
+    const auto begun = static_cast<std::uint64_t>(now.roundsBegun - (previousValid_ ? previous_.roundsBegun : 0));
+    stats_.rounds += begun;
+    if (now.kind == RoundKind::Count) stats_.countRounds += begun;
+    if (now.kind == RoundKind::Match) stats_.matchRounds += begun;
     if (previousValid_) {
         const bool previousRoundEnded = previous_.round && (!now.round || now.roundsBegun != previous_.roundsBegun);
         if (previousRoundEnded && previous_.phase == FindIt::Phase::Fanfare &&

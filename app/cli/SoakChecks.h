@@ -38,7 +38,8 @@ struct LessonNow {
     FindIt::Phase phase = FindIt::Phase::Idle;
     int questions = 0, asked = 0, score = 0;
     int roundsBegun = 0;  // which round this is (the game's count of rounds begun)
-    int hearings = 0;     // times the current question has been asked
+    RoundKind kind = RoundKind::Find;
+    int hearings = 0;  // times the current question has been asked
     bool flow() const { return song || closeUp || dots; }
     bool idle() const { return !flow() && !round; }
 };
@@ -61,7 +62,9 @@ struct SoakStats {
     std::uint64_t rounds = 0;              // rounds of the game begun
     std::uint64_t roundsFinished = 0;      // rounds that asked their last question and played the fanfare
     std::uint64_t roundsEndedQuietly = 0;  // rounds that nobody played to their end, ended by themselves
-    std::uint64_t doubleTaps = 0;          // double taps whose first tap a button took
+    std::uint64_t countRounds = 0;         // of the rounds begun, Count it's and Match it's
+    std::uint64_t matchRounds = 0;
+    std::uint64_t doubleTaps = 0;  // double taps whose first tap a button took
 };
 
 // Checks the invariants of the running app after every frame. The driver tells it about inputs and
@@ -84,7 +87,8 @@ public:
     bool closeUpWaiting() const;
     const Object* zoomOutButton() const { return lesson_.zoomOut; }
     bool idleOverview() const;
-    // A round of the game waiting for an answer: the asked item, else null; the Stop button.
+    // A round of the game waiting for an answer: the asked item (in Count it's counting, the next
+    // object to count), else null; the Stop button.
     const Object* roundWaitingFor() const;
     bool inRound() const { return inLesson() && lesson_.game && lesson_.game->inRound(); }
     const FindIt* game() const { return inLesson() ? lesson_.game : nullptr; }

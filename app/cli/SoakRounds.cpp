@@ -1,6 +1,7 @@
 #include "SoakRounds.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "game/FindItPrompt.h"
@@ -59,6 +60,12 @@ void RoundWatch::traceLine(std::string_view line) {
         if (hearings_ > FindIt::kMaxHearings)
             fault_ = "G6: the question for '" + (o->parent() ? o->parent()->path() : o->path()) + "' was asked " +
                      std::to_string(hearings_) + " times";
+    } else if (isEvent(line, "count")) {
+        const std::size_t at = line.find("\"n\":");
+        const int n = at == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(at + 4, 4)).c_str());
+        if (n < 1 || n > game->groupSize())
+            fault_ = "G8: '" + std::string(field(line, "item")) + "' counted as " + std::to_string(n) +
+                     " of a group of " + std::to_string(game->groupSize());
     } else if (isEvent(line, "answer")) {
         const std::string item(field(line, "item"));
         const Object* o = world_.findObject(item);

@@ -18,6 +18,8 @@ namespace ll::soak {
 //   G6  No question is asked more than FindIt::kMaxHearings times (its prompt played).
 //   G7  A faded item never counts: no answer names an item the round does not offer, and no item
 //       it does not offer takes taps.
+//   G8  A count never passes the objects of the group counted (Count it): the nth counted is at
+//       most its group's size.
 class RoundWatch {
 public:
     explicit RoundWatch(World& world) : world_(world) {}

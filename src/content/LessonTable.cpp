@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::pair<LessonKind, std::string_view> kKinds[] = {
     {LessonKind::Alphabet, "alphabet"}, {LessonKind::Numbers, "numbers"}, {LessonKind::MiddleZoom, "middle-zoom"}};
-constexpr std::pair<RoundKind, std::string_view> kRounds[] = {{RoundKind::Find, "find"}};
+constexpr std::pair<RoundKind, std::string_view> kRounds[] = {
+    {RoundKind::Find, "find"}, {RoundKind::Match, "match"}, {RoundKind::Count, "count"}};
 
 // A lesson id names files and the record's entries: lower-case letters, digits and dashes.
 bool isId(std::string_view id) {
@@ -104,7 +105,9 @@ private:
                     known = true;
                     e.rounds.push_back(kind);
                 }
-            if (!known) faults_.error(place + "/rounds/" + std::to_string(i), "is not a round of the game (\"find\")");
+            if (!known)
+                faults_.error(place + "/rounds/" + std::to_string(i),
+                              "is not a round of the game (\"find\", \"match\" or \"count\")");
         }
     }
 

@@ -20,8 +20,9 @@ enum class LessonKind {
 std::string_view lessonKindName(LessonKind kind);
 std::optional<LessonKind> lessonKindNamed(std::string_view name);
 
-// The game's rounds a lesson offers.
-enum class RoundKind { Find };
+// The game's rounds a lesson offers: Find it, Match it (a picture asks for its partner) and Count
+// it (a group is counted, then its number found).
+enum class RoundKind { Find, Match, Count };
 std::string_view roundKindName(RoundKind kind);
 
 // One lesson of the content: a row of its lessons table (content/lessons.json, which the content

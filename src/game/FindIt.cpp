@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "game/CountItRoles.h"
 #include "game/FindItButton.h"
 #include "game/FindItCheer.h"
 #include "game/FindItFanfare.h"
@@ -14,6 +15,7 @@
 #include "game/FindItSpeaker.h"
 #include "game/FindItStars.h"
 #include "game/LessonRecord.h"
+#include "game/MatchItRoles.h"
 #include "host/Diagnostics.h"
 #include "host/World.h"
 #include "lesson/LessonSceneContract.h"
@@ -63,32 +65,48 @@ void FindIt::Start() {
     if (const FindItStars* s = level->findInSubtree<FindItStars>()) stars_ = &s->object();
     fanfare_ = sourceBelow<FindItFanfare>(*level);
     if (const StopButtonScript* s = level->findInSubtree<StopButtonScript>()) stopButton_ = s->object().get<Button>();
+    if (const MatchItCues* c = level->findInSubtree<MatchItCues>()) cues_ = &c->object();
+    if (const CountItGroups* g = level->findInSubtree<CountItGroups>()) groups_ = &g->object();
+    if (const CountItVoices* v = level->findInSubtree<CountItVoices>()) voices_ = &v->object();
+    howMany_ = sourceBelow<CountItQuestion>(*level);
 }
 
-void FindIt::StartRound() {
+void FindIt::StartRound() { begin(RoundKind::Find); }
+
+void FindIt::begin(RoundKind kind) {
     // A close-up or the sing-along begun by an earlier tap of this frame wins.
     LessonView* lesson = lesson_.get();
     if (inRound() || !lesson) return;
     if (const LessonRunState run = lesson->runState(); run.singAlong || run.closeUp) return;
     items_.clear();
+    askable_.clear();
     for (const Ref<Letterscript>& l : lesson->items())
         if (const Letterscript* item = l.get()) {
             Button* button = nullptr;
             for (const Ref<Button>& b : lesson->selectionButtons())
                 if (b && b->binding().argument.get() == &item->object()) button = b.get();
             auto& o = item->object();
+            Object* cue = cues_ ? childNamed(*cues_, o.name()) : nullptr;
+            AudioSource* matchPrompt = sourceBelow<MatchItPrompt>(o);
+            Object* group = groups_ ? childNamed(*groups_, o.name()) : nullptr;
             items_.push_back({&o, sourceBelow<FindItPrompt>(o), sourceBelow<FindItCheer>(o), sourceBelow<FindItName>(o),
-                              sourceBelow<FindItShown>(o), button});
+                              sourceBelow<FindItShown>(o), button, matchPrompt, cue, group,
+                              sourceBelow<CountItTotal>(o)});
+            askable_.push_back(kind == RoundKind::Find || (kind == RoundKind::Match && matchPrompt && cue) ||
+                               (kind == RoundKind::Count && countable(items_.back())));
         }
-    if (items_.empty()) return;
+    const auto askable = static_cast<int>(std::count(askable_.begin(), askable_.end(), true));
+    if (askable == 0) return;
+    kind_ = kind;
+    // Every item shows in the record, in box 0 at first. The items this kind never asks are
+    // offered last, so that every question has its answer among the choices.
     boxes_.clear();
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        boxes_.push_back(box(i));  // every item shows in the record, in box 0 at first
+    for (std::size_t i = 0; i < items_.size(); ++i) boxes_.push_back(askable_[i] ? box(i) : INT_MAX - 1);
 
     ++roundsBegun_;
-    questions_ = std::min<int>(kMaxQuestions, static_cast<int>(items_.size()));
+    questions_ = std::min(kMaxQuestions, askable);
     asked_ = score_ = misses_ = roundMisses_ = firstTapFinds_ = 0;
-    const int level = progress().level;
+    const int level = record().level;
     level_ =
         level >= LessonProgress::kMinLevel && level <= LessonProgress::kMaxLevel ? level : LessonProgress::kMinLevel;
     choices_ = static_cast<int>(choicesAtLevel(level_, items_.size()));
@@ -136,7 +154,7 @@ void FindIt::Answer(Object& item) {
     }
     if (phase_ == Phase::Waiting)
         answer(*index);
-    else if (phase_ != Phase::Idle && phase_ != Phase::Fanfare && phase_ != Phase::Quiet && !held_) {
+    else if (phase_ != Phase::Idle && phase_ != Phase::Fanfare && phase_ != Phase::Quiet && !counting() && !held_) {
         held_ = *index;  // answers when the sound that plays now has ended
         updateItemButtons();
     }
@@ -159,7 +177,10 @@ void FindIt::Update() {
                 break;
             }
             if (misses_ >= kMissesBeforeGlow && !glowing_) glow();
-            askAgain();
+            if (kind_ == RoundKind::Count)
+                startCounting();  // the group is counted again with the child
+            else
+                askAgain();
             break;
         case Phase::Shown:
             if (now - phaseSince_ < kShownSeconds) return;
@@ -173,10 +194,20 @@ void FindIt::Update() {
             nextQuestion();
             break;
         case Phase::Fanfare:
-            ++progress().rounds;
+            ++record().rounds;
             endRound();
             break;
         case Phase::Waiting: helpTheSilent(now); break;
+        case Phase::Counting: helpTheCounting(now); break;
+        case Phase::Total:
+            if (!totalSaid_) {
+                sayTotal();
+            } else {
+                if (!glowing_) playOn(items_[*current_].object.get(), kRest);
+                hideGroup();
+                askAgain();  // "How many?"
+            }
+            break;
         case Phase::Quiet:
             if (now - phaseSince_ >= kQuietStarsSeconds) endRound();
             break;
@@ -189,14 +220,18 @@ void FindIt::ask() {
     // Only the choices can be drawn: the others stand past every box (kept from question to
     // question: asking allocates nothing).
     boxes_.clear();
-    for (std::size_t i = 0; i < items_.size(); ++i) boxes_.push_back(offered_[i] ? box(i) : INT_MAX);
+    for (std::size_t i = 0; i < items_.size(); ++i) boxes_.push_back(offered_[i] && askable_[i] ? box(i) : INT_MAX);
     current_ = drawItem(boxes_, previous_, random_);
     previous_ = current_;
     ++asked_;
     misses_ = hearings_ = silences_ = 0;
     glowing_ = false;
-    if (const Object* item = items_[*current_].object.get()) world().trace().ask(*item, choices_);
-    askAgain();
+    if (const Object* item = items_[*current_].object.get()) world().trace().ask(*item, roundKindName(kind_), choices_);
+    if (kind_ == RoundKind::Match) showCue(current_, "Ask");
+    if (kind_ == RoundKind::Count)
+        startCounting();
+    else
+        askAgain();
 }
 
 // The question, unless it has been heard as often as it may be: then the round just waits.
@@ -207,7 +242,10 @@ void FindIt::askAgain() {
         return;
     }
     ++hearings_;
-    playSound(items_[*current_].prompt.get());
+    const Item& item = items_[*current_];
+    playSound(kind_ == RoundKind::Match   ? item.matchPrompt.get()
+              : kind_ == RoundKind::Count ? howMany_.get()
+                                          : item.prompt.get());
     phase_ = Phase::Prompt;
 }
 
@@ -282,7 +320,7 @@ void FindIt::endQuietly() {
 // The level after a round answered to its end: down one after more misses than finds, up one after
 // the second good round in a row. Returns the new level when it moved, else 0.
 int FindIt::moveLevel(int finds, int firstTapFinds, int misses) {
-    LessonProgress& p = progress();
+    RecordOf p = record();
     if (p.levelFixed) return 0;
     const int before = level_;
     int after = before;
@@ -310,7 +348,7 @@ void FindIt::answer(std::size_t index) {
     const int newLevel = lastAnswer ? moveLevel(score_ + (right ? 1 : 0), firstTapFinds_ + (firstTap ? 1 : 0),
                                                 roundMisses_ + (right ? 0 : 1))
                                     : 0;
-    if (const Object* o = tapped.object.get()) world().trace().answer(*o, right, newLevel);
+    if (const Object* o = tapped.object.get()) world().trace().answer(*o, roundKindName(kind_), right, newLevel);
     if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
     sounding_ = index;
     if (right) {
@@ -322,6 +360,7 @@ void FindIt::answer(std::size_t index) {
             playOn(row->children()[static_cast<std::size_t>(score_)].get(), kStarLit);
         ++score_;
         playOn(tapped.object.get(), kJump);
+        if (kind_ == RoundKind::Match) showCue(index, kJump);  // the pair jumps together
         playSound(tapped.cheer.get());
         phase_ = Phase::Cheer;
     } else {
@@ -350,6 +389,8 @@ void FindIt::endRound() {
     wiggling_.reset();
     sounding_.reset();
     glowing_ = false;
+    showCue(std::nullopt, kRest);
+    hideGroup();
     if (const Object* s = speaker_.get()) enableButton(s->get<Button>(), false);
     for (const Item& item : items_)
         if (const Object* o = item.object.get())
@@ -401,14 +442,20 @@ void FindIt::updateItemButtons() {
     // reaches a second button.)
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const bool takes =
-            phase_ == Phase::Idle || (offered_[i] && phase_ != Phase::Fanfare && phase_ != Phase::Quiet && !held_ &&
-                                      !(sounding_ && *sounding_ == i));
+            phase_ == Phase::Idle || (offered_[i] && phase_ != Phase::Fanfare && phase_ != Phase::Quiet &&
+                                      !counting() && !held_ && !(sounding_ && *sounding_ == i));
         enableButton(items_[i].button.get(), takes);
     }
 }
 
 void FindIt::enableButton(Button* button, bool on) {
     if (button) button->setEnabled(on);
+}
+
+Object* FindIt::childNamed(const Object& parent, const std::string& name) {
+    for (const auto& c : parent.children())
+        if (c->name() == name) return c.get();
+    return nullptr;
 }
 
 std::optional<std::size_t> FindIt::indexOf(const Object& item) const {
@@ -424,8 +471,17 @@ LessonProgress& FindIt::progress() {
     return recorded ? *recorded : unrecorded_;
 }
 
+FindIt::RecordOf FindIt::record() {
+    LessonProgress& p = progress();
+    if (kind_ == RoundKind::Find) return {p.rounds, p.boxes, p.level, p.goodRounds, p.levelFixed};
+    RoundRecord& r = p.kinds[std::string(roundKindName(kind_))];
+    // A parent's level holds for every kind of round of the lesson.
+    if (p.levelFixed) r.level = p.level;
+    return {r.rounds, r.boxes, r.level, r.goodRounds, p.levelFixed};
+}
+
 int& FindIt::box(std::size_t index) {
-    int& b = progress().boxes[items_[index].object->name()];
+    int& b = record().boxes[items_[index].object->name()];
     b = std::clamp(b, 0, Settings::kMaxBox);
     return b;
 }
@@ -450,8 +506,14 @@ std::vector<const AudioSource*> FindIt::sounds() const {
         for (const AudioSource* s : {static_cast<const AudioSource*>(sourceBelow<FindItPrompt>(item->object())),
                                      static_cast<const AudioSource*>(sourceBelow<FindItCheer>(item->object())),
                                      static_cast<const AudioSource*>(sourceBelow<FindItName>(item->object())),
-                                     static_cast<const AudioSource*>(sourceBelow<FindItShown>(item->object()))})
+                                     static_cast<const AudioSource*>(sourceBelow<FindItShown>(item->object())),
+                                     static_cast<const AudioSource*>(sourceBelow<MatchItPrompt>(item->object())),
+                                     static_cast<const AudioSource*>(sourceBelow<CountItTotal>(item->object()))})
             if (s) out.push_back(s);
+    if (const Object* voices = voices_.get())
+        for (const auto& v : voices->children())
+            if (const AudioSource* s = v->get<AudioSource>()) out.push_back(s);
+    if (const AudioSource* h = howMany_.get()) out.push_back(h);
     if (const AudioSource* f = fanfare_.get()) out.push_back(f);
     return out;
 }
@@ -481,10 +543,12 @@ void FindIt::Validate(Diagnostics& faults) const {
         sound(o, sourceBelow<FindItName>(o), FindItName::kTypeName, "name");
         // The answer shown may be missing (the round then shows it without the voice), never bad.
         if (const AudioSource* shown = sourceBelow<FindItShown>(o)) checkLessonSound(faults, *shown, "answer shown");
+        validateMatch(faults, o, *level);
         if (const Animator* a = o.get<Animator>())
             requireStates(faults, o, *a, {kJump, kWiggle, kGlow, kFaded}, "the item's Animator (for the game)");
     }
     sound(*level, sourceBelow<FindItFanfare>(*level), FindItFanfare::kTypeName, "fanfare");
+    validateCount(faults, *level);
     const FindItStars* row = level->findInSubtree<FindItStars>();
     if (!row || row->object().children().empty()) {
         faults.error(*level, "no object with FindItStars (with the stars as its children) below this Level: the "

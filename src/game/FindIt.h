@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "content/LessonTable.h"
 #include "game/FindItDraw.h"
 #include "host/Animator.h"
 #include "host/AudioSource.h"
@@ -37,6 +40,18 @@ namespace ll {
 // settings): a miss puts the asked item in box 0, a find at the first tap moves it up one. A round
 // answered to its end moves the lesson's level: up after two good rounds in a row, down after a
 // poor one, unless a parent has fixed it.
+//
+// The same round runs as Match it: a picture shown large (a capital letter, a strawberry) asks
+// for its partner among the items ("Find the small a!", "Which colour is the strawberry?"), with
+// its own question voice. Only the items with a Match it question and picture are asked; the
+// others may still be offered as choices. Each kind of round keeps its own boxes, level and
+// rounds in the record, and names itself in the trace.
+//
+// And as Count it (the numbers): a question shows the asked number's group of objects, scattered;
+// each tap lights one and the counting voice says its place in the count (a lit one takes no
+// second tap); the last one counted, the number says its total and jumps; then "How many?", and
+// the numbers offered answer it. A wrong number: the group is counted again with the child, and
+// the help comes as in Find it.
 class FindIt : public ComponentOf<FindIt> {
 public:
     static constexpr std::string_view kTypeName = "FindIt";
@@ -51,14 +66,18 @@ public:
     static constexpr double kShownSeconds = 1.0;       // the answer shown lasts at least this
 
     // Shown: the asked item shown after its misses. Quiet: a round that nobody played, ending.
-    enum class Phase { Idle, Prompt, Waiting, Wrong, Cheer, Shown, Fanfare, Quiet };
+    // Counting: a Count it group waits for its taps; Total: the number says it once all are counted.
+    enum class Phase { Idle, Prompt, Waiting, Wrong, Cheer, Shown, Fanfare, Quiet, Counting, Total };
 
     // The operations of its buttons: the game button, the speaker, Stop during a round, and the
     // selection buttons during a round (with their item).
-    void StartRound();
+    void StartRound();  // Find it
+    void StartMatch();
+    void StartCount();
     void RepeatQuestion();
     void StopRound();
     void Answer(Object& item);
+    void CountObject(Object& object);  // a tap on an object of the Count it group shown
 
     void Start() override;
     void Update() override;
@@ -67,6 +86,7 @@ public:
     // Read-only view of the round, for tests, tools and the soak.
     Phase phase() const { return phase_; }
     bool inRound() const { return phase_ != Phase::Idle; }
+    RoundKind kind() const { return kind_; }
     // How many rounds this game has begun: tells one round from the next begun in the same frame.
     int roundsBegun() const { return roundsBegun_; }
     int questions() const { return questions_; }
@@ -79,6 +99,11 @@ public:
     bool offers(const Object& item) const;
     // How many times the current question has been asked (its prompt played).
     int hearings() const { return hearings_; }
+    // Count it: the objects counted so far of the group shown, and how many it holds (0 when none shows).
+    int counted() const { return counted_; }
+    int groupSize() const;
+    // The first object of the group shown that waits to be counted, or null.
+    const Object* nextToCount() const;
     const Object* askedItem() const;
     const AudioSource* soundPlaying() const;
     // Every sound of the round (prompts, cheers, names, the fanfare), for checks that count them.
@@ -92,15 +117,40 @@ private:
         Ref<AudioSource> prompt;
         Ref<AudioSource> cheer;
         Ref<AudioSource> name;
-        Ref<AudioSource> shown;  // may be missing: the answer is then shown without the voice
-        Ref<Button> button;      // its selection button
+        Ref<AudioSource> shown;        // may be missing: the answer is then shown without the voice
+        Ref<Button> button;            // its selection button
+        Ref<AudioSource> matchPrompt;  // Match it's question, and its picture (both or neither)
+        Ref<Object> cue;
+        Ref<Object> group;  // Count it's objects of the item's number, and its total said after them
+        Ref<AudioSource> total;
+    };
+    // The record of the kind of round that runs: Find it's fields of the lesson, or another kind's.
+    struct RecordOf {
+        int& rounds;
+        std::map<std::string, int>& boxes;
+        int& level;
+        int& goodRounds;
+        bool levelFixed;
     };
     struct SavedBinding {
         Ref<Button> button;
         BoundOperation binding;
     };
 
+    void begin(RoundKind kind);
     void ask();
+    // Match it (FindItMatch.cpp).
+    void showCue(std::optional<std::size_t> index, std::string_view state);
+    void validateMatch(Diagnostics& faults, const Object& item, const Object& level) const;
+    static Object* childNamed(const Object& parent, const std::string& name);
+    // Count it (FindItCount.cpp).
+    bool countable(const Item& item) const;
+    void startCounting();
+    void sayTotal();
+    void helpTheCounting(double now);
+    void hideGroup();
+    bool counting() const { return phase_ == Phase::Counting || phase_ == Phase::Total; }
+    void validateCount(Diagnostics& faults, const Object& level) const;
     void askAgain();
     void answer(std::size_t index);
     void glow();
@@ -121,6 +171,7 @@ private:
     void openQuestion();
     std::optional<std::size_t> indexOf(const Object& item) const;
     LessonProgress& progress();
+    RecordOf record();
     int& box(std::size_t index);
 
     Ref<LessonView> lesson_;
@@ -128,12 +179,23 @@ private:
     Ref<Object> stars_;
     Ref<AudioSource> fanfare_;
     Ref<Button> stopButton_;
+    Ref<Object> cues_;
+    Ref<Object> groups_;
+    Ref<Object> voices_;
+    Ref<AudioSource> howMany_;
     DrawRandom random_{1};
 
     Phase phase_ = Phase::Idle;
+    RoundKind kind_ = RoundKind::Find;
     std::vector<Item> items_;
     std::vector<int> boxes_;     // each item's box, while a question is drawn
     std::vector<bool> offered_;  // the round's choices, by item
+    std::vector<bool> askable_;  // the items this kind of round may ask for
+    std::optional<std::size_t> cueShown_;
+    std::optional<std::size_t> groupShown_;
+    int counted_ = 0;
+    bool totalSaid_ = false;
+    bool countGlow_ = false;  // an object to count glows, after a silence
     std::vector<SavedBinding> saved_;
     Ref<AudioSource> sound_;
     std::optional<std::size_t> held_;  // the item of a tap made while a sound played

@@ -177,24 +177,37 @@ void Trace::scaleEvent(const Object& o, Vec3 v) {
     finish();
 }
 
-void Trace::askEvent(const Object& item, int choices) {
+void Trace::askEvent(const Object& item, std::string_view round, int choices) {
     head("ask");
     key("item");
     path(item);
+    key("round");
+    text(round);
     key("choices");
     integer(choices);
     finish();
 }
 
-void Trace::answerEvent(const Object& item, bool right, int newLevel) {
+void Trace::answerEvent(const Object& item, std::string_view round, bool right, int newLevel) {
     head("answer");
     key("item");
     path(item);
+    key("round");
+    text(round);
     line_ += right ? ",\"right\":true" : ",\"right\":false";
     if (newLevel > 0) {
         key("level");
         integer(newLevel);
     }
+    finish();
+}
+
+void Trace::countEvent(const Object& item, int n) {
+    head("count");
+    key("item");
+    path(item);
+    key("n");
+    integer(n);
     finish();
 }
 

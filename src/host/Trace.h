@@ -69,14 +69,18 @@ public:
     void destroy(const Object& o) {
         if (on()) objectEvent("destroy", o, {}, {});
     }
-    // The game: a question asked for an item among `choices` items offered, a tap that answered it
-    // (with the lesson's new level when that answer ended a round that moved it; 0 when it did not),
-    // and help that came for the asked item ("glow", "shown", "again").
-    void ask(const Object& item, int choices) {
-        if (on()) askEvent(item, choices);
+    // The game: a question of a kind of round ("find", "count", "match") asked for an item among
+    // `choices` items offered, a tap that answered it (with the lesson's new level when that answer
+    // ended a round that moved it; 0 when it did not), help that came for the asked item ("glow",
+    // "shown", "again"), and an object of a Count it group counted as the `n`th.
+    void ask(const Object& item, std::string_view round, int choices) {
+        if (on()) askEvent(item, round, choices);
     }
-    void answer(const Object& item, bool right, int newLevel = 0) {
-        if (on()) answerEvent(item, right, newLevel);
+    void answer(const Object& item, std::string_view round, bool right, int newLevel = 0) {
+        if (on()) answerEvent(item, round, right, newLevel);
+    }
+    void count(const Object& item, int n) {
+        if (on()) countEvent(item, n);
     }
     void hint(const Object& item, std::string_view kind) {
         if (on()) objectField("hint", item, "kind", kind);
@@ -102,8 +106,9 @@ private:
     void volumeEvent(const Object& o, float value);
     void flagEvent(std::string_view ev, const Object& o, bool enabled);
     void scaleEvent(const Object& o, Vec3 value);
-    void askEvent(const Object& item, int choices);
-    void answerEvent(const Object& item, bool right, int newLevel);
+    void askEvent(const Object& item, std::string_view round, int choices);
+    void answerEvent(const Object& item, std::string_view round, bool right, int newLevel);
+    void countEvent(const Object& item, int n);
     void objectField(std::string_view ev, const Object& item, std::string_view name, std::string_view value);
     void integer(int value);
     // Starts the line: the frame's time and number and the event, then `"obj":PATH` when given.

@@ -1,6 +1,7 @@
 #include "registry/GameComponents.h"
 
 #include "content/ComponentRegistry.h"
+#include "game/CountItRoles.h"
 #include "game/FindIt.h"
 #include "game/FindItButton.h"
 #include "game/FindItCheer.h"
@@ -10,14 +11,17 @@
 #include "game/FindItShown.h"
 #include "game/FindItSpeaker.h"
 #include "game/FindItStars.h"
+#include "game/MatchItRoles.h"
 
 namespace ll {
 
 void registerGameComponents(ComponentRegistry& registry) {
     registry.addPlain<FindIt>(
-        {operation<&FindIt::StartRound>("StartRound"), operation<&FindIt::RepeatQuestion>("RepeatQuestion"),
+        {operation<&FindIt::StartRound>("StartRound"), operation<&FindIt::StartMatch>("StartMatch"),
+         operation<&FindIt::StartCount>("StartCount"), operation<&FindIt::RepeatQuestion>("RepeatQuestion"),
          operation<&FindIt::StopRound>("StopRound"),
-         objectOperation<FindIt>("Answer", [](FindIt& game, Object& item) { game.Answer(item); })});
+         objectOperation<FindIt>("Answer", [](FindIt& game, Object& item) { game.Answer(item); }),
+         objectOperation<FindIt>("CountObject", [](FindIt& game, Object& object) { game.CountObject(object); })});
     registry.addPlain<FindItButton>();
     registry.addPlain<FindItSpeaker>();
     registry.addPlain<FindItStars>();
@@ -26,6 +30,14 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.addPlain<FindItCheer>();
     registry.addPlain<FindItName>();
     registry.addPlain<FindItShown>();
+    registry.addPlain<MatchItButton>();
+    registry.addPlain<MatchItPrompt>();
+    registry.addPlain<MatchItCues>();
+    registry.addPlain<CountItButton>();
+    registry.addPlain<CountItGroups>();
+    registry.addPlain<CountItVoices>();
+    registry.addPlain<CountItQuestion>();
+    registry.addPlain<CountItTotal>();
 }
 
 }  // namespace ll

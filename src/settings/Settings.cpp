@@ -64,52 +64,72 @@ public:
             return;
         }
         LessonProgress progress;
-        if (const auto r = value.find("rounds"); r != value.end()) {
-            const json* n = number(*r, "played/" + name + "/rounds", "a count");
-            if (n && n->get<double>() >= 0.0)
-                progress.rounds = static_cast<int>(std::min(std::floor(n->get<double>()), kMaxRounds));
-            else if (n)
-                note("played/" + name + "/rounds is not a count");
-        }
-        if (const auto b = value.find("boxes"); b != value.end()) {
-            if (!b->is_object()) {
-                note("played/" + name + "/boxes is not an object");
-            } else {
-                for (const auto& [item, box] : b->items()) {
-                    if (item.empty()) {
-                        note("played/" + name + "/boxes: an item without a name");
-                        continue;
-                    }
-                    const json* n = number(box, "played/" + name + "/boxes/" + std::string(item), "a box");
-                    if (!n) continue;
-                    const double v = std::clamp(std::floor(n->get<double>()), 0.0, double(Settings::kMaxBox));
-                    progress.boxes.emplace_hint(progress.boxes.end(), std::string(item), static_cast<int>(v));
-                }
-            }
-        }
-        if (const auto l = value.find("level"); l != value.end()) {
-            // Anything but 1, 2 or 3 starts the lesson again at the first level.
-            const json* n = number(*l, "played/" + name + "/level", "a level");
-            const double v = n ? n->get<double>() : 0.0;
-            if (n && v == std::floor(v) && v >= LessonProgress::kMinLevel && v <= LessonProgress::kMaxLevel)
-                progress.level = static_cast<int>(v);
-            else if (n)
-                note("played/" + name + "/level is not 1, 2 or 3");
-        }
+        roundFields(value, "played/" + name, progress);
         if (const auto f = value.find("levelFixed"); f != value.end()) {
             if (f->is_boolean())
                 progress.levelFixed = f->get<bool>();
             else
                 note("played/" + name + "/levelFixed is not true or false");
         }
-        if (const auto g = value.find("goodRounds"); g != value.end()) {
-            const json* n = number(*g, "played/" + name + "/goodRounds", "a count");
-            if (n && (n->get<double>() == 0.0 || n->get<double>() == 1.0))
-                progress.goodRounds = static_cast<int>(n->get<double>());
-            else if (n)
-                note("played/" + name + "/goodRounds is not 0 or 1");
+        if (const auto k = value.find("kinds"); k != value.end()) {
+            if (!k->is_object()) {
+                note("played/" + name + "/kinds is not an object");
+            } else {
+                for (const auto& [kind, record] : k->items()) {
+                    const std::string where = "played/" + name + "/kinds/" + std::string(kind);
+                    if (kind.empty() || !record.is_object()) {
+                        note(where + ": a kind of round without a name or a record");
+                        continue;
+                    }
+                    roundFields(record, where, progress.kinds[std::string(kind)]);
+                }
+            }
         }
         played.emplace_hint(played.end(), name, std::move(progress));
+    }
+
+    // What Find it's fields of a lesson and each other kind of round have in common.
+    template <class Record>
+    void roundFields(const json& value, const std::string& where, Record& out) {
+        if (const auto r = value.find("rounds"); r != value.end()) {
+            const json* n = number(*r, where + "/rounds", "a count");
+            if (n && n->get<double>() >= 0.0)
+                out.rounds = static_cast<int>(std::min(std::floor(n->get<double>()), kMaxRounds));
+            else if (n)
+                note(where + "/rounds is not a count");
+        }
+        if (const auto b = value.find("boxes"); b != value.end()) {
+            if (!b->is_object()) {
+                note(where + "/boxes is not an object");
+            } else {
+                for (const auto& [item, box] : b->items()) {
+                    if (item.empty()) {
+                        note(where + "/boxes: an item without a name");
+                        continue;
+                    }
+                    const json* n = number(box, where + "/boxes/" + std::string(item), "a box");
+                    if (!n) continue;
+                    const double v = std::clamp(std::floor(n->get<double>()), 0.0, double(Settings::kMaxBox));
+                    out.boxes.emplace_hint(out.boxes.end(), std::string(item), static_cast<int>(v));
+                }
+            }
+        }
+        if (const auto l = value.find("level"); l != value.end()) {
+            // Anything but 1, 2 or 3 starts the lesson again at the first level.
+            const json* n = number(*l, where + "/level", "a level");
+            const double v = n ? n->get<double>() : 0.0;
+            if (n && v == std::floor(v) && v >= LessonProgress::kMinLevel && v <= LessonProgress::kMaxLevel)
+                out.level = static_cast<int>(v);
+            else if (n)
+                note(where + "/level is not 1, 2 or 3");
+        }
+        if (const auto g = value.find("goodRounds"); g != value.end()) {
+            const json* n = number(*g, where + "/goodRounds", "a count");
+            if (n && (n->get<double>() == 0.0 || n->get<double>() == 1.0))
+                out.goodRounds = static_cast<int>(n->get<double>());
+            else if (n)
+                note(where + "/goodRounds is not 0 or 1");
+        }
     }
 
 private:
@@ -202,6 +222,30 @@ void appendNumber(std::string& out, int v) {
 
 double writableVolume(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 1.0; }
 
+// A round's fields of a lesson's record (Find it's, or another kind's), its object left open.
+template <class Record>
+void appendRound(std::string& out, const Record& record, bool levelFixed) {
+    out += "{\"rounds\":";
+    appendNumber(out, std::max(record.rounds, 0));
+    out += ",\"boxes\":{";
+    bool firstItem = true;
+    for (const auto& [item, box] : record.boxes) {
+        if (!firstItem) out += ',';
+        firstItem = false;
+        appendString(out, item);
+        out += ':';
+        appendNumber(out, std::clamp(box, 0, Settings::kMaxBox));
+    }
+    out += '}';
+    const int level = std::clamp(record.level, LessonProgress::kMinLevel, LessonProgress::kMaxLevel);
+    if (level != LessonProgress::kMinLevel) {
+        out += ",\"level\":";
+        appendNumber(out, level);
+    }
+    if (levelFixed) out += ",\"levelFixed\":true";
+    if (record.goodRounds == 1) out += ",\"goodRounds\":1";
+}
+
 }  // namespace
 
 SettingsRecord readSettingsRecord(std::string_view text) {
@@ -279,25 +323,21 @@ std::string writeSettings(const Settings& s) {
         if (!firstLesson) out += ',';
         firstLesson = false;
         appendString(out, name);
-        out += ":{\"rounds\":";
-        appendNumber(out, std::max(progress.rounds, 0));
-        out += ",\"boxes\":{";
-        bool firstItem = true;
-        for (const auto& [item, box] : progress.boxes) {
-            if (!firstItem) out += ',';
-            firstItem = false;
-            appendString(out, item);
-            out += ':';
-            appendNumber(out, std::clamp(box, 0, Settings::kMaxBox));
+        out += ':';
+        appendRound(out, progress, progress.levelFixed);
+        if (!progress.kinds.empty()) {
+            out += ",\"kinds\":{";
+            bool firstKind = true;
+            for (const auto& [kind, record] : progress.kinds) {
+                if (!firstKind) out += ',';
+                firstKind = false;
+                appendString(out, kind);
+                out += ':';
+                appendRound(out, record, false);
+                out += '}';
+            }
+            out += '}';
         }
-        out += '}';
-        const int level = std::clamp(progress.level, LessonProgress::kMinLevel, LessonProgress::kMaxLevel);
-        if (level != LessonProgress::kMinLevel) {
-            out += ",\"level\":";
-            appendNumber(out, level);
-        }
-        if (progress.levelFixed) out += ",\"levelFixed\":true";
-        if (progress.goodRounds == 1) out += ",\"goodRounds\":1";
         out += '}';
     }
     out += "}}\n";

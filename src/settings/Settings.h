@@ -9,6 +9,18 @@
 
 namespace ll {
 
+// What the child has played of one kind of round other than Find it in a lesson (Count it, Match
+// it): the same as Find it's fields of LessonProgress below. A parent's fixing of the lesson's
+// level holds for every kind.
+struct RoundRecord {
+    int rounds = 0;
+    std::map<std::string, int> boxes{};
+    int level = 1;
+    int goodRounds = 0;
+
+    bool operator==(const RoundRecord&) const = default;
+};
+
 // What the child has played in one lesson: the game's rounds finished, each item's box (0-3,
 // keyed by the item's object name), and the game's level (1-3: how many items a round offers),
 // which moves with the child unless a parent has fixed it.
@@ -17,10 +29,12 @@ struct LessonProgress {
     static constexpr int kMaxLevel = 3;
 
     int rounds = 0;
-    std::map<std::string, int> boxes;
+    std::map<std::string, int> boxes{};
     int level = kMinLevel;
     bool levelFixed = false;  // a parent chose the level: rounds no longer move it
     int goodRounds = 0;       // rounds in a row that went well at this level (0 or 1; two move it up)
+    // The other kinds of round, by name ("count", "match"); the fields above are Find it's.
+    std::map<std::string, RoundRecord> kinds{};
 
     bool operator==(const LessonProgress&) const = default;
 };
@@ -85,8 +99,8 @@ Settings parseSettings(std::string_view text, std::string* problem = nullptr);
 inline bool mayWriteOver(RecordKind kind) { return kind == RecordKind::None || kind == RecordKind::Usable; }
 
 // The record as compact JSON text, keys in a fixed order, ending with a newline (a lesson's level,
-// its fixing and its run of good rounds only when they are not the defaults, so that a record of
-// an app without levels reads the same); its length and
+// its fixing, its run of good rounds and its other kinds of round only when they are not the
+// defaults, so that a record of an app without them reads the same); its length and
 // the time it takes grow linearly with the number of items. readSettingsRecord reads it back the
 // same, as Usable.
 std::string writeSettings(const Settings& settings);

@@ -44,6 +44,9 @@ def key_words(lessons, items):
             else:
                 key = " ".join(words_of(row["name"]))
             keys[(lesson["id"], row["id"])] = key
+            # Match it asks for a shape or a colour by the thing it is compared with.
+            if lesson["format"] in ("shapes", "colors") and row["thing"] != "-":
+                keys[(lesson["id"], row["id"], "match")] = " ".join(words_of(row["thing"]))
     return keys
 
 

@@ -42,7 +42,8 @@ TILE_FACES = {"name", "shapes", "dots"}  # the tile's name in large letters, or 
 # (game/LESSON-ITEM-KIND.ogg): its question, its cheer, its name said when tapped for another, and
 # its answer shown after the misses a question allows ("Here is B!").
 GAME_CLIP_KINDS = ("prompt", "cheer", "name", "shown")
-ROUNDS = {"find"}  # the game's rounds
+# The game's rounds: Find it, and Match it and Count it (which play on Find it's parts).
+ROUNDS = {"find", "match", "count"}
 MENU_SCENE, MENU_FILE = "Main Menu", "main-menu.json"
 NOT_LESSON_IDS = {"game", "music"}  # folders and index names of content/audio that are no lesson's
 NONE = "-"  # an optional cell left empty
@@ -221,6 +222,13 @@ def _check_lesson(row):
             _fail(row, f"round '{name}' must be one of {', '.join(sorted(ROUNDS))} (several separated by ',')")
     if len(set(rounds)) != len(rounds):
         _fail(row, "a round is named twice")
+    for name in ("match", "count"):
+        if name in rounds and "find" not in rounds:
+            _fail(row, f"round '{name}' plays on the parts of 'find': name both")
+    if "count" in rounds and row["format"] != "numbers":
+        _fail(row, "round 'count' needs the numbers format (its counting pictures and voices)")
+    if "match" in rounds and row["format"] not in MATCH_FORMATS:
+        _fail(row, f"round 'match' needs a format with a partner to show ({', '.join(sorted(MATCH_FORMATS))})")
     row["rounds"] = rounds
 
 
@@ -261,8 +269,9 @@ def load_phrases(items, tables_dir=TABLES_DIR):
         files.add(row["file"])
         if row["lesson"] not in items:
             _fail(row, f"lesson '{row['lesson']}' must be one of {', '.join(items)}")
-        if row["item"] not in {r["id"] for r in items[row["lesson"]]}:
-            _fail(row, f"item '{row['item']}' is not an item of {row['lesson']}")
+        # A clip of the lesson that names no item ("How many?") has item '-'.
+        if row["item"] != NONE and row["item"] not in {r["id"] for r in items[row["lesson"]]}:
+            _fail(row, f"item '{row['item']}' is not an item of {row['lesson']} (or '-' for none)")
         if not ID_RE.match(row["kind"]) or row["kind"] in ("song", "music"):
             _fail(row, f"kind '{row['kind']}' must be a lower-case name other than song and music")
     return rows
@@ -277,8 +286,25 @@ def missing_game_clips(lessons, items, phrases):
         if "find" not in lesson["rounds"]:
             continue
         for row in items[lesson["id"]]:
-            for kind in GAME_CLIP_KINDS:
+            for kind in GAME_CLIP_KINDS + (("match",) if "match" in lesson["rounds"] and match_partner(lesson, row)
+                                           else ()):
                 file = f"game/{lesson['id']}-{row['id']}-{kind}.ogg"
                 if file not in have:
                     missing.append((lesson["id"], row["id"], kind, file))
+        if "count" in lesson["rounds"] and f"game/{lesson['id']}-how-many.ogg" not in have:
+            missing.append((lesson["id"], NONE, "how-many", f"game/{lesson['id']}-how-many.ogg"))
     return missing
+
+
+# The formats whose items have a partner that Match it shows: the capital letter, the thing pictured.
+MATCH_FORMATS = {"letters", "shapes", "colors"}
+
+
+def match_partner(lesson, row):
+    """What Match it shows large to ask for an item: ("letter", "A") or ("thing", "strawberry"), or
+    None for an item it never asks (a shape that is compared with nothing)."""
+    if lesson["format"] == "letters":
+        return ("letter", row["letter"])
+    if lesson["format"] in ("shapes", "colors") and row["thing"] != NONE:
+        return ("thing", row["thing"])
+    return None

@@ -4,7 +4,10 @@ magnifying glass beside Play (a child of Play, so it shows and hides with it); t
 takes its place during a round; the row of five stars; the fanfare."""
 from audio import tables
 
-from .parts import (GAME_AT, INK, MIN_BUTTON, PLAY_AT, button, clip_file, key, obj, role, shape, sound, text)
+import random
+
+from .parts import (CUE_AT, CX, CY, GAME_AT, INK, MATCH_AT, MIN_BUTTON, PLAY_AT, backing, button, clip_file, key, obj,
+                    picture, picture_size, role, shape, sound, text)
 
 # The sound objects below each item, one for each of the game's clip kinds (tables.GAME_CLIP_KINDS).
 GAME_CLIPS = (("prompt", "FindItPrompt", "Prompt"), ("cheer", "FindItCheer", "Cheer"), ("name", "FindItName", "Name"),
@@ -99,6 +102,148 @@ def speaker():
                x=GAME_AT[0], y=GAME_AT[1], scale=0)
 
 
+def pair_cards(x):
+    """The Match it button: a white disc with two cards leaning together, a pair."""
+    size = 104
+    assert size >= MIN_BUTTON
+    ctl = "Lesson/Level/Canvas/Game"
+    return obj("Match", [role("MatchItButton"), button(ctl, "FindIt", "StartMatch"), {"type": "Image"},
+                         shape("circle", size, "#FFFFFF", layer=10, outline="#00897B", outlineWidth=6)],
+               [obj("Left", [shape("roundedRectangle", [30, 42], "#FF8A65", layer=11, radius=6, outline=INK,
+                                   outlineWidth=4)], x=-14, rotation=-12.0),
+                obj("Right", [shape("roundedRectangle", [30, 42], "#4FC3F7", layer=11, radius=6, outline=INK,
+                                    outlineWidth=4)], x=14, rotation=12.0)], x=x)
+
+
+def cue_controller():
+    """A Match it picture: it comes from the middle of the stage, large, to its place while its
+    question is heard, and jumps when its partner is found."""
+    middle = {"x": float(CX - CUE_AT[0]), "y": float(CY - CUE_AT[1]), "scale": 3.0, "layer": 30}
+    return {"default": "New State", "states": [
+        {"name": "New State", "length": 1.0, "loop": True, "clip": {"keys": [key(0.0, scale=1.0)]}},
+        {"name": "Ask", "length": 2.2,
+         "clip": {"keys": [key(0.0, "spring", x=middle["x"], y=middle["y"], scale=0.5, layer=30),
+                           key(0.2, x=middle["x"], y=middle["y"], scale=3.0), key(0.6, "easeInOut", **middle),
+                           key(1.0, x=0.0, y=0.0, scale=1.0)]}},
+        {"name": "Jump", "length": 0.6,
+         "clip": {"keys": [key(0.0, "easeOut", y=0.0, scale=1.0, layer=30), key(0.4, "bounce", y=-30.0, scale=1.3),
+                           key(1.0, y=0.0, scale=1.0)]}},
+    ]}
+
+
+def cue(lesson, row, name):
+    """The picture Match it shows for an item, or None for one it never asks."""
+    partner = tables.match_partner(lesson, row)
+    if not partner:
+        return None
+    what, value = partner
+    card = backing(116, 116)
+    card["layer"] = 12
+    if what == "letter":
+        face = [card, text(value, 84, INK, layer=13)]
+    else:
+        face = [card, picture(f"pictures/things/{value}.png", picture_size(value, 96), layer=13)]
+    return obj(name, [], [obj("Picture", [{"type": "Animator", "controller": "cue"}] + face)], scale=0)
+
+
+def with_match(scene, lesson, rows, canvas, ids):
+    """Match it's parts: each askable item's question, the pictures, the button beside Play."""
+    clips = scene["clips"]
+    by_id = {row["id"]: row for row in rows}
+    cues = []
+    for item_obj in child(canvas, "Models")["children"]:
+        item_id = ids[item_obj["name"]]
+        picture_obj = cue(lesson, by_id[item_id], item_obj["name"])
+        if not picture_obj:
+            continue
+        clip = clip_file(clips, f"game-{item_id}-match", f"audio/game/{lesson['id']}-{item_id}-match.ogg", "match")
+        item_obj["children"].append(sound("MatchPrompt", ["MatchItPrompt"], clip))
+        cues.append(picture_obj)
+    scene["controllers"]["cue"] = cue_controller()
+    child(canvas, "Play")["children"].append(pair_cards(MATCH_AT[0] - PLAY_AT[0]))
+    return obj("Cues", [role("MatchItCues")], cues, x=CUE_AT[0], y=CUE_AT[1])
+
+
+def counting_dots(x):
+    """The Count it button: a white disc with three dots, as a child counts them."""
+    size = 104
+    assert size >= MIN_BUTTON
+    ctl = "Lesson/Level/Canvas/Game"
+    dots = [obj(f"Dot{k + 1}", [shape("circle", 24, colour, layer=11, outline=INK, outlineWidth=3)], x=dx, y=dy)
+            for k, (colour, dx, dy) in enumerate((("#E53935", -18, 12), ("#1E88E5", 18, 12), ("#43A047", 0, -18)))]
+    return obj("Count", [role("CountItButton"), button(ctl, "FindIt", "StartCount"), {"type": "Image"},
+                         shape("circle", size, "#FFFFFF", layer=10, outline="#F9A825", outlineWidth=6)], dots, x=x)
+
+
+def counted_controller():
+    """An object of a Count it group: dim until counted, then lit (a hop and a little larger);
+    the help of a silence makes the next one to count pulse."""
+    return {"default": "New State", "states": [
+        {"name": "New State", "length": 1.0, "loop": True, "clip": {"keys": [key(0.0, scale=1.0, opacity=0.5)]}},
+        {"name": "Lit", "length": 0.4,
+         "clip": {"keys": [key(0.0, "spring", scale=1.0, opacity=0.5, y=0.0), key(0.5, scale=1.3, opacity=1.0, y=-16.0),
+                           key(1.0, scale=1.15, opacity=1.0, y=0.0)]}},
+        {"name": "Glow", "length": 0.8, "loop": True,
+         "clip": {"keys": [key(0.0, scale=1.0, opacity=0.5), key(0.5, scale=1.2, opacity=1.0),
+                           key(1.0, scale=1.0, opacity=0.5)]}},
+    ]}
+
+
+# Where a Count it group scatters: the card's middle, clear of the top bar. A number's objects
+# take cells of a jittered grid, drawn with the number as the seed (the same scene every build).
+GROUP_AREA = ((150, 1130), (190, 610))
+GROUP_GRID = (5, 3)
+GROUP_SIZE = 90  # a picture's height; its card is a little larger
+
+
+def scattered(n):
+    """[(x, y)] of n objects in the group area, relative to its middle, not in rows."""
+    (x0, x1), (y0, y1) = GROUP_AREA
+    cols, rows = GROUP_GRID
+    cw, ch = (x1 - x0) / cols, (y1 - y0) / rows
+    rng = random.Random(n)
+    cells = rng.sample(range(cols * rows), n)
+    out = []
+    for cell in sorted(cells):
+        r, c = divmod(cell, cols)
+        jx = rng.uniform(-0.15, 0.15) * cw
+        jy = rng.uniform(-0.08, 0.08) * ch
+        out.append((round(x0 + (c + 0.5) * cw + jx - CX, 1), round(y0 + (r + 0.5) * ch + jy - CY, 1)))
+    return out
+
+
+def with_count(scene, lesson, rows, canvas, ids):
+    """Count it's parts: each number's group and its total, the counting voices, "How many?",
+    and the button beside Play."""
+    clips = scene["clips"]
+    by_id = {row["id"]: row for row in rows}
+    groups = []
+    for item_obj in child(canvas, "Models")["children"]:
+        row = by_id[ids[item_obj["name"]]]
+        n = int(row["value"])
+        # The total is the number's own voice ("Five! Five stars.").
+        item_obj["children"].append(sound("Total", ["CountItTotal"], f"{n}-voice"))
+        thing = row["thing"].replace(" ", "-")
+        size = picture_size(thing, GROUP_SIZE)
+        group_path = f"Lesson/Level/Canvas/Game/Groups/{item_obj['name']}"
+        objects = []
+        for k, (x, y) in enumerate(scattered(n), start=1):
+            name = f"{row['thing'].capitalize()} {k}"
+            objects.append(obj(name, [button("Lesson/Level/Canvas/Game", "FindIt", "CountObject",
+                                             argument=f"{group_path}/{name}", enabled=False),
+                                      {"type": "Animator", "controller": "counted"},
+                                      backing(size[0] + 16, size[1] + 16),
+                                      picture(f"pictures/things/{thing}.png", size, layer=5)], x=x, y=y))
+        groups.append(obj(item_obj["name"], [], objects, scale=0))
+    voices = [sound(str(k), [], f"count-{k}") for k in range(1, len(rows) + 1)]
+    how_many = sound("HowMany", ["CountItQuestion"],
+                     clip_file(clips, "game-how-many", f"audio/game/{lesson['id']}-how-many.ogg", "how-many"))
+    scene["controllers"]["counted"] = counted_controller()
+    child(canvas, "Play")["children"].append(counting_dots(MATCH_AT[0] - PLAY_AT[0]))
+    return [obj("Groups", [role("CountItGroups")], groups, x=CX, y=CY),
+            obj("Voices", [role("CountItVoices")], voices), how_many]
+
+
 def with_game(scene, lesson, rows):
     """The lesson scene with the game's parts added."""
     for name, controller in scene["controllers"].items():
@@ -122,7 +267,10 @@ def with_game(scene, lesson, rows):
                  [obj("Gold", [shape("star", 76, GOLD, layer=11, outline=GOLD_EDGE, outlineWidth=5)])],
                  x=k * STAR_STEP) for k in range(5)]
     fanfare = sound("Fanfare", ["FindItFanfare"], clip_file(clips, "game-fanfare", "audio/game/fanfare.ogg", "fanfare"))
-    canvas["children"] += [speaker(), obj("Game", [role("FindIt")],
-                                          [obj("Stars", [role("FindItStars")], stars, x=STARS_AT[0], y=STARS_AT[1],
-                                               scale=0), fanfare])]
+    parts = [obj("Stars", [role("FindItStars")], stars, x=STARS_AT[0], y=STARS_AT[1], scale=0), fanfare]
+    if "match" in lesson["rounds"]:
+        parts.append(with_match(scene, lesson, rows, canvas, ids))
+    if "count" in lesson["rounds"]:
+        parts += with_count(scene, lesson, rows, canvas, ids)
+    canvas["children"] += [speaker(), obj("Game", [role("FindIt")], parts)]
     return scene

@@ -213,7 +213,7 @@ def music_holder():
 # The lengths of the silent clips that stand for the sounds (typical of the bundled ones; a song's
 # and a number voice's end cues fire 0.5 s before their ends, a counting voice's 0.1 s).
 SILENT_SECONDS = {"example": 2.0, "song": 4.6, "voice": 1.9, "count": 0.8, "prompt": 1.4, "cheer": 2.0,
-                  "name": 1.2, "shown": 1.4, "fanfare": 2.0, "music": 28.8}
+                  "name": 1.2, "shown": 1.4, "match": 2.0, "how-many": 1.0, "fanfare": 2.0, "music": 28.8}
 
 
 def clip_file(clips, name, file, kind):
@@ -248,6 +248,8 @@ BACK_AT = (80, 70)
 ZOOM_OUT_AT = (800, 70)
 STOP_AT = (960, 70)
 GAME_AT = (1080, 70)
+MATCH_AT = (680, 70)  # hidden with Play, it may stand over the stars row, which shows only in a round
+CUE_AT = (200, 70)  # where a Match it picture waits, after it has flown in from the middle
 PLAY_AT = (1200, 70)
 MIN_BUTTON = 96
 WHITE = "#FFFFFF"

@@ -144,7 +144,9 @@ export class ParentsPage {
     const order = this.lessons.map((l) => l.scene);
     const rank = (scene) => (order.includes(scene) ? order.indexOf(scene) : order.length);
     // (A lesson whose level a parent set before any game has nothing to show yet.)
-    const lessons = Object.keys(played).filter((l) => played[l].rounds || Object.keys(played[l].boxes || {}).length)
+    const lessons = Object.keys(played)
+      .filter((l) => played[l].rounds || Object.keys(played[l].boxes || {}).length ||
+        Object.keys(played[l].kinds || {}).length)
       .sort((a, b) => rank(a) - rank(b) || a.localeCompare(b));
     const nameOf = (scene) => this.lessons.find((l) => l.scene === scene)?.name ?? scene;
     this.played.replaceChildren();
@@ -177,7 +179,37 @@ export class ParentsPage {
         list.append(li);
       }
       section.append(h, list);
+      this.showRoundKinds(section, lesson);
       this.played.append(section);
+    }
+  }
+
+  // The lesson's other kinds of round (Count it, Match it): for each, its games, its level and the
+  // stars of the items it has asked for, below Find it's.
+  showRoundKinds(section, lesson) {
+    const titles = { count: 'Count it', match: 'Match it' };
+    for (const kind of Object.keys(lesson.kinds || {}).sort()) {
+      const record = lesson.kinds[kind];
+      const h = document.createElement('h4');
+      const rounds = record.rounds || 0;
+      h.textContent = `${titles[kind] ?? kind}: ${rounds} ${rounds === 1 ? 'game' : 'games'} played, level ${record.level || 1}`;
+      const list = document.createElement('ul');
+      list.className = 'p-items';
+      list.dataset.round = kind;
+      for (const item of Object.keys(record.boxes || {}).sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))) {
+        const box = Math.max(0, Math.min(STARS, record.boxes[item]));
+        const li = document.createElement('li');
+        const label = document.createElement('span');
+        label.textContent = item;
+        const stars = document.createElement('span');
+        stars.className = 'p-stars';
+        stars.textContent = '\u2605'.repeat(box) + '\u2606'.repeat(STARS - box);
+        stars.setAttribute('aria-label', `${box} of ${STARS} stars`);
+        stars.setAttribute('role', 'img');
+        li.append(label, stars);
+        list.append(li);
+      }
+      section.append(h, list);
     }
   }
 }

@@ -18,11 +18,31 @@ const FIELDS = ['music', 'musicVolume', 'voiceVolume', 'stayInApp'];
 // A lesson's fields besides its rounds and boxes: its game's level, whether a parent fixed it, and
 // the run of good rounds at it (left out of the record when they are the defaults).
 const LESSON_FIELDS = ['level', 'levelFixed', 'goodRounds'];
+const KIND_FIELDS = ['level', 'goodRounds'];
 
 // The value of one field after a merge: a side that changed it alone wins; when both did, the
 // other tab's (stored after this tab's last look).
 function pick(base, ours, theirs) {
   return ours !== base && theirs === base ? ours : theirs;
+}
+
+// One round's fields of a lesson (Find it's, or another kind's in `kinds`), merged as the
+// lesson's: boxes and fields by pick, rounds added up.
+function mergeRound(b, o, t, fields) {
+  const bb = b.boxes || {}, ob = o.boxes || {}, tb = t.boxes || {};
+  const boxes = {};
+  for (const item of new Set([...Object.keys(tb), ...Object.keys(ob)])) {
+    const v = pick(bb[item], ob[item], tb[item]);
+    if (v !== undefined) boxes[item] = v;
+  }
+  // Rounds are a count: the rounds each tab finished since they agreed are all kept.
+  const rounds = (t.rounds || 0) + Math.max(0, (o.rounds || 0) - (b.rounds || 0));
+  const out = { rounds, boxes };
+  for (const k of fields) {
+    const v = pick(b[k], o[k], t[k]);
+    if (v !== undefined) out[k] = v;
+  }
+  return out;
 }
 
 // Three records as the core writes them (objects): the last one this tab and storage agreed on,
@@ -34,18 +54,14 @@ export function mergeRecords(base, ours, theirs) {
   out.played = {};
   for (const name of new Set([...Object.keys(tp), ...Object.keys(op)])) {
     const b = bp[name] || {}, o = op[name] || {}, t = tp[name] || {};
-    const bb = b.boxes || {}, ob = o.boxes || {}, tb = t.boxes || {};
-    const boxes = {};
-    for (const item of new Set([...Object.keys(tb), ...Object.keys(ob)])) {
-      const v = pick(bb[item], ob[item], tb[item]);
-      if (v !== undefined) boxes[item] = v;
-    }
-    // Rounds are a count: the rounds each tab finished since they agreed are all kept.
-    const rounds = (t.rounds || 0) + Math.max(0, (o.rounds || 0) - (b.rounds || 0));
-    out.played[name] = { rounds, boxes };
-    for (const k of LESSON_FIELDS) {
-      const v = pick(b[k], o[k], t[k]);
-      if (v !== undefined) out.played[name][k] = v;
+    out.played[name] = mergeRound(b, o, t, LESSON_FIELDS);
+    // The other kinds of round (Count it, Match it), each merged as the lesson's own.
+    const bk = b.kinds || {}, ok = o.kinds || {}, tk = t.kinds || {};
+    const names = new Set([...Object.keys(tk), ...Object.keys(ok)]);
+    if (names.size) {
+      out.played[name].kinds = {};
+      for (const kind of names)
+        out.played[name].kinds[kind] = mergeRound(bk[kind] || {}, ok[kind] || {}, tk[kind] || {}, KIND_FIELDS);
     }
   }
   return out;

@@ -167,10 +167,89 @@ for (const name of engines) {
       await waitForScene('Main Menu');
     });
 
+    // The questions of a round, answered as the trace asks them: `answer(item, q)` taps what the
+    // question needs. Resolves once every question has its right answer.
+    async function playRound(button, answer) {
+      const count = (f) => ll((x) => window.__littleLessons.trace().filter((l) => l.includes(x)).length, f);
+      const asked = await count('"ev":"ask"');
+      const right = await count('"right":true');
+      await tapRole(button);
+      for (let q = 1; q <= 5; q++) {
+        const ask = await waitFor(`question ${q}`, (n) => {
+          const asks = window.__littleLessons.trace().filter((l) => l.includes('"ev":"ask"'));
+          return asks.length >= n ? JSON.parse(asks[n - 1]) : null;
+        }, asked + q);
+        await answer(ask, q);
+        const item = await waitFor(ask.item, (p) => window.__littleLessons.objects('AlphabetButton')
+          .find((o) => o.path === p && o.tappable) || null, ask.item);
+        await b.click(item.x, item.y);
+        await waitFor(`the right answer ${q}`,
+          (n) => window.__littleLessons.trace().filter((l) => l.includes('"right":true')).length >= n, right + q);
+      }
+      return asked;
+    }
+
+    test('a round of Match it in the colours: each picture flies in and its colour is found', async () => {
+      await tapRole('colors');
+      await waitForScene('Colors level');
+      const before = await playRound('MatchItButton', async (ask) => {
+        assert.equal(ask.round, 'match');
+        const cue = ask.item.replace('/Models/', '/Game/Cues/');
+        await waitFor(`the picture for ${ask.item}`, (p) => window.__littleLessons.objects('Animator')
+          .some((o) => o.path === `${p}/Picture`), cue);
+      });
+      const asks = (await ll(() => window.__littleLessons.trace())).filter((l) => l.includes('"ev":"ask"'));
+      assert.ok(asks.slice(before).every((l) => JSON.parse(l).round === 'match'));
+      await waitFor('the round kept as Match it', () => {
+        const p = window.__littleLessons.settings().played['Colors level'];
+        return p && p.kinds && p.kinds.match && p.kinds.match.rounds >= 1;
+      });
+      await shot('02c-after-match-it.png');
+      await b.key('Escape');
+      await waitForScene('Main Menu');
+    });
+
+    test('a round of Count it in the numbers: every object counted once, then how many', async () => {
+      await tapRole('Numbers');
+      await waitForScene('123 level');
+      await playRound('CountItButton', async (ask) => {
+        assert.equal(ask.round, 'count');
+        const n = Number(ask.item.split('/').pop());
+        const group = ask.item.replace('/Models/', '/Game/Groups/') + '/';
+        const countsNow = () => ll(() => window.__littleLessons.trace().filter((l) => l.includes('"ev":"count"')));
+        const before = (await countsNow()).length;
+        for (let k = 1; k <= n; k++) {
+          const o = await waitFor(`object ${k} of ${n}`, (g) => window.__littleLessons.objects('Button')
+            .find((b) => b.path.startsWith(g) && b.tappable) || null, group);
+          await b.click(o.x, o.y);
+          await waitFor(`count ${k}`, (c) => {
+            const counts = window.__littleLessons.trace().filter((l) => l.includes('"ev":"count"'));
+            return counts.length >= c.before + c.k;
+          }, { before, k });
+          if (k === 1) {
+            // A second tap on a lit object counts nothing.
+            await b.click(o.x, o.y);
+            await sleep(150);
+          }
+        }
+        const counts = (await countsNow()).slice(before);
+        assert.deepEqual(counts.map((l) => [JSON.parse(l).item.startsWith(group), JSON.parse(l).n]),
+          Array.from({ length: n }, (_, i) => [true, i + 1]), `${n} counted once each, in order`);
+      });
+      await waitFor('the round kept as Count it', () => {
+        const p = window.__littleLessons.settings().played['123 level'];
+        return p && p.kinds && p.kinds.count && p.kinds.count.rounds >= 1;
+      });
+      await shot('02d-after-count-it.png');
+      await b.key('Escape');
+      await waitForScene('Main Menu');
+    });
+
     test('the parent gate opens only after a press held three seconds', async () => {
       // What a child has played, as the lessons' game keeps it: shown on the parents' page.
       await ll(() => localStorage.setItem('littleLessons.settings', JSON.stringify({ version: 1, played: {
-        'ABC Level': { rounds: 2, boxes: { A: 3, B: 1, C: 0, D: 2 } }, 'Shapes level': { rounds: 1, boxes: { Circle: 1 } } } })));
+        'ABC Level': { rounds: 2, boxes: { A: 3, B: 1, C: 0, D: 2 }, kinds: { match: { rounds: 1, boxes: { A: 1 }, level: 2 } } },
+        'Shapes level': { rounds: 1, boxes: { Circle: 1 } } } })));
       await load(`${origin}/?trace`);
       const gate = await tappable('ParentGate');
       await b.hold(gate.x, gate.y, 1200);
@@ -181,7 +260,7 @@ for (const name of engines) {
       assert.equal(trace.filter((l) => l.includes('"ev":"parents"')).length, 1);
       const played = await ll(() => document.getElementById('p-played').innerText);
       // In the lessons' words and the menu's order, not the scenes' names.
-      assert.match(played, /Letters: 2 games played[\s\S]*Shapes: 1 game played/);
+      assert.match(played, /Letters: 2 games played[\s\S]*Match it: 1 game played, level 2[\s\S]*Shapes: 1 game played/);
       assert.equal(await ll(() => document.querySelector('#p-played [aria-label]').getAttribute('aria-label')), '3 of 3 stars');
       await shot('03-parents-desktop.png');
       await b.resize(390, 760);
