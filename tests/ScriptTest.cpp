@@ -85,9 +85,9 @@ struct Rejected {
 TEST(Script, NamesTheLineAndTheFaultOfEveryBadLine) {
     const Rejected cases[] = {
         {"tap Play",
-         "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', 'at SECONDS move X Y' or 'at SECONDS back', found 'tap'"},
+         "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', 'at SECONDS move X Y', 'at SECONDS drag X1 Y1 X2 Y2 ... SECONDS' or 'at SECONDS back', found 'tap'"},
         {"At 1 tap Play",
-         "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', 'at SECONDS move X Y' or 'at SECONDS back', found 'At'"},
+         "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', 'at SECONDS move X Y', 'at SECONDS drag X1 Y1 X2 Y2 ... SECONDS' or 'at SECONDS back', found 'At'"},
         {"at", "'at' needs a time in seconds"},
         {"at soon tap Play", "'soon' is not a time in seconds"},
         {"at 1s tap Play", "'1s' is not a time in seconds"},
@@ -99,12 +99,12 @@ TEST(Script, NamesTheLineAndTheFaultOfEveryBadLine) {
         {"at -1 tap Play", "the time -1 is negative"},
         {"at -0 back", "the time -0 is negative"},
         {"at 86400.5 back", "the time 86400.5 is beyond the limit of 86400 seconds"},
-        {"at 1", "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y or back"},
+        {"at 1", "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y, drag X1 Y1 X2 Y2 ... SECONDS or back"},
         {"at 1 # tap Play",
-         "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y or back"},
+         "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y, drag X1 Y1 X2 Y2 ... SECONDS or back"},
         {"at 1 tap", "'tap' needs a TARGET: an object path or a unique object name"},
         {"at 1 tap   # nothing", "'tap' needs a TARGET: an object path or a unique object name"},
-        {"at 1 press Play", "unknown input 'press' (expected tap, tap-at, hold, move or back)"},
+        {"at 1 press Play", "unknown input 'press' (expected tap, tap-at, hold, move, drag or back)"},
         {"at 1 back now", "'back' takes nothing more, found 'now'"},
         {"at 1 tap-at 10", "'tap-at' needs a point: X Y"},
         {"at 1 tap-at ten 20", "'ten' is not a coordinate"},
@@ -135,7 +135,7 @@ TEST(Script, RefusesTimesThatGoBackAndReportsEveryFault) {
     Script s = parseScript("at 2 tap A\nat 1 tap B\nat 3 jump\nat 2.5 back\n", "order.txt");
     ASSERT_EQ(s.errors.size(), 2u);
     EXPECT_EQ(s.errors[0], "order.txt:2: the time 1 is earlier than the time of line 1; inputs go in time order");
-    EXPECT_EQ(s.errors[1], "order.txt:3: unknown input 'jump' (expected tap, tap-at, hold, move or back)");
+    EXPECT_EQ(s.errors[1], "order.txt:3: unknown input 'jump' (expected tap, tap-at, hold, move, drag or back)");
     // A faulty line does not move the clock: line 4 is compared with line 1.
     ASSERT_EQ(s.events.size(), 2u);
     EXPECT_EQ(s.events[1].line, 4);

@@ -87,6 +87,25 @@ public:
                 }
             }
         }
+        if (const auto t = value.find("traced"); t != value.end()) {
+            if (!t->is_object()) {
+                note("played/" + name + "/traced is not an object");
+            } else {
+                for (const auto& [item, times] : t->items()) {
+                    const json* n = item.empty()
+                                        ? nullptr
+                                        : number(times, "played/" + name + "/traced/" + std::string(item), "a count");
+                    if (item.empty()) note("played/" + name + "/traced: an item without a name");
+                    if (!n) continue;
+                    if (n->get<double>() < 1.0) {
+                        note("played/" + name + "/traced/" + std::string(item) + " is not a count above 0");
+                        continue;
+                    }
+                    const double v = std::min(std::floor(n->get<double>()), kMaxRounds);
+                    progress.traced.emplace_hint(progress.traced.end(), std::string(item), static_cast<int>(v));
+                }
+            }
+        }
         if (const auto l = value.find("level"); l != value.end()) {
             // Anything but 1, 2 or 3 starts the lesson again at the first level.
             const json* n = number(*l, "played/" + name + "/level", "a level");
@@ -298,6 +317,17 @@ std::string writeSettings(const Settings& s) {
         }
         if (progress.levelFixed) out += ",\"levelFixed\":true";
         if (progress.goodRounds == 1) out += ",\"goodRounds\":1";
+        // Written only when something was traced, so a record from before reads and writes the same.
+        bool anyTraced = false;
+        for (const auto& [item, times] : progress.traced) {
+            if (times < 1) continue;
+            out += anyTraced ? "," : ",\"traced\":{";
+            anyTraced = true;
+            appendString(out, item);
+            out += ':';
+            appendNumber(out, times);
+        }
+        if (anyTraced) out += '}';
         out += '}';
     }
     out += "}}\n";

@@ -10,7 +10,7 @@
 namespace ll {
 
 // What the child has played in one lesson: the game's rounds finished, each item's box (0-3,
-// keyed by the item's object name), and the game's level (1-3: how many items a round offers),
+// keyed by the item's object name), the items traced, and the game's level (1-3: how many items a round offers),
 // which moves with the child unless a parent has fixed it.
 struct LessonProgress {
     static constexpr int kMinLevel = 1;
@@ -19,8 +19,9 @@ struct LessonProgress {
     int rounds = 0;
     std::map<std::string, int> boxes;
     int level = kMinLevel;
-    bool levelFixed = false;  // a parent chose the level: rounds no longer move it
-    int goodRounds = 0;       // rounds in a row that went well at this level (0 or 1; two move it up)
+    bool levelFixed = false;                 // a parent chose the level: rounds no longer move it
+    int goodRounds = 0;                      // rounds in a row that went well at this level (0 or 1; two move it up)
+    std::map<std::string, int> traced = {};  // Trace it: how many times each item was traced whole, by its object name
 
     bool operator==(const LessonProgress&) const = default;
 };
