@@ -158,14 +158,19 @@ void World::replaceScene(std::unique_ptr<StagedScene> scene) {
 void World::pointerAt(PointerSample::Kind kind, float x, float y) {
     if (kind == PointerSample::Kind::Move && !pointerDown_) return;
     if (kind == PointerSample::Kind::Up && !pointerDown_) return;
-    if (kind == PointerSample::Kind::Down && pointerDown_) pointer_.push_back({PointerSample::Kind::Up, x, y});
+    if (kind == PointerSample::Kind::Down && pointerDown_)
+        pointer_.push_back({PointerSample::Kind::Up, pointerX_, pointerY_});
     pointerDown_ = kind != PointerSample::Kind::Up;
+    pointerX_ = x;
+    pointerY_ = y;
     pointer_.push_back({kind, x, y});
 }
 
 void World::deliverInput() {
     pointer_.clear();
-    std::vector<InputEvent> events;
+    // The queue's buffers are kept from frame to frame: a frame that only moves a finger allocates nothing.
+    std::vector<InputEvent>& events = delivering_;
+    events.clear();
     events.swap(input_);
     const bool dragging = drag_.on;
     for (size_t i = 0; i < events.size(); ++i) {
@@ -173,7 +178,7 @@ void World::deliverInput() {
         if (e.kind == InputEvent::Kind::Release) {
             pressed_ = nullptr;
             drag_.on = false;
-            pointerAt(PointerSample::Kind::Up, 0.0f, 0.0f);
+            pointerAt(PointerSample::Kind::Up, pointerX_, pointerY_);
             continue;
         }
         if (e.kind == InputEvent::Kind::Move) {
@@ -196,8 +201,7 @@ void World::deliverInput() {
         // Every press is the one finger's: a drag under way ends, its finger lifted.
         if (drag_.on) {
             drag_.on = false;
-            pointerAt(PointerSample::Kind::Up, pointer_.empty() ? e.x : pointer_.back().x,
-                      pointer_.empty() ? e.y : pointer_.back().y);
+            pointerAt(PointerSample::Kind::Up, pointerX_, pointerY_);
         }
         if (e.kind == InputEvent::Kind::TapAt || e.kind == InputEvent::Kind::Drag) {
             pointerAt(PointerSample::Kind::Down, e.x, e.y);

@@ -244,9 +244,12 @@ private:
     std::unique_ptr<StagedScene> pendingNow_;
     std::vector<std::shared_ptr<BackgroundLoad>> background_;
     std::vector<InputEvent> input_;
+    std::vector<InputEvent> delivering_;  // this frame's input while it is delivered
     bool backDown_ = false;
     std::vector<PointerSample> pointer_;
     bool pointerDown_ = false;
+    float pointerX_ = 0.0f;  // where the finger was last
+    float pointerY_ = 0.0f;
     struct Drag {
         bool on = false;
         std::vector<float> points;  // x, y pairs from the first
