@@ -57,6 +57,17 @@ std::string print(const ll::Script& script) {
                 text += "hold " + e.input.target + buf;
                 break;
             case ll::InputEvent::Kind::Back: text += "back"; break;
+            case ll::InputEvent::Kind::Drag:
+                std::snprintf(buf, sizeof buf, "drag %.9g %.9g", static_cast<double>(e.input.x),
+                              static_cast<double>(e.input.y));
+                text += buf;
+                for (float v : e.input.path) {
+                    std::snprintf(buf, sizeof buf, " %.9g", static_cast<double>(v));
+                    text += buf;
+                }
+                std::snprintf(buf, sizeof buf, " %.17g", e.input.seconds);
+                text += buf;
+                break;
             case ll::InputEvent::Kind::Release: check(false, "a script holds no release"); break;
         }
         text += '\n';
@@ -95,8 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(t.find_first_of("\r\n") == std::string::npos, "a target is on one line");
             check(t.front() != ' ' && t.front() != '\t' && t.back() != ' ' && t.back() != '\t', "a target is trimmed");
         }
-        if (e.input.kind == ll::InputEvent::Kind::TapAt || e.input.kind == ll::InputEvent::Kind::Move)
+        if (e.input.kind == ll::InputEvent::Kind::TapAt || e.input.kind == ll::InputEvent::Kind::Move ||
+            e.input.kind == ll::InputEvent::Kind::Drag)
             check(std::isfinite(e.input.x) && std::isfinite(e.input.y), "a point is finite");
+        if (e.input.kind == ll::InputEvent::Kind::Drag)
+            check(e.input.path.size() >= 2 && e.input.path.size() % 2 == 0 && e.input.seconds > 0.0,
+                  "a drag has a second point and a time");
         last = e.time;
         lastLine = e.line;
     }
@@ -109,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ll::InputEvent& a = script.events[i].input;
         const ll::InputEvent& b = again.events[i].input;
         check(again.events[i].time == script.events[i].time, "the same times");
-        check(a.kind == b.kind && a.target == b.target && a.x == b.x && a.y == b.y && a.seconds == b.seconds,
+        check(a.kind == b.kind && a.target == b.target && a.x == b.x && a.y == b.y && a.seconds == b.seconds &&
+                  a.path == b.path,
               "the same inputs");
     }
 

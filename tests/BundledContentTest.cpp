@@ -244,7 +244,15 @@ TYPED_TEST(BundledLesson, EveryButtonCanBeTappedWhereItIsDrawnAndIsBigEnoughForA
     this->b.tap(kCanvas + "/Stop");
     this->b.tap(c.models().back()->object().path());
     ASSERT_TRUE(this->b.runUntil([&] { return this->button("ZoomOut").enabled(); }, 30.0));
-    EXPECT_EQ(expectEveryButtonTappable(this->b.world, "in a close-up"), 1u) << "the zoom-out button at scale 1000";
+    // The letters and numerals are traced too: once the close-up has ended, the pencil shows beside it.
+    const std::string scene = this->b.world.sceneName();
+    if (scene == "ABC Level" || scene == "123 level") {
+        ASSERT_TRUE(this->b.runUntil([&] { return this->b.object(kCanvas + "/Pencil").activeSelf(); }, 30.0));
+        EXPECT_EQ(expectEveryButtonTappable(this->b.world, "in a close-up"), 2u)
+            << "the zoom-out button at scale 1000 and the pencil";
+    } else {
+        EXPECT_EQ(expectEveryButtonTappable(this->b.world, "in a close-up"), 1u) << "the zoom-out button at scale 1000";
+    }
 }
 
 TYPED_TEST(BundledLesson, TheWholeSingAlongRunsToItsEndEveryItemInOrder) {

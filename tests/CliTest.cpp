@@ -189,7 +189,7 @@ TEST(Cli, ABadScriptIsRefusedBeforeAnythingRuns) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, script + ":3: the time 0.5 is earlier than the time of line 2; inputs go in time order\n" +
-                         script + ":4: unknown input 'jump' (expected tap, tap-at, hold, move or back)\n");
+                         script + ":4: unknown input 'jump' (expected tap, tap-at, hold, move, drag or back)\n");
 }
 
 TEST(Cli, TheSameScriptGivesTheSameTraceBytes) {

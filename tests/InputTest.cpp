@@ -162,5 +162,52 @@ TEST(Press, LiftsWhenItsFingerSlidesOffOrALaterTapHitsNothing) {
     EXPECT_TRUE(t.errors.empty());
 }
 
+// The finger of a drag in the world's frames: down at its first point in the frame it is due,
+// then one move a frame at an even speed along the path (its corners kept), the last point
+// reached and lifted in the frame its time is up; a tap during it lifts it first.
+TEST(Drag, IsAFingerDownMovedOnceAFrameAndLiftedAtItsEnd) {
+    TestWorld t(WorldOptions{0.25});
+    t.addScene("S", R"({"scene": "S", "objects": [{"name": "Root"}]})");
+    t.start("S");
+    InputEvent drag{InputEvent::Kind::Drag, {}, 0.0f, 0.0f, "test"};
+    drag.path = {100.0f, 0.0f, 100.0f, 100.0f};  // 200 units in 1 s: 50 a frame
+    drag.seconds = 1.0;
+    t.world.queueInput(drag);
+    std::vector<std::vector<PointerSample>> frames;
+    for (int i = 0; i < 6; ++i) {
+        t.world.step();
+        frames.push_back(t.world.pointerSamples());
+    }
+    using K = PointerSample::Kind;
+    const auto is = [](const PointerSample& s, K kind, float x, float y) {
+        return s.kind == kind && s.x == x && s.y == y;
+    };
+    ASSERT_EQ(frames[0].size(), 1u);
+    EXPECT_TRUE(is(frames[0][0], K::Down, 0.0f, 0.0f));
+    ASSERT_EQ(frames[1].size(), 1u);
+    EXPECT_TRUE(is(frames[1][0], K::Move, 50.0f, 0.0f));
+    EXPECT_TRUE(is(frames[2][0], K::Move, 100.0f, 0.0f));
+    EXPECT_TRUE(is(frames[3][0], K::Move, 100.0f, 50.0f));
+    ASSERT_EQ(frames[4].size(), 2u);
+    EXPECT_TRUE(is(frames[4][0], K::Move, 100.0f, 100.0f));
+    EXPECT_TRUE(is(frames[4][1], K::Up, 100.0f, 100.0f));
+    EXPECT_TRUE(frames[5].empty());
+    EXPECT_FALSE(t.world.pointerDown());
+
+    // A second finger's press ends a drag under way: its finger lifts where it was, then presses.
+    t.world.queueInput(drag);
+    t.world.step();
+    t.world.step();
+    t.world.queueInput({InputEvent::Kind::TapAt, {}, 7.0f, 8.0f, "test"});
+    t.world.step();
+    const std::vector<PointerSample> s = t.world.pointerSamples();
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_TRUE(is(s[0], K::Up, 50.0f, 0.0f));
+    EXPECT_TRUE(is(s[1], K::Down, 7.0f, 8.0f));
+    EXPECT_TRUE(is(s[2], K::Up, 7.0f, 8.0f));
+    t.world.step();
+    EXPECT_TRUE(t.world.pointerSamples().empty());
+}
+
 }  // namespace
 }  // namespace ll

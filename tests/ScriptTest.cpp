@@ -53,6 +53,18 @@ TEST(Script, TapAtAndMoveCarryTheirPoint) {
     EXPECT_EQ(s.events[1].input.origin, "s.txt:2");
 }
 
+TEST(Script, DragCarriesItsPathAndSeconds) {
+    Script s = parseScript("at 1 drag 100 200  300 -40.5 500 200 1.5  # a V\n", "s.txt");
+    ASSERT_TRUE(s.errors.empty()) << s.errors.front();
+    ASSERT_EQ(s.events.size(), 1u);
+    const InputEvent& e = s.events[0].input;
+    EXPECT_EQ(e.kind, InputEvent::Kind::Drag);
+    EXPECT_EQ(e.x, 100.0f);
+    EXPECT_EQ(e.y, 200.0f);
+    EXPECT_EQ(e.path, (std::vector<float>{300.0f, -40.5f, 500.0f, 200.0f}));
+    EXPECT_EQ(e.seconds, 1.5);
+}
+
 TEST(Script, HoldCarriesItsTargetAndSeconds) {
     Script s = parseScript("at 1 hold Main Menu/Parents 3\nat 5 hold  Two  Words \t 0.5  # held\n", "s.txt");
     ASSERT_TRUE(s.errors.empty()) << s.errors.front();
@@ -85,9 +97,9 @@ struct Rejected {
 TEST(Script, NamesTheLineAndTheFaultOfEveryBadLine) {
     const Rejected cases[] = {
         {"tap Play",
-         "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', 'at SECONDS move X Y' or 'at SECONDS back', found 'tap'"},
+         "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', 'at SECONDS move X Y', 'at SECONDS drag X1 Y1 X2 Y2 ... SECONDS' or 'at SECONDS back', found 'tap'"},
         {"At 1 tap Play",
-         "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', 'at SECONDS move X Y' or 'at SECONDS back', found 'At'"},
+         "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', 'at SECONDS move X Y', 'at SECONDS drag X1 Y1 X2 Y2 ... SECONDS' or 'at SECONDS back', found 'At'"},
         {"at", "'at' needs a time in seconds"},
         {"at soon tap Play", "'soon' is not a time in seconds"},
         {"at 1s tap Play", "'1s' is not a time in seconds"},
@@ -99,12 +111,17 @@ TEST(Script, NamesTheLineAndTheFaultOfEveryBadLine) {
         {"at -1 tap Play", "the time -1 is negative"},
         {"at -0 back", "the time -0 is negative"},
         {"at 86400.5 back", "the time 86400.5 is beyond the limit of 86400 seconds"},
-        {"at 1", "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y or back"},
+        {"at 1",
+         "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y, drag X1 Y1 X2 Y2 ... SECONDS or back"},
         {"at 1 # tap Play",
-         "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y or back"},
+         "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y, drag X1 Y1 X2 Y2 ... SECONDS or back"},
         {"at 1 tap", "'tap' needs a TARGET: an object path or a unique object name"},
         {"at 1 tap   # nothing", "'tap' needs a TARGET: an object path or a unique object name"},
-        {"at 1 press Play", "unknown input 'press' (expected tap, tap-at, hold, move or back)"},
+        {"at 1 drag 10 20 30", "'drag' needs two points or more and the SECONDS it takes: X1 Y1 X2 Y2 ... SECONDS"},
+        {"at 1 drag 10 20 30 40", "'drag' needs two points or more and the SECONDS it takes: X1 Y1 X2 Y2 ... SECONDS"},
+        {"at 1 drag 10 20 x 40 1", "'x' is not a coordinate"},
+        {"at 1 drag 10 20 30 40 0", "'0' is not the time a drag takes: seconds above 0, at most 86400"},
+        {"at 1 press Play", "unknown input 'press' (expected tap, tap-at, hold, move, drag or back)"},
         {"at 1 back now", "'back' takes nothing more, found 'now'"},
         {"at 1 tap-at 10", "'tap-at' needs a point: X Y"},
         {"at 1 tap-at ten 20", "'ten' is not a coordinate"},
@@ -135,7 +152,7 @@ TEST(Script, RefusesTimesThatGoBackAndReportsEveryFault) {
     Script s = parseScript("at 2 tap A\nat 1 tap B\nat 3 jump\nat 2.5 back\n", "order.txt");
     ASSERT_EQ(s.errors.size(), 2u);
     EXPECT_EQ(s.errors[0], "order.txt:2: the time 1 is earlier than the time of line 1; inputs go in time order");
-    EXPECT_EQ(s.errors[1], "order.txt:3: unknown input 'jump' (expected tap, tap-at, hold, move or back)");
+    EXPECT_EQ(s.errors[1], "order.txt:3: unknown input 'jump' (expected tap, tap-at, hold, move, drag or back)");
     // A faulty line does not move the clock: line 4 is compared with line 1.
     ASSERT_EQ(s.events.size(), 2u);
     EXPECT_EQ(s.events[1].line, 4);

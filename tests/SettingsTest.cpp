@@ -27,6 +27,21 @@ TEST(SettingsTest, WrittenRecordReadsBackTheSame) {
     EXPECT_EQ(parseSettings(writeSettings(Settings{})), Settings{});
 }
 
+// What has been traced is written after the rest of a lesson's record, only when something was.
+TEST(SettingsTest, TracedItemsAreWrittenOnlyWhenThereAreSome) {
+    Settings s = sample();
+    s.played["ABC Level"].traced = {{"A", 2}, {"B", 1}};
+    const std::string text = writeSettings(s);
+    EXPECT_NE(text.find(R"("ABC Level":{"rounds":3,"boxes":{"A":0,"B":2,"Z":3},"traced":{"A":2,"B":1}})"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find(R"("Numbers":{"rounds":0,"boxes":{"1":1},"traced")"), std::string::npos) << text;
+    std::string problem = "stale";
+    EXPECT_EQ(parseSettings(text, &problem), s);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(writeSettings(sample()).find("traced"), std::string::npos);
+}
+
 TEST(SettingsTest, RecordIsCompactWithItsKeysInAFixedOrder) {
     EXPECT_EQ(writeSettings(Settings{}),
               "{\"version\":1,\"music\":true,\"musicVolume\":1,\"voiceVolume\":1,\"stayInApp\":false,\"played\":{}}\n");
@@ -162,6 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
                 with([](Settings& s) {
                     s.music = false;
                     s.played["ABC Level"] = {2, {{"A", 3}, {"B", 0}, {"C", 1}}};
+                })},
+        Partial{"TracedCountsBelowOneOrNotCountsDropped",
+                R"({"version": 1, "played": {"ABC Level": {"rounds": 0, "boxes": {},
+                    "traced": {"A": 2.5, "B": 0, "C": "1", "": 1, "D": 3}}}})",
+                with([](Settings& s) {
+                    s.played["ABC Level"].traced = {{"A", 2}, {"D", 3}};
                 })},
         Partial{"BadLessonsDropped",
                 R"({"version": 1, "played": {"": {"rounds": 1}, "Shapes": 4, "Colors": {"rounds": -1,

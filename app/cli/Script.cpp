@@ -70,7 +70,7 @@ void LineParser::parse(std::string_view line, int number) {
     const std::string_view at = nextWord(rest);
     if (at != "at") {
         fail(number, "expected 'at SECONDS tap TARGET', 'at SECONDS tap-at X Y', 'at SECONDS hold TARGET SECONDS', "
-                     "'at SECONDS move X Y' or 'at SECONDS back', found " +
+                     "'at SECONDS move X Y', 'at SECONDS drag X1 Y1 X2 Y2 ... SECONDS' or 'at SECONDS back', found " +
                          shown(at));
         return;
     }
@@ -136,6 +136,33 @@ void LineParser::parse(std::string_view line, int number) {
         event.input.kind = action == "move" ? InputEvent::Kind::Move : InputEvent::Kind::TapAt;
         event.input.x = static_cast<float>(*x);
         event.input.y = static_cast<float>(*y);
+    } else if (action == "drag") {
+        // Points X Y, two at least, then the seconds the finger takes over them.
+        std::vector<std::string_view> words;
+        while (!rest.empty()) words.push_back(nextWord(rest));
+        if (words.size() < 5 || words.size() % 2 == 0) {
+            fail(number, "'drag' needs two points or more and the SECONDS it takes: X1 Y1 X2 Y2 ... SECONDS");
+            return;
+        }
+        std::vector<float> points;
+        for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+            const std::optional<double> v = parseNumber(words[k]);
+            if (!v || std::abs(*v) > static_cast<double>(std::numeric_limits<float>::max())) {
+                fail(number, shown(words[k]) + " is not a coordinate");
+                return;
+            }
+            points.push_back(static_cast<float>(*v));
+        }
+        const std::optional<double> seconds = parseNumber(words.back());
+        if (!seconds || !(*seconds > 0.0) || *seconds > kMaxScriptSeconds) {
+            fail(number, shown(words.back()) + " is not the time a drag takes: seconds above 0, at most 86400");
+            return;
+        }
+        event.input.kind = InputEvent::Kind::Drag;
+        event.input.x = points[0];
+        event.input.y = points[1];
+        event.input.path.assign(points.begin() + 2, points.end());
+        event.input.seconds = *seconds;
     } else if (action == "hold") {
         // The target is the rest of the line up to its last word, the seconds.
         const std::size_t cut = rest.find_last_of(" \t");
@@ -160,10 +187,12 @@ void LineParser::parse(std::string_view line, int number) {
         }
         event.input.kind = InputEvent::Kind::Back;
     } else if (action.empty()) {
-        fail(number, "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y or back");
+        fail(
+            number,
+            "the time needs an input after it: tap TARGET, tap-at X Y, hold TARGET SECONDS, move X Y, drag X1 Y1 X2 Y2 ... SECONDS or back");
         return;
     } else {
-        fail(number, "unknown input " + shown(action) + " (expected tap, tap-at, hold, move or back)");
+        fail(number, "unknown input " + shown(action) + " (expected tap, tap-at, hold, move, drag or back)");
         return;
     }
     lastTime_ = *time;

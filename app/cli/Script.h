@@ -30,6 +30,9 @@ inline constexpr double kMaxScriptSeconds = 86400.0;
 //   at SECONDS hold TARGET S   a press on TARGET held S seconds (it taps, then stays down)
 //   at SECONDS move X Y        the finger of a held press slides to a design-space point: off the
 //                              button it pressed, the press lifts
+//   at SECONDS drag X1 Y1 X2 Y2 ... S
+//                              a finger down at the first point, moved through the others at an
+//                              even speed over S seconds, lifted at the last (tracing)
 //   at SECONDS back            the back key
 // A '#' at the start of a line or after a blank starts a comment; blank lines are ignored. Times are
 // non-negative decimal seconds, at most kMaxScriptSeconds, and never earlier than the line before.

@@ -77,6 +77,7 @@ struct Totals {
     std::uint64_t events = 0;
     std::uint64_t taps = 0;
     std::uint64_t pointTaps = 0;
+    std::uint64_t drags = 0;
     std::uint64_t bursts = 0;
     std::uint64_t doubleTaps = 0;
     std::uint64_t backs = 0;
@@ -232,6 +233,11 @@ private:
                 line += "tap-at " + std::to_string(static_cast<int>(e.x)) + " " + std::to_string(static_cast<int>(e.y));
                 break;
             case InputEvent::Kind::Back: line += "back"; break;
+            case InputEvent::Kind::Drag:
+                line += "drag " + std::to_string(static_cast<int>(e.x)) + " " + std::to_string(static_cast<int>(e.y));
+                for (float v : e.path) line += " " + std::to_string(static_cast<int>(v));
+                line += " " + seconds4(e.seconds);
+                break;
             case InputEvent::Kind::Hold:
             case InputEvent::Kind::Release:
             case InputEvent::Kind::Move: break;  // the soak taps; the parent gate's hold is for people
@@ -309,6 +315,36 @@ private:
         if (!steps(apart - 1) || world_->frame() == 0) return;
         checker_->doubleTapSecondQueued();
         queue(input(InputEvent::Kind::TapAt, {}, x, y));
+    }
+
+    // A finger dragged on the tracing board: along the stroke due, more or less, or anywhere on it.
+    void dragOnBoard(const TraceIt& t) {
+        ++totals.drags;
+        const int n = random_.between(2, 6);
+        std::vector<float> points;
+        const TraceGlyph* glyph = t.currentGlyph();
+        const bool along = glyph && random_.chance(0.5);
+        for (int i = 0; i < n; ++i) {
+            float x = 0.0f, y = 0.0f;
+            if (along) {
+                const auto& stroke = glyph->strokes()[std::min(t.stroke(), glyph->strokes().size() - 1)];
+                const TracePoint p =
+                    pointAlong(stroke, polylineLength(stroke) * static_cast<float>(i) / static_cast<float>(n - 1));
+                x = p.x + static_cast<float>(random_.between(-60, 60));
+                y = p.y + static_cast<float>(random_.between(-60, 60));
+            } else {
+                x = static_cast<float>(random_.between(240, 1040));
+                y = static_cast<float>(random_.between(140, 700));
+            }
+            points.push_back(std::round(x));
+            points.push_back(std::round(y));
+        }
+        InputEvent e = input(InputEvent::Kind::Drag, {}, points[0], points[1]);
+        e.path.assign(points.begin() + 2, points.end());
+        e.seconds = random_.between(2, 200) / 100.0;
+        const int frames = static_cast<int>(e.seconds / kStep) + 2;
+        queue(std::move(e));
+        steps(frames);
     }
 
     void back() {
@@ -397,6 +433,19 @@ private:
             // ... and mostly listens to the question and the cheer.
             steps(random_.between(5, 40));
             return;
+        }
+        // Trace it: mostly a finger on the board while it is open; the pencil, sometimes, when it shows.
+        if (const TraceIt* t = world_->loadPending() ? nullptr : checker_->tracing()) {
+            if (t->phase() == TraceIt::Phase::Tracing && random_.chance(0.7)) {
+                dragOnBoard(*t);
+                return;
+            }
+            if (!t->open() && t->pencilShown() && random_.chance(0.3)) {
+                ++totals.taps;
+                queue(input(InputEvent::Kind::Tap, "Lesson/Level/Canvas/Pencil"));
+                step();
+                return;
+            }
         }
         const std::uint64_t r = random_.below(100);
         if (r < 38) {
@@ -497,6 +546,7 @@ int runSoak(const Flags& flags, std::ostream& out, std::ostream& err) {
         all.events += t.events;
         all.taps += t.taps;
         all.pointTaps += t.pointTaps;
+        all.drags += t.drags;
         all.bursts += t.bursts;
         all.doubleTaps += t.doubleTaps;
         all.backs += t.backs;
@@ -530,9 +580,9 @@ int runSoak(const Flags& flags, std::ostream& out, std::ostream& err) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const soak::SoakStats& c = all.checks;
     out << "soak: " << runs << (runs == 1 ? " seed" : " seeds") << " from " << seed << ", " << all.events
-        << " events: " << all.taps << " button taps, " << all.pointTaps << " point taps, " << all.bursts << " bursts, "
-        << all.doubleTaps << " double taps (" << c.doubleTaps << " taken), " << all.backs << " back presses, "
-        << all.pauses << " pauses, " << c.zoomOutProbes << " zoom-out probes\n"
+        << " events: " << all.taps << " button taps, " << all.pointTaps << " point taps, " << all.drags << " drags, "
+        << all.bursts << " bursts, " << all.doubleTaps << " double taps (" << c.doubleTaps << " taken), " << all.backs
+        << " back presses, " << all.pauses << " pauses, " << c.zoomOutProbes << " zoom-out probes\n"
         << "  " << c.frames << " frames = " << seconds3(all.simulatedSeconds / 3600.0) << " simulated hours, "
         << all.restarts << " restarts after quitting, " << c.scenes << " scenes, " << c.acceptedTaps
         << " taps accepted, " << c.refusedTaps << " ignored\n"

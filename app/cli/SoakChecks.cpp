@@ -46,6 +46,11 @@
 //       the game button accepts taps and no selection button answers a round (L2).
 //   G5-G8 (SoakRounds.h) A round ends within its bound after its last tap; no question is asked
 //       more than four times; a faded item never counts; a count never passes its group's objects.
+// Trace it (ABC, Numbers; the board counts from the pencil's tap to its close)
+//   T1  Nothing is painted off its path: every painted dot belongs to a stroke filled or to the
+//       stroke due, no farther along it than its paint has come.
+//   T2  The way out always works: the board is open only while the close-up it opened on waits for
+//       its zoom-out button (which accepts taps then); Home may be on meanwhile (it leaves at once).
 // No stuck state
 //   S1  A flow that does not wait for the child changes its progress (flags, iterators, current item,
 //       its state, its playing sounds) at least every 40 s.
@@ -56,7 +61,8 @@
 //       overview is back within 10 s.
 // A small child's double tap (two taps at one point within 300 ms, nothing else between)
 //   D1  In a lesson, when a button took the first tap, no button takes the second (no control
-//       shows where a finger has just tapped another); in the menu the second asks for no scene
+//       shows where a finger has just tapped another; the tracing board's card, which does
+//       nothing with a tap, may take both); in the menu the second asks for no scene
 //       (the first press of a lesson button wins).
 //   D2  The second tap leaves what the first did: after Play the sing-along runs, after Stop it
 //       does not, after the zoom-out button no close-up waits for it, after an item its close-up
@@ -74,6 +80,7 @@
 #include "game/FindItButton.h"
 #include "game/FindItSpeaker.h"
 #include "game/FindItStars.h"
+#include "game/TraceIt.h"
 #include "json/StrictJson.h"
 #include "navigation/ABClevel.h"
 #include "navigation/LessonLauncher.h"
@@ -259,6 +266,7 @@ void SoakChecker::rescan() {
     lesson_.stop = object(findInScene<StopButtonScript>(world_));
     lesson_.zoomOut = object(findInScene<ZoomOut5050Script>(world_));
     lesson_.game = findInScene<FindIt>(world_);
+    lesson_.trace = findInScene<TraceIt>(world_);
     lesson_.gameButton = object(findInScene<FindItButton>(world_));
     lesson_.speaker = object(findInScene<FindItSpeaker>(world_));
     rounds_.rescan(lesson_.game, lesson_.controller);
@@ -342,7 +350,12 @@ std::optional<std::string> SoakChecker::checkDoubleTap() {
             return "D1: a double tap on " + first + " in the menu asked for a scene twice (" + apart + ")";
         return std::nullopt;
     }
-    if (d.secondAccepted && world_.sceneName() == d.scene)
+    // The tracing board's card does nothing with a tap (it keeps taps off the lesson below): a
+    // double tap on it changes nothing.
+    const Object* firstTapped = world_.findObject(d.firstObject);
+    const bool onBoard = firstTapped && d.secondObject == d.firstObject && firstTapped->parent() &&
+                         firstTapped->parent()->get<TraceItBoard>();
+    if (d.secondAccepted && world_.sceneName() == d.scene && !onBoard)
         return "D1: the second tap of a double tap on " + first + " reached '" + d.secondObject + "' (" + apart + ")";
     if (d.firstWasHome) {
         if (!inMenu()) return "D2: a double tap on Home left '" + world_.sceneName() + "' current (" + apart + ")";
@@ -467,10 +480,29 @@ std::optional<std::string> SoakChecker::checkMenu() {
     return std::nullopt;
 }
 
+std::optional<std::string> SoakChecker::checkTracing() const {
+    const TraceIt* t = lesson_.trace;
+    if (!t || !t->open()) return std::nullopt;
+    std::optional<std::string> fault;
+    t->forEachPaintedDot([&](TracePoint at, std::size_t stroke, float along) {
+        if (fault) return;
+        if (stroke > t->stroke() || (stroke == t->stroke() && along > t->painted() + 0.01f))
+            fault = "T1: a dot at (" + Trace::number(at.x) + ", " + Trace::number(at.y) + ") of stroke " +
+                    std::to_string(stroke + 1) + " is painted beyond the paint of stroke " +
+                    std::to_string(t->stroke() + 1) + " (" + Trace::number(t->painted()) + " along it)";
+    });
+    if (fault) return fault;
+    if (!accepts(lesson_.zoomOut))
+        return "T2: the tracing board is open while the zoom-out button ignores taps (on " +
+               (t->item() ? t->item()->path() : std::string("no item")) + ")";
+    return std::nullopt;
+}
+
 std::optional<std::string> SoakChecker::checkLesson(const LessonNow& now) {
     const LessonScene& s = lesson_;
     // Built only for a report: it formats the whole state.
     const auto where = [&] { return " (" + describe(now) + ")"; };
+    if (auto fault = checkTracing()) return fault;
     if (shown(s.play) && shown(s.stop)) return "L1: Play and Stop are both shown" + where();
     int enabledSelection = 0;
     for (const Ref<Button>& b : *now.selection)
@@ -501,7 +533,8 @@ std::optional<std::string> SoakChecker::checkLesson(const LessonNow& now) {
         if (enabledSelection)
             return "L3: " + std::to_string(enabledSelection) + " selection buttons are enabled while a flow runs" +
                    where();
-        if (enabledButton(s.back)) return "L3: the Back button is enabled while a flow runs" + where();
+        if (enabledButton(s.back) && !(s.trace && s.trace->open()))
+            return "L3: the Back button is enabled while a flow runs" + where();
         if (accepts(s.play)) return "L3: Play accepts taps while a flow runs" + where();
     }
     // A tap on the game button after Stop in the same frame begins the next round, which is right.

@@ -10,6 +10,7 @@
 #include "SoakRounds.h"
 #include "content/LessonTable.h"
 #include "game/FindIt.h"
+#include "game/TraceIt.h"
 #include "host/AudioSource.h"
 #include "host/Button.h"
 #include "host/Object.h"
@@ -92,6 +93,8 @@ public:
     const Object* roundWaitingFor() const;
     bool inRound() const { return inLesson() && lesson_.game && lesson_.game->inRound(); }
     const FindIt* game() const { return inLesson() ? lesson_.game : nullptr; }
+    // Trace it's board, when the lesson has one.
+    const TraceIt* tracing() const { return inLesson() ? lesson_.trace : nullptr; }
     const Object* stopButton() const { return lesson_.stop; }
     double quietSeconds() const { return world_.time() - lastInputTime_; }
     const RoundWatch& rounds() const { return rounds_; }
@@ -117,6 +120,7 @@ private:
         Object* zoomOut = nullptr;
         Object* back = nullptr;
         const FindIt* game = nullptr;
+        const TraceIt* trace = nullptr;
         Object* gameButton = nullptr;
         Object* speaker = nullptr;
         double singAlongBound = 0.0;  // the longest a sing-along can take without input
@@ -150,6 +154,7 @@ private:
     std::optional<std::string> checkNavigation();
     std::optional<std::string> checkMenu();
     std::optional<std::string> checkLesson(const LessonNow& now);
+    std::optional<std::string> checkTracing() const;
     std::optional<std::string> checkRound(const LessonNow& now);
     std::optional<std::string> checkLiveness(const LessonNow& now);
     void countFlows(const LessonNow& now);

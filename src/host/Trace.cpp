@@ -212,6 +212,24 @@ void Trace::countEvent(const Object& item, int n) {
 }
 
 // An event about a game item (`item` its path, as ask and answer) with one text field.
+void Trace::strokeEvent(const Object& item, int stroke, int done) {
+    head("stroke");
+    key("item");
+    path(item);
+    key("stroke");
+    integer(stroke);
+    key("done");
+    integer(done);
+    finish();
+}
+
+void Trace::tracedEvent(const Object& item) {
+    head("traced");
+    key("item");
+    path(item);
+    finish();
+}
+
 void Trace::objectField(std::string_view ev, const Object& item, std::string_view name, std::string_view value) {
     head(ev);
     key("item");

@@ -86,6 +86,15 @@ public:
         if (on()) objectField("hint", item, "kind", kind);
     }
 
+    // Tracing: a stroke of an item filled (its number from 1 within the letter or numeral, and how
+    // many of the item's strokes are filled now), and an item whose every stroke is filled.
+    void stroke(const Object& item, int stroke, int done) {
+        if (on()) strokeEvent(item, stroke, done);
+    }
+    void traced(const Object& item) {
+        if (on()) tracedEvent(item);
+    }
+
     // The shortest decimal text that reads back as the same float.
     static std::string number(float value);
     static std::string quoted(std::string_view text);
@@ -109,6 +118,8 @@ private:
     void askEvent(const Object& item, std::string_view round, int choices);
     void answerEvent(const Object& item, std::string_view round, bool right, int newLevel);
     void countEvent(const Object& item, int n);
+    void strokeEvent(const Object& item, int stroke, int done);
+    void tracedEvent(const Object& item);
     void objectField(std::string_view ev, const Object& item, std::string_view name, std::string_view value);
     void integer(int value);
     // Starts the line: the frame's time and number and the event, then `"obj":PATH` when given.

@@ -13,7 +13,7 @@ void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
     h.promise().resumeAt = h.promise().world->time() + seconds;
 }
 
-World::World(SceneProvider& scenes, WorldOptions options) : scenes_(scenes), options_(options) {}
+World::World(SceneProvider& scenes, WorldOptions options) : scenes_(scenes), options_(options) { pointer_.reserve(64); }
 
 World::~World() {
     for (RunningRoutine& r : routines_) r.handle.destroy();
@@ -155,18 +155,36 @@ void World::replaceScene(std::unique_ptr<StagedScene> scene) {
         }
 }
 
+void World::pointerAt(PointerSample::Kind kind, float x, float y) {
+    if (kind == PointerSample::Kind::Move && !pointerDown_) return;
+    if (kind == PointerSample::Kind::Up && !pointerDown_) return;
+    if (kind == PointerSample::Kind::Down && pointerDown_)
+        pointer_.push_back({PointerSample::Kind::Up, pointerX_, pointerY_});
+    pointerDown_ = kind != PointerSample::Kind::Up;
+    pointerX_ = x;
+    pointerY_ = y;
+    pointer_.push_back({kind, x, y});
+}
+
 void World::deliverInput() {
-    std::vector<InputEvent> events;
+    pointer_.clear();
+    // The queue's buffers are kept from frame to frame: a frame that only moves a finger allocates nothing.
+    std::vector<InputEvent>& events = delivering_;
+    events.clear();
     events.swap(input_);
+    const bool dragging = drag_.on;
     for (size_t i = 0; i < events.size(); ++i) {
         InputEvent& e = events[i];
         if (e.kind == InputEvent::Kind::Release) {
             pressed_ = nullptr;
+            drag_.on = false;
+            pointerAt(PointerSample::Kind::Up, pointerX_, pointerY_);
             continue;
         }
         if (e.kind == InputEvent::Kind::Move) {
             // A finger that slides off the button it pressed lets go of it.
             if (pressed_ && (!hitTest || hitTest(*this, e.x, e.y) != pressed_.get())) pressed_ = nullptr;
+            pointerAt(PointerSample::Kind::Move, e.x, e.y);
             continue;
         }
         if (e.kind == InputEvent::Kind::Back) {
@@ -174,42 +192,96 @@ void World::deliverInput() {
                 // The key is down in one frame per press: a second press waits for the next frame.
                 input_.insert(input_.begin(), std::make_move_iterator(events.begin() + static_cast<long>(i)),
                               std::make_move_iterator(events.end()));
-                return;
+                break;
             }
             backDown_ = true;
             trace_.back();
             continue;
         }
-        lastTouch_ = time_;
-        Object* target = nullptr;
-        std::string error;
-        if (e.kind == InputEvent::Kind::Tap || e.kind == InputEvent::Kind::Hold) {
-            target = findObject(e.target, &error);
-            if (target && !target->get<Button>()) {
-                error = "'" + target->path() + "' has no button";
-                target = nullptr;
-            }
-        } else {
-            target = hitTest ? hitTest(*this, e.x, e.y) : nullptr;
-            if (!target) {
-                pressed_ = nullptr;  // a tap that hits no button presses nothing, and lifts the press down
-                continue;
-            }
+        // Every press is the one finger's: a drag under way ends, its finger lifted.
+        if (drag_.on) {
+            drag_.on = false;
+            pointerAt(PointerSample::Kind::Up, pointerX_, pointerY_);
         }
-        if (!target) {
-            const std::string message = (e.origin.empty() ? std::string("input") : e.origin) + ": " + error;
-            if (onInputError)
-                onInputError(e, message);
-            else
-                reportError(message);
-            continue;
+        if (e.kind == InputEvent::Kind::TapAt || e.kind == InputEvent::Kind::Drag) {
+            pointerAt(PointerSample::Kind::Down, e.x, e.y);
+            if (e.kind == InputEvent::Kind::TapAt && e.seconds <= 0.0) pointerAt(PointerSample::Kind::Up, e.x, e.y);
         }
-        target->get<Button>()->tap();
-        // A new press replaces one still down: there is one finger.
-        pressed_ = e.seconds > 0.0 ? target : nullptr;
-        pressedSince_ = time_;
-        pressedLength_ = e.seconds;
+        if (e.kind == InputEvent::Kind::Drag) {
+            drag_.on = true;
+            drag_.points.assign({e.x, e.y});
+            drag_.points.insert(drag_.points.end(), e.path.begin(), e.path.end());
+            drag_.length = 0.0f;
+            for (std::size_t k = 2; k + 1 < drag_.points.size(); k += 2)
+                drag_.length +=
+                    std::hypot(drag_.points[k] - drag_.points[k - 2], drag_.points[k + 1] - drag_.points[k - 1]);
+            drag_.since = time_;
+            drag_.seconds = e.seconds;
+        }
+        press(e);
     }
+    // A drag begun in an earlier frame moves on (the frame it began holds its first point only).
+    if (dragging && drag_.on) moveDrag();
+}
+
+void World::moveDrag() {
+    const double fraction = drag_.seconds > 0.0 ? std::min(1.0, (time_ - drag_.since) / drag_.seconds) : 1.0;
+    const bool last = fraction >= 1.0 || reached(drag_.since + drag_.seconds);
+    float left = last ? drag_.length : static_cast<float>(fraction) * drag_.length;
+    float x = drag_.points[drag_.points.size() - 2];
+    float y = drag_.points.back();
+    for (std::size_t k = 2; !last && k + 1 < drag_.points.size(); k += 2) {
+        const float x0 = drag_.points[k - 2], y0 = drag_.points[k - 1];
+        const float piece = std::hypot(drag_.points[k] - x0, drag_.points[k + 1] - y0);
+        if (left <= piece || k + 3 >= drag_.points.size()) {
+            const float t = piece > 0.0f ? std::min(1.0f, left / piece) : 1.0f;
+            x = x0 + (drag_.points[k] - x0) * t;
+            y = y0 + (drag_.points[k + 1] - y0) * t;
+            break;
+        }
+        left -= piece;
+    }
+    if (pressed_ && (!hitTest || hitTest(*this, x, y) != pressed_.get())) pressed_ = nullptr;
+    pointerAt(PointerSample::Kind::Move, x, y);
+    if (last) {
+        pointerAt(PointerSample::Kind::Up, x, y);
+        pressed_ = nullptr;
+        drag_.on = false;
+    }
+}
+
+Object* World::press(const InputEvent& e) {
+    lastTouch_ = time_;
+    Object* target = nullptr;
+    std::string error;
+    if (e.kind == InputEvent::Kind::Tap || e.kind == InputEvent::Kind::Hold) {
+        target = findObject(e.target, &error);
+        if (target && !target->get<Button>()) {
+            error = "'" + target->path() + "' has no button";
+            target = nullptr;
+        }
+    } else {
+        target = hitTest ? hitTest(*this, e.x, e.y) : nullptr;
+        if (!target) {
+            pressed_ = nullptr;  // a tap that hits no button presses nothing, and lifts the press down
+            return nullptr;
+        }
+    }
+    if (!target) {
+        const std::string message = (e.origin.empty() ? std::string("input") : e.origin) + ": " + error;
+        if (onInputError)
+            onInputError(e, message);
+        else
+            reportError(message);
+        return nullptr;
+    }
+    target->get<Button>()->tap();
+    // A new press replaces one still down: there is one finger. A drag holds its press until it lifts.
+    const double seconds = e.kind == InputEvent::Kind::Drag ? std::numeric_limits<double>::infinity() : e.seconds;
+    pressed_ = seconds > 0.0 ? target : nullptr;
+    pressedSince_ = time_;
+    pressedLength_ = seconds;
+    return target;
 }
 
 void World::requestParentsPage() {

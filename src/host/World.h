@@ -44,17 +44,28 @@ struct WorldOptions {
 
 // One input of a frame: a tap on an object (path or unique name), a tap at a design-space point,
 // a press held on an object, the finger of the press moved to a design-space point, the end of a
-// press, or the back key. A tap acts on press; `seconds` is how long its finger then stays down
-// (0: lifted at once; infinity: until a Release comes). `origin` names where it came from (a
-// script line) for error messages.
+// press, a finger dragged along a path, or the back key. A tap acts on press; `seconds` is how long
+// its finger then stays down (0: lifted at once; infinity: until a Release comes), or how long a
+// drag takes. `origin` names where it came from (a script line) for error messages.
 struct InputEvent {
-    enum class Kind { Tap, TapAt, Back, Hold, Release, Move };
+    enum class Kind { Tap, TapAt, Back, Hold, Release, Move, Drag };
     Kind kind = Kind::Tap;
     std::string target;
     float x = 0.0f;
     float y = 0.0f;
     std::string origin;
     double seconds = 0.0;
+    // A drag's points after the first (x, y), which are `x` and `y`: the finger goes down there,
+    // moves through the points at an even speed over `seconds` and lifts at the last one.
+    std::vector<float> path = {};
+};
+
+// The finger on the stage in one frame, in design units: down, moved, lifted, in order.
+struct PointerSample {
+    enum class Kind : std::uint8_t { Down, Move, Up };
+    Kind kind = Kind::Down;
+    float x = 0.0f;
+    float y = 0.0f;
 };
 
 // The engine layer: the object tree of the current scene and of the objects kept across loads,
@@ -96,6 +107,11 @@ public:
     void step();
 
     void queueInput(InputEvent event) { input_.push_back(std::move(event)); }
+    // Where the finger went down, moved and lifted in this frame's input (pointer taps, moves,
+    // releases and drags; taps on a named object are no finger), whatever it pressed; and whether
+    // it is down now. For what follows a finger rather than a tap (tracing).
+    const std::vector<PointerSample>& pointerSamples() const { return pointer_; }
+    bool pointerDown() const { return pointerDown_; }
     bool backKeyDown() const { return backDown_; }
     // The object whose button the finger pressed and still holds down (null when none), and for how
     // long it has been down. A press held for S seconds is down in every frame up to the one whose
@@ -201,6 +217,9 @@ private:
     std::unique_ptr<StagedScene> stage(const SceneLoad& load);
     void replaceScene(std::unique_ptr<StagedScene> scene);
     void deliverInput();
+    void pointerAt(PointerSample::Kind kind, float x, float y);
+    void moveDrag();
+    Object* press(const InputEvent& e);
     void runRoutines();
     void applyDestroys();
     void advance();
@@ -225,7 +244,19 @@ private:
     std::unique_ptr<StagedScene> pendingNow_;
     std::vector<std::shared_ptr<BackgroundLoad>> background_;
     std::vector<InputEvent> input_;
+    std::vector<InputEvent> delivering_;  // this frame's input while it is delivered
     bool backDown_ = false;
+    std::vector<PointerSample> pointer_;
+    bool pointerDown_ = false;
+    float pointerX_ = 0.0f;  // where the finger was last
+    float pointerY_ = 0.0f;
+    struct Drag {
+        bool on = false;
+        std::vector<float> points;  // x, y pairs from the first
+        float length = 0.0f;
+        double since = 0.0;
+        double seconds = 0.0;
+    } drag_;
     Ref<Object> pressed_;
     double pressedSince_ = 0.0;
     double pressedLength_ = 0.0;  // the seconds its finger stays down (infinity: until released)

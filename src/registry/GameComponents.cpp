@@ -2,6 +2,7 @@
 
 #include "content/ComponentRegistry.h"
 #include "game/CountItRoles.h"
+#include "content/SettingsReader.h"
 #include "game/FindIt.h"
 #include "game/FindItButton.h"
 #include "game/FindItCheer.h"
@@ -12,8 +13,54 @@
 #include "game/FindItSpeaker.h"
 #include "game/FindItStars.h"
 #include "game/MatchItRoles.h"
+#include "game/TraceGlyph.h"
+#include "game/TraceIt.h"
 
 namespace ll {
+
+namespace {
+
+// Polylines written as arrays of numbers, x then y: [[x, y, x, y, ...], ...].
+std::vector<std::vector<TracePoint>> readPolylines(SettingsReader& s, std::string_view key, std::size_t least) {
+    std::vector<std::vector<TracePoint>> out;
+    const JsonValue* value = s.raw(key);
+    const std::string what = "must be a list of polylines, each a list of numbers x, y, x, y, ... (" +
+                             std::to_string(least) + " points at least)";
+    if (!value || !value->is_array() || value->empty()) {
+        s.error(key, what);
+        return out;
+    }
+    for (const JsonValue& line : *value) {
+        if (!line.is_array() || line.size() % 2 != 0 || line.size() < 2 * least) {
+            s.error(key, what);
+            return {};
+        }
+        std::vector<TracePoint> points;
+        for (std::size_t i = 0; i < line.size(); i += 2) {
+            if (!line[i].is_number() || !line[i + 1].is_number()) {
+                s.error(key, what);
+                return {};
+            }
+            points.push_back({line[i].get<float>(), line[i + 1].get<float>()});
+        }
+        out.push_back(std::move(points));
+    }
+    return out;
+}
+
+ComponentBlueprint parseTraceGlyph(SettingsReader& s) {
+    auto strokes = readPolylines(s, "strokes", 2);
+    auto outline = readPolylines(s, "outline", 2);
+    const float least = s.number("least", 0.0f);
+    if (!(least > 0.0f)) s.error("least", "must be a distance above 0: how near the glyph's edge a stroke may come");
+    return {std::string(TraceGlyph::kTypeName),
+            [strokes = std::move(strokes), outline = std::move(outline), least] {
+                return std::make_unique<TraceGlyph>(strokes, outline, least);
+            },
+            {}};
+}
+
+}  // namespace
 
 void registerGameComponents(ComponentRegistry& registry) {
     registry.addPlain<FindIt>(
@@ -38,6 +85,17 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.addPlain<CountItVoices>();
     registry.addPlain<CountItQuestion>();
     registry.addPlain<CountItTotal>();
+    registry.addPlain<TraceIt>({operation<&TraceIt::Open>("Open"), operation<&TraceIt::Touch>("Touch")});
+    registry.add({std::string(TraceGlyph::kTypeName), parseTraceGlyph, {}});
+    registry.addPlain<TraceItPencil>();
+    registry.addPlain<TraceItBoard>();
+    registry.addPlain<TraceItItem>();
+    registry.addPlain<TraceItPath>();
+    registry.addPlain<TraceItPaint>();
+    registry.addPlain<TraceItStart>();
+    registry.addPlain<TraceItArrow>();
+    registry.addPlain<TraceItSparkle>();
+    registry.addPlain<TraceItStar>();
 }
 
 }  // namespace ll

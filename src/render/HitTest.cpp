@@ -1,5 +1,7 @@
 #include "render/HitTest.h"
 
+#include <memory>
+
 #include "host/Button.h"
 #include "host/World.h"
 #include "render/ShapePath.h"
@@ -19,10 +21,11 @@ Object* hitTest(const DrawList& list, float x, float y) {
 }
 
 void installHitTest(World& world) {
-    world.hitTest = [](const World& w, float x, float y) {
-        DrawList list;
-        buildDrawList(w, list);
-        return hitTest(list, x, y);
+    // One list kept from call to call: the tree's plan and the items' room are built once, so a
+    // finger moved on a pressed button (each move asks whether it is still on it) allocates nothing.
+    world.hitTest = [list = std::make_shared<DrawList>()](const World& w, float x, float y) {
+        buildDrawList(w, *list);
+        return hitTest(*list, x, y);
     };
 }
 

@@ -65,6 +65,25 @@ public:
         }
         LessonProgress progress;
         roundFields(value, "played/" + name, progress);
+        if (const auto t = value.find("traced"); t != value.end()) {
+            if (!t->is_object()) {
+                note("played/" + name + "/traced is not an object");
+            } else {
+                for (const auto& [item, times] : t->items()) {
+                    const json* n = item.empty()
+                                        ? nullptr
+                                        : number(times, "played/" + name + "/traced/" + std::string(item), "a count");
+                    if (item.empty()) note("played/" + name + "/traced: an item without a name");
+                    if (!n) continue;
+                    if (n->get<double>() < 1.0) {
+                        note("played/" + name + "/traced/" + std::string(item) + " is not a count above 0");
+                        continue;
+                    }
+                    const double v = std::min(std::floor(n->get<double>()), kMaxRounds);
+                    progress.traced.emplace_hint(progress.traced.end(), std::string(item), static_cast<int>(v));
+                }
+            }
+        }
         if (const auto f = value.find("levelFixed"); f != value.end()) {
             if (f->is_boolean())
                 progress.levelFixed = f->get<bool>();
@@ -338,6 +357,17 @@ std::string writeSettings(const Settings& s) {
             }
             out += '}';
         }
+        // Written only when something was traced, so a record from before reads and writes the same.
+        bool anyTraced = false;
+        for (const auto& [item, times] : progress.traced) {
+            if (times < 1) continue;
+            out += anyTraced ? "," : ",\"traced\":{";
+            anyTraced = true;
+            appendString(out, item);
+            out += ':';
+            appendNumber(out, times);
+        }
+        if (anyTraced) out += '}';
         out += '}';
     }
     out += "}}\n";

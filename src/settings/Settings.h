@@ -22,7 +22,7 @@ struct RoundRecord {
 };
 
 // What the child has played in one lesson: the game's rounds finished, each item's box (0-3,
-// keyed by the item's object name), and the game's level (1-3: how many items a round offers),
+// keyed by the item's object name), the items traced, and the game's level (1-3: how many items a round offers),
 // which moves with the child unless a parent has fixed it.
 struct LessonProgress {
     static constexpr int kMinLevel = 1;
@@ -35,6 +35,8 @@ struct LessonProgress {
     int goodRounds = 0;       // rounds in a row that went well at this level (0 or 1; two move it up)
     // The other kinds of round, by name ("count", "match"); the fields above are Find it's.
     std::map<std::string, RoundRecord> kinds{};
+    // Trace it: how many times each item was traced whole, by its object name.
+    std::map<std::string, int> traced{};
 
     bool operator==(const LessonProgress&) const = default;
 };

@@ -136,6 +136,8 @@ async function boot() {
     const [x, y] = view.toClient(o.x, o.y);
     return { path: o.path, x, y, tappable: o.tappable };
   });
+  // Where a point of the stage (design units) shows on the page, for tests that trace a stroke.
+  window.__littleLessons.toClient = (x, y) => view.toClient(x, y);
   // A scene's sounds are fetched when it starts; the offline copy fetches the rest after the first frame.
   sound = new Sound(CONTENT, bundle.sampleRate);
   window.__littleLessons.sound = () => ({ context: sound.ctx ? sound.ctx.state : 'none', voices: sound.nodes.size,

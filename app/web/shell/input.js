@@ -1,7 +1,8 @@
 // Taps and the back key. Each finger is its own press (onTap(finger, x, y), by pointer id): it acts
 // on press and stays down until it lifts (onRelease(finger)); its moves while down go to onMove,
 // so a press that slides off the control it pressed ends there (a press held on the parents'
-// button opens their page). A finger resting on the glass blocks no other; which press counts is
+// button opens their page), and a finger, a pen or the mouse dragged on the tracing board paints
+// the stroke it follows (the core takes the press, the moves and the lift as the finger's path). A finger resting on the glass blocks no other; which press counts is
 // the core's affair (the first tap of a step, the latest press held). A finger that leaves the
 // window, and every finger when the window loses focus (onReleaseAll), lift. The back key is
 // Escape or Backspace, and the Android back gesture or the browser's back button: every tap makes

@@ -89,6 +89,7 @@ export class ParentsPage {
     this.stay.checked = s.stayInApp;
     this.showLevels(s.played || {});
     this.showPlayed(s.played || {});
+    this.showTraced(s.played || {});
   }
 
   // Each lesson's level in its game: left to adapt to the child (the default: it moves with the
@@ -210,6 +211,34 @@ export class ParentsPage {
         list.append(li);
       }
       section.append(h, list);
+    }
+  }
+
+  // What the child has traced with a finger (Trace it), after what was played: each lesson with
+  // traced items, and each item with how many times it was traced whole.
+  showTraced(played) {
+    const nameOf = (scene) => this.lessons.find((l) => l.scene === scene)?.name ?? scene;
+    const order = this.lessons.map((l) => l.scene);
+    const rank = (scene) => (order.includes(scene) ? order.indexOf(scene) : order.length);
+    const lessons = Object.keys(played).filter((l) => Object.keys(played[l].traced || {}).length)
+      .sort((a, b) => rank(a) - rank(b) || a.localeCompare(b));
+    for (const name of lessons) {
+      const traced = played[name].traced;
+      const section = document.createElement('section');
+      section.className = 'p-traced';
+      const h = document.createElement('h3');
+      h.textContent = `${nameOf(name)}: traced with a finger`;
+      const list = document.createElement('ul');
+      list.className = 'p-items';
+      for (const item of Object.keys(traced).sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))) {
+        const times = Math.max(1, Math.floor(Number(traced[item]) || 1));
+        const li = document.createElement('li');
+        li.textContent = times === 1 ? item : `${item} \u00d7${times}`;
+        li.setAttribute('aria-label', `${item}, traced ${times === 1 ? 'once' : `${times} times`}`);
+        list.append(li);
+      }
+      section.append(h, list);
+      this.played.append(section);
     }
   }
 }

@@ -86,6 +86,14 @@ export async function openEngine(name, { width, height }) {
       await sleep(ms);
       await page.mouse.up();
     },
+    // A finger (the mouse) put down at the first point, moved through the others in small steps,
+    // lifted at the last: pointer events all the way.
+    async drag(points) {
+      await page.mouse.move(points[0][0], points[0][1]);
+      await page.mouse.down();
+      for (const [x, y] of points.slice(1)) await page.mouse.move(x, y, { steps: 3 });
+      await page.mouse.up();
+    },
     key: (k) => page.keyboard.press(k === 'Space' ? ' ' : k),
     // Same-document history: the promise of a navigation may never come, so it is not awaited long.
     back: () => Promise.race([page.goBack().catch(() => null), sleep(1500)]),
@@ -142,6 +150,12 @@ async function openWebKit(driverProgram, { width, height }) {
       if (during) await during();
       await sleep(ms);
       await pointer().release().perform();
+    },
+    async drag(points) {
+      let chain = pointer().move({ x: Math.round(points[0][0]), y: Math.round(points[0][1]), origin: 'viewport' }).press();
+      for (const [x, y] of points.slice(1))
+        chain = chain.move({ x: Math.round(x), y: Math.round(y), origin: 'viewport', duration: 16 });
+      await chain.release().perform();
     },
     key: (k) => pointer().keyDown(KEYS[k] || k).keyUp(KEYS[k] || k).perform(),
     back: () => driver.navigate().back(),

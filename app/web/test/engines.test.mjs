@@ -245,6 +245,43 @@ for (const name of engines) {
       await waitForScene('Main Menu');
     });
 
+    test('Trace it: the letter L traced stroke by stroke with pointer events, the capital then the small letter', async () => {
+      // The strokes as the scene has them, in design units.
+      const abc = JSON.parse(fs.readFileSync(path.join(repo, 'content/scenes/abc.json'), 'utf8'));
+      const find = (o, names) => (names.length ? find(o.children.find((c) => c.name === names[0]), names.slice(1)) : o);
+      const board = find(abc.objects[0], ['Level', 'Canvas', 'Trace', 'Board', 'L']);
+      const glyphs = board.children.map((g) => g.components.find((c) => c.type === 'TraceGlyph').strokes);
+      await tapRole('ABClevel');
+      await waitForScene('ABC Level');
+      const l = await waitFor('the letter L', () => window.__littleLessons.objects('AlphabetButton')
+        .find((o) => o.path.endsWith('/L') && o.tappable) || null);
+      await b.click(l.x, l.y);
+      await tapRole('TraceItPencil');
+      const count = (f) => ll((x) => window.__littleLessons.trace().filter((t) => t.includes(x)).length, f);
+      const before = await count('"ev":"stroke"');
+      let strokes = 0;
+      for (const [g, glyph] of glyphs.entries()) {
+        if (g > 0) await sleep(1600);  // the sparkle, then the next glyph
+        for (const flat of glyph) {
+          const points = [];
+          for (let i = 0; i < flat.length; i += 2) points.push(await ll(([x, y]) => window.__littleLessons.toClient(x, y), [flat[i], flat[i + 1]]));
+          await b.drag(points);
+          strokes += 1;
+          await waitFor(`stroke ${strokes} filled`, (n) => window.__littleLessons.trace()
+            .filter((t) => t.includes('"ev":"stroke"')).length >= n, before + strokes);
+        }
+      }
+      await waitFor('the letter traced', () => window.__littleLessons.trace()
+        .some((t) => t.includes('"ev":"traced"') && t.includes('Models/L')));
+      await shot('02c-traced.png');
+      await waitFor('the tracing kept', () => {
+        const p = window.__littleLessons.settings().played['ABC Level'];
+        return p && p.traced && p.traced.L >= 1;
+      });
+      await b.key('Escape');
+      await waitForScene('Main Menu');
+    });
+
     test('the parent gate opens only after a press held three seconds', async () => {
       // What a child has played, as the lessons' game keeps it: shown on the parents' page.
       await ll(() => localStorage.setItem('littleLessons.settings', JSON.stringify({ version: 1, played: {

@@ -1,0 +1,90 @@
+#include "game/TraceGlyph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "host/Diagnostics.h"
+#include "host/Object.h"
+
+namespace ll {
+
+float polylineLength(const std::vector<TracePoint>& line) {
+    float length = 0.0f;
+    for (std::size_t i = 1; i < line.size(); ++i)
+        length += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
+    return length;
+}
+
+TracePoint pointAlong(const std::vector<TracePoint>& line, float distance) {
+    if (line.empty()) return {};
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const TracePoint a = line[i - 1], b = line[i];
+        const float piece = std::hypot(b.x - a.x, b.y - a.y);
+        if (distance <= piece) {
+            const float t = piece > 0.0f ? std::max(0.0f, distance) / piece : 0.0f;
+            return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+        }
+        distance -= piece;
+    }
+    return line.back();
+}
+
+bool TraceGlyph::inside(TracePoint p) const {
+    int winding = 0;
+    for (const auto& line : outline_)
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            const TracePoint a = line[i - 1], b = line[i];
+            const float cross = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+            // An edge crossing the point's row winds one way with the point on one side of it.
+            if (a.y <= p.y && p.y < b.y && cross > 0.0f) ++winding;
+            if (b.y <= p.y && p.y < a.y && cross < 0.0f) --winding;
+        }
+    return winding != 0;
+}
+
+float TraceGlyph::edgeDistance(TracePoint p) const {
+    float best = std::numeric_limits<float>::infinity();
+    for (const auto& line : outline_)
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            const TracePoint a = line[i - 1], b = line[i];
+            const float dx = b.x - a.x, dy = b.y - a.y;
+            const float length2 = dx * dx + dy * dy;
+            const float t =
+                length2 > 0.0f ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0f, 1.0f) : 0.0f;
+            best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+        }
+    return best;
+}
+
+void TraceGlyph::Validate(Diagnostics& faults) const {
+    if (strokes_.empty()) faults.error(object(), "TraceGlyph: no strokes to trace");
+    if (outline_.empty()) faults.error(object(), "TraceGlyph: no outline to hold its strokes to");
+    if (outline_.empty()) return;
+    for (std::size_t k = 0; k < strokes_.size(); ++k) {
+        const auto& stroke = strokes_[k];
+        const std::string which = "TraceGlyph: stroke " + std::to_string(k + 1);
+        if (stroke.size() < 2) {
+            faults.error(object(), which + " needs two points at least");
+            continue;
+        }
+        const float length = polylineLength(stroke);
+        for (float at = 0.0f;; at = std::min(length, at + kCheckStep)) {
+            const TracePoint p = pointAlong(stroke, at);
+            const bool in = inside(p);
+            const float d = in ? edgeDistance(p) : 0.0f;
+            if (!in || d < least_) {
+                faults.error(object(), which + " leaves the glyph's line at (" + std::to_string(std::lround(p.x)) +
+                                           ", " + std::to_string(std::lround(p.y)) + "): " +
+                                           (in ? std::to_string(std::lround(d)) + " units from its edge, at least " +
+                                                     std::to_string(std::lround(least_))
+                                               : std::string("outside its ink")));
+                break;
+            }
+            if (at >= length) break;
+        }
+    }
+}
+
+}  // namespace ll
