@@ -480,6 +480,27 @@ TEST(Cli, CheckHoldsTheMenuToALessonButtonForEveryLesson) {
                      "to the Play of the level launcher on its own object\n");
 }
 
+// A stroke to trace pushed off its letter's line is a fault `check` finds, holding every point to
+// the font's ink; a load, which cannot afford that, still plays the scene.
+TEST(Cli, CheckHoldsEveryStrokeToItsGlyphWhereALoadDoesNot) {
+    TempDir dir;
+    std::filesystem::copy(LL_CONTENT, dir.path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    test::JsonDoc abc = test::parseJson(readFile(std::string(LL_CONTENT) + "/scenes/abc.json"));
+    test::JsonNode& glyph = test::objectAt(abc, "Lesson/Level/Canvas/Trace/Board/L/Capital")["components"][0];
+    test::JsonNode& stroke = glyph["strokes"][0];
+    for (rapidjson::SizeType i = 0; i < stroke.Size(); i += 2) stroke[i].SetDouble(stroke[i].GetDouble() + 40.0);
+    dir.write("scenes/abc.json", test::writeJson(abc));
+    CliRun check = cli({"check", "--content", dir.path().string()});
+    EXPECT_EQ(check.code, 1);
+    EXPECT_NE(check.out.find("scenes/abc.json: Lesson/Level/Canvas/Trace/Board/L/Capital: TraceGlyph: stroke 1 leaves "
+                             "the glyph's line"),
+              std::string::npos)
+        << check.out;
+    CliRun play = cli({"simulate", "--content", dir.path().string(), "--start", "ABC Level", "--until", "1"});
+    EXPECT_EQ(play.code, 0) << play.err;
+}
+
 TEST(Cli, ObjectsListsEachSceneDepthFirstWithItsComponentTypes) {
     CliRun one = cli({"objects", "--content", kGood, "--scene", "ABC Level"});
     EXPECT_EQ(one.code, 0);

@@ -142,6 +142,7 @@ int runCheck(const Flags& flags, std::ostream& out, std::ostream& err) {
         SceneLoad load = scenes.loadNow(name);
         loadFaults.push_back(load.errors);
         perScene.emplace_back(load.blueprint ? load.blueprint->file : std::string());
+        perScene.back().setThorough(true);
         facts.emplace_back();
         if (!load.blueprint) continue;
         for (const std::string& asset : load.blueprint->assets)

@@ -61,7 +61,8 @@ float TraceGlyph::edgeDistance(TracePoint p) const {
 void TraceGlyph::Validate(Diagnostics& faults) const {
     if (strokes_.empty()) faults.error(object(), "TraceGlyph: no strokes to trace");
     if (outline_.empty()) faults.error(object(), "TraceGlyph: no outline to hold its strokes to");
-    if (outline_.empty()) return;
+    // Each stroke against the glyph's ink: thousands of points against every edge, for `check` only.
+    if (outline_.empty() || !faults.thorough()) return;
     for (std::size_t k = 0; k < strokes_.size(); ++k) {
         const auto& stroke = strokes_[k];
         const std::string which = "TraceGlyph: stroke " + std::to_string(k + 1);

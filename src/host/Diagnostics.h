@@ -27,6 +27,11 @@ public:
     const std::string& file() const { return file_; }
     void setFile(std::string file) { file_ = std::move(file); }
 
+    // Whether the content's author asked for every check (the `check` command): the checks that
+    // hold authored data to its sources at a cost no load should pay run only then.
+    bool thorough() const { return thorough_; }
+    void setThorough(bool on) { thorough_ = on; }
+
     void error(std::string_view place, std::string_view message);
     void error(const Object& where, std::string_view message);
     void warning(std::string_view place, std::string_view message);
@@ -50,6 +55,7 @@ private:
     std::string file_;
     std::vector<std::string> lines_;
     std::size_t errors_ = 0;
+    bool thorough_ = false;
 };
 
 }  // namespace ll
