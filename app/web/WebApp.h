@@ -70,12 +70,20 @@ public:
     // The back key, in the core's next step.
     void back();
 
+    // The web app's first record (nothing stored yet, or nothing usable): the defaults, but with
+    // "stay in the app" on, so that no back gesture of a child leaves the page.
+    static Settings firstRecord() {
+        Settings s;
+        s.stayInApp = true;
+        return s;
+    }
     // The parents' settings record (JSON, as stored by the page), taken whatever its kind (an
-    // unusable one is the defaults); its kind tells the page whether it may store over it.
+    // unusable one is the first record); its kind tells the page whether it may store over it.
     // settingsText() is the record as it now stands, to be stored when it differs.
     RecordKind setSettings(std::string_view text) {
         SettingsRecord r = readSettingsRecord(text);
-        settings_ = std::move(r.settings);
+        settings_ =
+            r.kind == RecordKind::None || r.kind == RecordKind::Unusable ? firstRecord() : std::move(r.settings);
         settingsProblem_ = std::move(r.problem);
         return r.kind;
     }
@@ -87,7 +95,7 @@ public:
     static std::string normalSettings(std::string_view text, RecordKind& kind) {
         const SettingsRecord r = readSettingsRecord(text);
         kind = r.kind;
-        return writeSettings(r.settings);
+        return writeSettings(kind == RecordKind::None || kind == RecordKind::Unusable ? firstRecord() : r.settings);
     }
     // Counts the changes the lesson logic made to the record (the page stores it when this moves).
     std::uint32_t settingsChanges() const { return settingsChanges_.count; }
@@ -141,7 +149,7 @@ private:
     WebHost host_;
     ComponentRegistry registry_;
     WebScenes scenes_;
-    Settings settings_;  // the world keeps a reference to it, and to the count of its changes
+    Settings settings_ = firstRecord();  // the world keeps a reference to it, and to the count of its changes
     SettingsChanges settingsChanges_;
     World world_;
     std::string settingsProblem_;
