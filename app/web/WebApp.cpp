@@ -29,7 +29,8 @@ WebApp::WebApp(WebHost host, std::filesystem::path contentDir, std::uint64_t see
                   if (host_.fetchScene) host_.fetchScene(request, file);
               }),
       world_(scenes_, gameSeeded(seed)),
-      clock_(world_.options().step) {
+      clock_(world_.options().step),
+      question_(seed) {
     world_.onError = [this](const std::string& e) {
         if (host_.error) host_.error(e);
     };
@@ -87,7 +88,9 @@ void WebApp::redraw() {
     // or in the list shown) is neither built nor looked at again: the page keeps what it has.
     const double now = world_.time();
     const bool feedback = !feedback_.idle(now);
-    if (feedback || decorated_ || drawing_.size() == 0 || !drawsAsBuilt(world_, list_)) {
+    const bool calmChanged = list_.reducedMotion != reducedMotion();
+    list_.reducedMotion = reducedMotion();
+    if (feedback || decorated_ || calmChanged || drawing_.size() == 0 || !drawsAsBuilt(world_, list_)) {
         buildDrawList(world_, list_);
         feedback_.decorate(list_, now);
         decorated_ = feedback;
@@ -140,6 +143,20 @@ void WebApp::releaseAll() {
 }
 
 bool WebApp::takesTapAt(float x, float y) const { return hitTest(list_, x, y) != nullptr; }
+
+bool WebApp::changeChild(ChildChange change, int child, std::string_view text) {
+    if (child < 0) return false;
+    const auto i = static_cast<std::size_t>(child);
+    switch (change) {
+        case ChildChange::Add: return addChild(settings_, text);
+        case ChildChange::Remove: return removeChild(settings_, i);
+        case ChildChange::Reset: return resetChild(settings_, i);
+        case ChildChange::Rename: return renameChild(settings_, i, text);
+        case ChildChange::Picture: return setAnimal(settings_, i, text);
+        case ChildChange::Choose: return chooseChild(settings_, i);
+    }
+    return false;
+}
 
 void WebApp::back() { world_.queueInput({InputEvent::Kind::Back, {}, 0, 0, "back key"}); }
 

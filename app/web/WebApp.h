@@ -18,6 +18,8 @@
 #include "render/DrawList.h"
 #include "render/ShapePath.h"
 #include "render/TapFeedback.h"
+#include "settings/AdultQuestion.h"
+#include "settings/Family.h"
 #include "settings/Settings.h"
 
 namespace ll {
@@ -102,6 +104,25 @@ public:
     // True once after the parent gate opened: the page shows its parents' page.
     bool takeParentsPageRequest() { return world_.takeParentsPageRequest(); }
 
+    // The question behind the parents' gate (seeded with the app), on the page's clock.
+    AdultQuestion& question() { return question_; }
+
+    // Time for a break: `seconds` of play just now for the child playing, on the local `day`
+    // ("YYYY-MM-DD"); what the time now calls for.
+    PlayTime play(std::string_view day, double seconds) {
+        addPlayTime(settings_, day, seconds);
+        return playTime(settings_, day);
+    }
+
+    // A parent's change to the children of the record (settings/Family.h); true when done.
+    enum class ChildChange { Add, Remove, Reset, Rename, Picture, Choose };
+    bool changeChild(ChildChange change, int child, std::string_view text);
+
+    // Zooms and wiggles drawn as short fades, pulses still: the parents' switch in the record,
+    // or the system's setting that the page passes on.
+    void setSystemReducedMotion(bool on) { systemReducedMotion_ = on; }
+    bool reducedMotion() const { return systemReducedMotion_ || settings_.reducedMotion; }
+
     bool quitRequested() const { return world_.quitRequested(); }
     const std::string& sceneName() const { return world_.sceneName(); }
     const World& world() const { return world_; }
@@ -162,7 +183,9 @@ private:
     bool drawingChanged_ = false;
     bool decorated_ = false;          // the list shown carries tap feedback
     std::optional<int> pressFinger_;  // the finger of the core's press, while it is down
-    bool tapQueued_ = false;          // a tap waits for the next step
+    AdultQuestion question_;
+    bool systemReducedMotion_ = false;
+    bool tapQueued_ = false;  // a tap waits for the next step
     std::vector<Drawn> drawn_;
     std::string trace_;
 };

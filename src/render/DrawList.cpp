@@ -51,7 +51,7 @@ public:
             lift += pose.layer;
         };
         if (posing) {
-            const Pose pose = childPose(*posing, o.name());
+            const Pose pose = out_.reducedMotion ? calmChildPose(*posing, o.name()) : childPose(*posing, o.name());
             if (!settled(*posing)) out_.poses.push_back({posing, &o, pose, false});
             apply(pose);
         }
@@ -76,7 +76,7 @@ public:
             }
         }
         if (animator) {
-            const Pose pose = animatorPose(*animator);
+            const Pose pose = out_.reducedMotion ? calmAnimatorPose(*animator) : animatorPose(*animator);
             if (!settled(*animator)) out_.poses.push_back({animator, nullptr, pose, ll::posesChildren(*animator)});
             apply(pose);
         }
@@ -157,8 +157,12 @@ bool drawsAsBuilt(const World& world, DrawList& list) {
         return false;
     for (const DrawList::PoseUse& use : list.poses) {
         if (use.child) {
-            if (!(childPose(*use.animator, use.child->name()) == use.pose)) return false;
-        } else if (!(animatorPose(*use.animator) == use.pose) || posesChildren(*use.animator) != use.posesChildren) {
+            const Pose now = list.reducedMotion ? calmChildPose(*use.animator, use.child->name())
+                                                : childPose(*use.animator, use.child->name());
+            if (!(now == use.pose)) return false;
+        } else if (!((list.reducedMotion ? calmAnimatorPose(*use.animator) : animatorPose(*use.animator)) ==
+                     use.pose) ||
+                   posesChildren(*use.animator) != use.posesChildren) {
             return false;
         }
     }

@@ -89,6 +89,8 @@ struct DrawList {
     std::vector<PoseUse> poses;
     std::uint64_t pictureVersion = 0;
     bool built = false;
+    // Set by the platform: poses drawn calm (calmAnimatorPose), for reduced motion.
+    bool reducedMotion = false;
 };
 
 // Rebuilds `out` from the world's object tree (scene roots, then the roots kept across loads):
