@@ -96,7 +96,7 @@ TEST(GameCli, TheRecordSteersTheDrawAndIsWrittenBackOnlyWhenAsked) {
     // Every shape known but the heart: the heart is asked first whatever the seed.
     Settings known;
     known.played()["Shapes level"].boxes = {{"Circle", 3}, {"Square", 3}, {"Triangle", 3},
-                                          {"Star", 3},   {"Heart", 0},  {"Oval", 3}};
+                                            {"Star", 3},   {"Heart", 0},  {"Oval", 3}};
     const std::string record = writeSettings(known);
     const std::string path = files.write("settings.json", record);
     const SimRun kept =
@@ -111,7 +111,8 @@ TEST(GameCli, TheRecordSteersTheDrawAndIsWrittenBackOnlyWhenAsked) {
         simulate({"--script", roundScript(files, "Heart"), "--until", "3", "--settings", path, "--save-settings"});
     ASSERT_EQ(saved.code, 0) << saved.err;
     Settings after = known;
-    after.played()["Shapes level"].boxes["Heart"] = 1;  // found at the first tap
+    after.played()["Shapes level"].boxes["Heart"] = 1;         // found at the first tap
+    after.played()["Shapes level"].asked = {"Heart", "Oval"};  // and the next question
     EXPECT_EQ(parseSettings(files.read("settings.json")), after);
 }
 

@@ -52,7 +52,8 @@ Settings family() {
     Settings s = sample();
     s.breakMinutes = 20;
     s.reducedMotion = true;
-    s.children.push_back({"Ada", "fox", {{"Shapes level", {1, {{"Circle", 2}}}}}, "2026-12-31", 754.5});
+    s.children.push_back({"Ada", "fox", {{"Shapes level", {1, {{"Circle", 2}, {"Heart", 0}}}}}, "2026-12-31", 754.5});
+    s.children.back().played["Shapes level"].asked = {"Circle", "Heart"};
     s.children.push_back({"Bo", "lion", {}, "", 0.0});
     s.current = 2;
     return s;
@@ -237,6 +238,13 @@ INSTANTIATE_TEST_SUITE_P(
                 Settings{}},
         Partial{"BreakTimeOfTheWrongType", R"({"version": 2, "breakMinutes": "20", "reducedMotion": true})",
                 with([](Settings& s) { s.reducedMotion = true; })},
+        Partial{"AskedItemsWithoutANameDropped",
+                R"({"version": 2, "children": [{"played": {"Numbers": {"asked": ["1", "", 2, "3"]}}}]})",
+                with([](Settings& s) {
+                    s.played()["Numbers"].asked = {"1", "3"};
+                })},
+        Partial{"AskedNotAList", R"({"version": 2, "children": [{"played": {"Numbers": {"asked": "1"}}}]})",
+                with([](Settings& s) { s.played()["Numbers"] = {}; })},
         Partial{"ChildrenNotAListOrEmptyKeepOne", R"({"version": 2, "children": [], "current": 0})", Settings{}},
         Partial{"ChildrenPastTheFourthDropped",
                 R"({"version": 2, "children": [{"animal": "dog"}, {"animal": "dog"}, {"animal": "pig"},

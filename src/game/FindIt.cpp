@@ -195,7 +195,10 @@ void FindIt::ask() {
     ++asked_;
     misses_ = hearings_ = silences_ = 0;
     glowing_ = false;
-    if (const Object* item = items_[*current_].object.get()) world().trace().ask(*item, choices_);
+    if (const Object* item = items_[*current_].object.get()) {
+        world().trace().ask(*item, choices_);
+        progress().asked.insert(item->name());
+    }
     askAgain();
 }
 

@@ -113,6 +113,17 @@ public:
             else if (n)
                 note(at + "/" + name + "/goodRounds is not 0 or 1");
         }
+        if (const auto a = value.find("asked"); a != value.end()) {
+            if (!a->is_array()) {
+                note(at + "/" + name + "/asked is not a list");
+            } else {
+                for (const auto& item : *a)
+                    if (item.is_string() && !item.get<std::string>().empty())
+                        progress.asked.insert(item.get<std::string>());
+                    else
+                        note(at + "/" + name + "/asked: an item without a name");
+            }
+        }
         played.emplace_hint(played.end(), name, std::move(progress));
     }
 
@@ -312,6 +323,16 @@ void appendLessons(std::string& out, const std::map<std::string, LessonProgress>
         }
         if (progress.levelFixed) out += ",\"levelFixed\":true";
         if (progress.goodRounds == 1) out += ",\"goodRounds\":1";
+        if (!progress.asked.empty()) {
+            out += ",\"asked\":[";
+            bool firstAsked = true;
+            for (const std::string& item : progress.asked) {
+                if (!firstAsked) out += ',';
+                firstAsked = false;
+                appendString(out, item);
+            }
+            out += ']';
+        }
         out += '}';
     }
     out += '}';

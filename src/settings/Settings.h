@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,9 @@ struct LessonProgress {
     int level = kMinLevel;
     bool levelFixed = false;  // a parent chose the level: rounds no longer move it
     int goodRounds = 0;       // rounds in a row that went well at this level (0 or 1; two move it up)
+    // The items a round has asked for at least once: a box of 0 is "still learning" only for
+    // these ("not asked yet" for the rest).
+    std::set<std::string> asked{};
 
     bool operator==(const LessonProgress&) const = default;
 };
