@@ -178,6 +178,7 @@ EMSCRIPTEN_KEEPALIVE int ll_child(WasmApp* w, int op, int child, const char* tex
     return w->app.changeChild(static_cast<ll::WebApp::ChildChange>(op), child, text ? text : "") ? 1 : 0;
 }
 EMSCRIPTEN_KEEPALIVE void ll_set_system_reduced_motion(WasmApp* w, int on) { w->app.setSystemReducedMotion(on != 0); }
+EMSCRIPTEN_KEEPALIVE int ll_reduced_motion(WasmApp* w) { return w->app.reducedMotion() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE const char* ll_scene_name(WasmApp* w) { return w->app.sceneName().c_str(); }
 

@@ -185,6 +185,7 @@ export class Bridge {
     return this.withTexts([text], (t) => this.m._ll_child(this.app, CHILD_OPS.indexOf(op), index, t)) === 1;
   }
   setSystemReducedMotion(on) { this.m._ll_set_system_reduced_motion(this.app, on ? 1 : 0); }
+  reducedMotion() { return this.m._ll_reduced_motion(this.app) === 1; }
 
   recordTrace() { this.m._ll_trace_record(this.app); }
   takeTrace() { return this.m.UTF8ToString(this.m._ll_trace_take(this.app)); }
