@@ -330,7 +330,8 @@ async function boot() {
     const begin = performance.now();
     const seconds = last === null ? 0 : (now - last) / 1000;
     last = now;
-    if (resting) {
+    // Resting, the stage stands still (once it has shown its first frame).
+    if (resting && !firstPaint) {
       frameHandle = requestAnimationFrame(frame);
       return;
     }

@@ -7,6 +7,9 @@
 // buttons take no pointer: fingers and the mouse still reach the canvas below.
 
 const REFRESH_MS = 250;
+// Looked at again this often even when nothing was drawn anew (a control that became tappable
+// without a change of the picture).
+const IDLE_REFRESH_MS = 1000;
 // A finger number no pointer has.
 const FINGER = -2;
 
@@ -55,7 +58,7 @@ export class StageControls {
   }
 
   update(now) {
-    if (this.hidden || !this.dirty || now - this.lastLook < REFRESH_MS) return;
+    if (this.hidden || now - this.lastLook < (this.dirty ? REFRESH_MS : IDLE_REFRESH_MS)) return;
     this.dirty = false;
     this.lastLook = now;
     const found = this.bridge.describe('Button').filter((o) => o.tappable);

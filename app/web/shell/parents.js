@@ -222,6 +222,7 @@ export class ParentsPage {
       this.show(this.settings.get());
       document.getElementById('p-title').tabIndex = -1;
       document.getElementById('p-title').focus({ preventScroll: true });
+      this.root.scrollTop = 0;  // the page at its top, its title and the children first
       return;
     }
     if (result === 'locked') {

@@ -105,6 +105,17 @@ for (const name of engines) {
       return s.children[s.current].played;
     });
     const shot = (file) => b.screenshot(path.join(shots, file));
+    // A record put in storage (or none) while no page of the app runs: a running one would store
+    // its own again as the storage is cleared.
+    // What the page left says as it goes (its fetches cut short) and the plain file's own missing
+    // icon are no fault of the app's.
+    async function storeRecord(text) {
+      const said = b.problems.length;
+      await b.goto(`${origin}/bundle.json?visit=${++visits}`);
+      await ll((t) => (t === null ? localStorage.clear() : localStorage.setItem('littleLessons.settings', t)), text);
+      await sleep(300);
+      b.problems.length = said;
+    }
 
     before(async () => {
       fs.mkdirSync(shots, { recursive: true });
@@ -313,7 +324,7 @@ for (const name of engines) {
     });
 
     test('by default no back gesture leaves the page: the first record stays in the app', async () => {
-      await ll(() => localStorage.clear());
+      await storeRecord(null);
       await load(`${origin}/?trace`);
       await tapRole('ABClevel');
       await waitForScene('ABC Level');
@@ -403,9 +414,8 @@ for (const name of engines) {
     test('with two children the app asks who is playing; at the day\'s time a resting screen stays', async () => {
       const d = new Date();
       const today = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-      await ll((t) => localStorage.setItem('littleLessons.settings', JSON.stringify({ version: 2, stayInApp: true,
-        breakMinutes: 10, children: [{ name: 'Ada', animal: 'fox', day: t, seconds: 30 },
-          { name: 'Bo', animal: 'lion', day: t, seconds: 600 }] })), today);
+      await storeRecord(JSON.stringify({ version: 2, stayInApp: true, breakMinutes: 10,
+        children: [{ name: 'Ada', animal: 'fox', day: today, seconds: 30 }, { name: 'Bo', animal: 'lion', day: today, seconds: 600 }] }));
       await load(`${origin}/?trace`);
       await waitFor('who is playing', () => window.__littleLessons.askingWho());
       const who = await ll(() => [...document.querySelectorAll('#who-children button')].map((e) => e.getAttribute('aria-label')));
@@ -418,7 +428,7 @@ for (const name of engines) {
       await load(`${origin}/?trace`);
       await waitFor('the rest after a reload', () => window.__littleLessons.resting());
       assert.equal(await ll(() => window.__littleLessons.askingWho()), false, 'resting, nobody is asked');
-      await ll(() => localStorage.clear());
+      await storeRecord(null);
     });
 
     test('where Ogg Vorbis is refused, the page decodes every clip itself, to the sample', async () => {
