@@ -164,6 +164,16 @@ test('the page loads into the menu with no console error, sharp on a dense scree
   assert.deepEqual(problems, []);
 });
 
+test('the system\'s "reduce motion" reaches the core, as it changes too', async () => {
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await load(`${origin}/?trace`);
+  assert.equal(await hook('reducedMotion'), true);
+  await page.emulateMedia({ reducedMotion: 'no-preference' });
+  await waitFor('motion again', () => !window.__littleLessons.reducedMotion());
+  const settings = await hook('settings');
+  assert.equal(settings.reducedMotion, false, 'the system\'s setting is not the parents\' switch');
+});
+
 test('two fingers at once on the alphabet and numbers buttons enter "ABC Level" only, and sound starts then', async () => {
   const abc = await tappable('ABClevel');
   const numbers = await tappable('Numbers');
