@@ -13,9 +13,9 @@ namespace {
 ll::Settings manyItems(int items) {
     ll::Settings s;
     s.musicVolume = 0.35;
-    for (int i = 0; i < items / 2; ++i) s.played["Big lesson"].boxes["Item " + std::to_string(i)] = i % 4;
+    for (int i = 0; i < items / 2; ++i) s.played()["Big lesson"].boxes["Item " + std::to_string(i)] = i % 4;
     for (int i = 0; i < items - items / 2; ++i)
-        s.played["Lesson " + std::to_string(i / 10)].boxes["Item " + std::to_string(i % 10)] = i % 4;
+        s.played()["Lesson " + std::to_string(i / 10)].boxes["Item " + std::to_string(i % 10)] = i % 4;
     return s;
 }
 
@@ -36,7 +36,7 @@ void BM_ReadSettings(benchmark::State& state) {
     const std::string text = ll::writeSettings(manyItems(static_cast<int>(state.range(0))));
     for (auto _ : state) {
         const ll::Settings s = ll::parseSettings(text);
-        benchmark::DoNotOptimize(s.played.size());
+        benchmark::DoNotOptimize(s.played().size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ll::Settings s = ll::parseSettings(text, &problem);
     check(s.musicVolume >= 0.0 && s.musicVolume <= 1.0, "the music volume is in 0-1");
     check(s.voiceVolume >= 0.0 && s.voiceVolume <= 1.0, "the voice volume is in 0-1");
-    for (const auto& [name, progress] : s.played) {
+    check(!s.children.empty() && s.children.size() <= ll::Settings::kMaxChildren, "one to four children");
+    check(s.current < s.children.size(), "the child playing is one of them");
+    for (const auto& [name, progress] : s.played()) {
         check(!name.empty(), "a lesson has a name");
         check(progress.rounds >= 0, "rounds are a count");
         for (const auto& [item, box] : progress.boxes)

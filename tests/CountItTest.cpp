@@ -80,7 +80,7 @@ TEST(CountIt, EveryObjectIsCountedOnceThenTheTotalAndHowMany) {
     }
     ASSERT_TRUE(t.runUntilPhase(Phase::Idle));
     for (const auto& [name, size] : kGroups) EXPECT_EQ(t.object(kGroupsPath + "/" + name).transform().scale.x, 0.0f);
-    const LessonProgress& p = t.settings.played.at("Shapes level");
+    const LessonProgress& p = t.settings.played().at("Shapes level");
     EXPECT_EQ(p.kinds.at("count").rounds, 1);
     EXPECT_EQ(p.kinds.at("count").boxes.size(), kGroups.size());
     for (const auto& [item, box] : p.kinds.at("count").boxes) EXPECT_EQ(box, 1) << item;
@@ -110,7 +110,7 @@ TEST(CountIt, AWrongHowManyIsCountedAgainWithTheChild) {
     t.answerWrong();
     ASSERT_TRUE(t.runUntilPhase(Phase::Shown));
     EXPECT_EQ(t.game().score(), 0);
-    EXPECT_EQ(t.settings.played.at("Shapes level").kinds.at("count").boxes.at(asked), 0);
+    EXPECT_EQ(t.settings.played().at("Shapes level").kinds.at("count").boxes.at(asked), 0);
 }
 
 TEST(CountIt, AGroupNobodyCountsGlowsThenTheRoundEndsQuietly) {
@@ -121,7 +121,7 @@ TEST(CountIt, AGroupNobodyCountsGlowsThenTheRoundEndsQuietly) {
     EXPECT_EQ(t.count({"\"ev\":\"hint\"", "\"kind\":\"glow\""}), 1u);
     t.frames(static_cast<int>((FindIt::kQuietEndSeconds + FindIt::kQuietStarsSeconds) * 64) + 2);
     EXPECT_EQ(t.phase(), Phase::Idle);
-    EXPECT_EQ(t.settings.played.at("Shapes level").kinds.at("count").rounds, 0);
+    EXPECT_EQ(t.settings.played().at("Shapes level").kinds.at("count").rounds, 0);
 }
 
 // Stop, Home and the back key while the group is counted or its total is said.

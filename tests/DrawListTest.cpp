@@ -120,6 +120,51 @@ TEST(DrawList, AListKeptAcrossChangesOfTheTreeDrawsWhatAFreshOneDraws) {
     EXPECT_EQ(same("a flag"), (std::vector<std::string>{"After"}));
 }
 
+// With reduced motion nothing travels: a zoom shows where it lands at once, fading in over its
+// first moments; a wiggle and a pulse hold still; the states and their times go on as they were.
+TEST(DrawList, WithReducedMotionAZoomIsAShortFadeAndAWiggleHoldsStill) {
+    test::TestWorld t{WorldOptions{0.05, 0.0}};
+    t.addScene("Calm", R"({"scene": "Calm",
+      "controllers": {"item": {"states": [
+        {"name": "Rest", "length": 1, "loop": true},
+        {"name": "Zoom", "length": 1, "clip": {"keys": [{"at": 0}, {"at": 1, "toCentre": 1, "scale": 2}]}},
+        {"name": "Wiggle", "length": 0.5, "loop": true, "clip": {"keys": [{"at": 0}, {"at": 0.5, "rotation": 20,
+          "scale": 1.3}, {"at": 1}]}}]}},
+      "objects": [{"name": "Item", "transform": {"x": 100, "y": 100}, "components": [
+        {"type": "Animator", "controller": "item"}, {"type": "Shape", "shape": "circle", "size": 10}]}]})");
+    t.start("Calm");
+    ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    Animator& item = t.component<Animator>("Item");
+    DrawList calm;
+    calm.reducedMotion = true;
+    DrawList moving;
+    const auto at = [&](DrawList& list) {
+        buildDrawList(t.world, list);
+        return list.items.at(0);
+    };
+    item.Play("Zoom");
+    t.frames(3);  // 0.15 s into the zoom
+    EXPECT_NEAR(at(calm).world.mapX(0, 0), Stage::kCentreX, 1e-3f) << "already where the zoom lands";
+    EXPECT_FLOAT_EQ(at(calm).world.a, 2.0f);
+    EXPECT_NEAR(at(calm).opacity, 0.5f, 0.01f) << "fading in";
+    EXPECT_LT(at(moving).world.mapX(0, 0), Stage::kCentreX - 100.0f) << "without it, still on the way";
+    t.frames(4);
+    EXPECT_FLOAT_EQ(at(calm).opacity, 1.0f);
+    EXPECT_TRUE(item.IsCurrentState("Zoom")) << "the state and its time are untouched";
+
+    item.Play("Wiggle");
+    for (int i = 0; i < 5; ++i) {  // to the wiggle's widest
+        t.frames(1);
+        const DrawItem still = at(calm);
+        EXPECT_FLOAT_EQ(still.world.a, 1.0f);
+        EXPECT_FLOAT_EQ(still.world.b, 0.0f);
+        EXPECT_FLOAT_EQ(still.opacity, 1.0f);
+    }
+    EXPECT_NE(at(moving).world.a, 1.0f);
+    t.frames(1);
+    EXPECT_TRUE(drawsAsBuilt(t.world, calm)) << "a still wiggle asks for no new frame";
+}
+
 // Two items at different resting places share one controller whose "Zoom" state takes an item all
 // the way to the stage centre at twice its size; the parent is moved and scaled.
 constexpr const char* kZoom = R"({"scene": "Zoom",

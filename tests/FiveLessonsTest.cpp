@@ -63,7 +63,7 @@ TEST(FiveLessons, TheFifthLessonPlaysFromTheMenuLikeTheOthers) {
         b.tap(game.askedItem()->path());
     }
     EXPECT_EQ(game.score(), 4);
-    EXPECT_EQ(b.settings.played.at("Fruit level").rounds, 1);
+    EXPECT_EQ(b.settings.played().at("Fruit level").rounds, 1);
 
     // Back to the menu.
     b.tap(kCanvas + "/Back");

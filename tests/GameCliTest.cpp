@@ -95,8 +95,8 @@ TEST(GameCli, TheRecordSteersTheDrawAndIsWrittenBackOnlyWhenAsked) {
     Files files;
     // Every shape known but the heart: the heart is asked first whatever the seed.
     Settings known;
-    known.played["Shapes level"].boxes = {{"Circle", 3}, {"Square", 3}, {"Triangle", 3},
-                                          {"Star", 3},   {"Heart", 0},  {"Oval", 3}};
+    known.played()["Shapes level"].boxes = {{"Circle", 3}, {"Square", 3}, {"Triangle", 3},
+                                            {"Star", 3},   {"Heart", 0},  {"Oval", 3}};
     const std::string record = writeSettings(known);
     const std::string path = files.write("settings.json", record);
     const SimRun kept =
@@ -111,7 +111,8 @@ TEST(GameCli, TheRecordSteersTheDrawAndIsWrittenBackOnlyWhenAsked) {
         simulate({"--script", roundScript(files, "Heart"), "--until", "3", "--settings", path, "--save-settings"});
     ASSERT_EQ(saved.code, 0) << saved.err;
     Settings after = known;
-    after.played["Shapes level"].boxes["Heart"] = 1;  // found at the first tap
+    after.played()["Shapes level"].boxes["Heart"] = 1;         // found at the first tap
+    after.played()["Shapes level"].asked = {"Heart", "Oval"};  // and the next question
     EXPECT_EQ(parseSettings(files.read("settings.json")), after);
 }
 
@@ -126,12 +127,12 @@ TEST(GameCli, AMissingOrCorruptRecordStartsAfresh) {
         const Settings s = parseSettings(files.read("settings.json"), &problem);
         EXPECT_EQ(problem, "");
         // A fresh record: every item of the lesson in it, at most the one asked moved up.
-        ASSERT_EQ(s.played.count("Shapes level"), 1u);
+        ASSERT_EQ(s.played().count("Shapes level"), 1u);
         int up = 0;
-        for (const auto& [item, box] : s.played.at("Shapes level").boxes) up += box;
-        EXPECT_EQ(s.played.at("Shapes level").boxes.size(), 6u);
+        for (const auto& [item, box] : s.played().at("Shapes level").boxes) up += box;
+        EXPECT_EQ(s.played().at("Shapes level").boxes.size(), 6u);
         EXPECT_LE(up, 1);
-        EXPECT_EQ(s.played.at("Shapes level").rounds, 0);
+        EXPECT_EQ(s.played().at("Shapes level").rounds, 0);
         EXPECT_EQ(s.music, Settings{}.music);
     }
     const std::string missing = (fs::temp_directory_path() / "llgame-no-such-record.json").string();

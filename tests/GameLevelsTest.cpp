@@ -43,7 +43,7 @@ void playRound(GameWorld& t, const std::vector<int>& missesPerQuestion) {
     ASSERT_TRUE(t.runUntilPhase(Phase::Idle));
 }
 
-int level(GameWorld& t) { return t.settings.played[kLesson].level; }
+int level(GameWorld& t) { return t.settings.played()[kLesson].level; }
 
 struct ChoicesCase {
     const char* name;
@@ -59,7 +59,7 @@ class FindItChoices : public ::testing::TestWithParam<ChoicesCase> {};
 TEST_P(FindItChoices, OnlyTheOfferedItemsAreAskedAndTakeTaps) {
     const ChoicesCase& c = GetParam();
     GameWorld t(test::gameFixtureWith(c.items));
-    t.settings.played[kLesson].level = c.level;
+    t.settings.played()[kLesson].level = c.level;
     t.startRound();
     EXPECT_EQ(t.game().choices(), c.choices);
     const std::vector<std::string> offered = t.offered();
@@ -149,8 +149,8 @@ class FindItLevels : public ::testing::TestWithParam<LevelCase> {};
 TEST_P(FindItLevels, MoveWithTheRoundsAndTheTraceSaysWhen) {
     const LevelCase& c = GetParam();
     GameWorld t;
-    t.settings.played[kLesson].level = c.start;
-    t.settings.played[kLesson].levelFixed = c.fixed;
+    t.settings.played()[kLesson].level = c.start;
+    t.settings.played()[kLesson].levelFixed = c.fixed;
     int before = c.start;
     for (std::size_t r = 0; r < c.rounds.size(); ++r) {
         SCOPED_TRACE("round " + std::to_string(r + 1));
@@ -199,14 +199,14 @@ TEST(FindItLevels, TheRunOfGoodRoundsIsKeptInTheRecordAcrossWorlds) {
     {
         GameWorld t;
         playRound(t, kGood);
-        EXPECT_EQ(t.settings.played[kLesson].goodRounds, 1);
+        EXPECT_EQ(t.settings.played()[kLesson].goodRounds, 1);
         record = parseSettings(writeSettings(t.settings));
     }
     GameWorld t;
     t.settings = record;
     playRound(t, kGood);
     EXPECT_EQ(level(t), 2);
-    EXPECT_EQ(t.settings.played[kLesson].goodRounds, 0);
+    EXPECT_EQ(t.settings.played()[kLesson].goodRounds, 0);
 }
 
 TEST(FindItHelp, ThreeMissesShowTheAnswerAndTheRoundMovesOnWithoutAStar) {
@@ -329,7 +329,7 @@ TEST(FindItHelp, AChildWhoStopsHearsTheQuestionAgainThenSeesTheGlowThenTheRoundE
     EXPECT_EQ(t.object("Level/Canvas/Game/Stars").transform().scale.x, 0.0f);
     EXPECT_EQ(t.component<Button>(asked).binding().operation->name, "ZoomInL");
     // A round nobody finished: no round counted, no level moved.
-    EXPECT_EQ(t.settings.played[kLesson].rounds, 0);
+    EXPECT_EQ(t.settings.played()[kLesson].rounds, 0);
     EXPECT_EQ(t.count({"\"ev\":\"answer\"", "\"level\":"}), 0u);
 }
 
@@ -360,7 +360,7 @@ TEST(FindItRecord, TheLevelIsKeptAndAnUnusableOneReadsAsTheFirst) {
         std::string problem;
         const Settings s = parseSettings(
             R"({"version":1,"played":{"Shapes level":{"rounds":2,"boxes":{"Circle":1})" + field + "}}}", &problem);
-        return std::make_pair(s.played.at(kLesson), problem);
+        return std::make_pair(s.played().at(kLesson), problem);
     };
     const struct {
         const char* field;
@@ -387,10 +387,10 @@ TEST(FindItRecord, TheLevelIsKeptAndAnUnusableOneReadsAsTheFirst) {
     // A fixed level and a run of good rounds come back as written; the defaults write nothing new,
     // so a record of an app without levels is written as it was.
     Settings s;
-    s.played[kLesson].level = 3;
-    s.played[kLesson].levelFixed = true;
-    s.played["ABC Level"].goodRounds = 1;
-    s.played["123 level"].rounds = 4;
+    s.played()[kLesson].level = 3;
+    s.played()[kLesson].levelFixed = true;
+    s.played()["ABC Level"].goodRounds = 1;
+    s.played()["123 level"].rounds = 4;
     const std::string text = writeSettings(s);
     EXPECT_NE(text.find(R"("Shapes level":{"rounds":0,"boxes":{},"level":3,"levelFixed":true})"), std::string::npos)
         << text;
@@ -400,7 +400,7 @@ TEST(FindItRecord, TheLevelIsKeptAndAnUnusableOneReadsAsTheFirst) {
     EXPECT_EQ(back.settings, s);
     std::string problem;
     EXPECT_EQ(parseSettings(R"({"version":1,"played":{"ABC Level":{"levelFixed":1,"goodRounds":3}}})", &problem)
-                  .played.at("ABC Level"),
+                  .played().at("ABC Level"),
               LessonProgress{});
     EXPECT_NE(problem.find("levelFixed"), std::string::npos);
     EXPECT_NE(problem.find("goodRounds"), std::string::npos);

@@ -85,7 +85,7 @@ TEST(FindIt, ARoundOfRightAnswersLightsFiveStarsThenTheOverviewIsBack) {
             << answers[i];
     }
     // What the child has played: a round finished, each item one box up for each find at the first tap.
-    EXPECT_EQ(t.settings.played.at("Shapes level").rounds, 1);
+    EXPECT_EQ(t.settings.played().at("Shapes level").rounds, 1);
     int up = 0;
     for (const auto& item : t.object(kModels).children()) {
         const int b = t.box(item->name());
@@ -136,7 +136,7 @@ TEST(FindIt, AMissPutsTheAskedItemInBoxZeroFromAnyBox) {
         SCOPED_TRACE("every item in box " + std::to_string(from));
         GameWorld t;
         for (const auto& item : t.object(kModels).children())
-            t.settings.played["Shapes level"].boxes[item->name()] = from;
+            t.settings.played()["Shapes level"].boxes[item->name()] = from;
         t.startRound();
         ASSERT_TRUE(t.runUntilPhase(Phase::Waiting));
         const std::string asked = t.object(t.asked()).name();
@@ -207,7 +207,7 @@ TEST_P(FindItEnds, AtOnceAndNothingOfTheRoundLingers) {
         t.tap("Level/Canvas/Stop");
         expectOverviewRestored(t);
         EXPECT_FALSE(t.component<ShapesModels>(kModels).runUpdateSongFlag());  // Stop ended the round only
-        EXPECT_EQ(t.settings.played.at("Shapes level").rounds, 0);
+        EXPECT_EQ(t.settings.played().at("Shapes level").rounds, 0);
         t.frames(200);
         EXPECT_EQ(t.phase(), Phase::Idle);
         // A new round starts from the first question.
@@ -261,7 +261,7 @@ TEST(FindIt, ALessonOfTwoItemsNeverAsksTheSameItemTwiceInARow) {
         WorldOptions o = test::lessonOptions();
         o.seed = seed;
         GameWorld t(test::gameFixtureWith(2), o);
-        t.settings.played["Shapes level"].boxes = {{"Circle", 0}, {"Square", 3}};
+        t.settings.played()["Shapes level"].boxes = {{"Circle", 0}, {"Square", 3}};
         t.startRound();
         ASSERT_EQ(t.game().questions(), 2);
         std::vector<std::string> asked;
@@ -335,7 +335,7 @@ std::vector<std::string> roundFromTheRecord(std::uint64_t seed) {
     WorldOptions o = test::lessonOptions();
     o.seed = seed;
     GameWorld t(test::readFixture(test::kGameFixture), o);
-    t.settings.played["Shapes level"].boxes = {{"Circle", 0}, {"Square", 3}, {"Triangle", 2},
+    t.settings.played()["Shapes level"].boxes = {{"Circle", 0}, {"Square", 3}, {"Triangle", 2},
                                                {"Star", 3},   {"Heart", 0},  {"Oval", 1}};
     t.startRound();
     std::vector<std::string> asked;

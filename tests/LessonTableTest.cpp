@@ -26,7 +26,7 @@ TEST(LessonTable, TheBundledTableNamesTheFourLessonsInTheMenusOrder) {
     const LessonEntry& numbers = table->lessons[1];
     EXPECT_EQ(numbers.id, "numbers");
     EXPECT_EQ(numbers.scene, "123 level");
-    EXPECT_EQ(numbers.name, "Numbers");
+    EXPECT_EQ(numbers.name, "Numbers 1 to 10");
     EXPECT_EQ(numbers.kind, LessonKind::Numbers);
     EXPECT_EQ(numbers.rounds, (std::vector<RoundKind>{RoundKind::Find, RoundKind::Count}));
     EXPECT_EQ(table->byId("abc")->rounds, (std::vector<RoundKind>{RoundKind::Find, RoundKind::Match}));

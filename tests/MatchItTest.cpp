@@ -93,7 +93,7 @@ TEST(MatchIt, ARoundAsksOnlyWhatHasAPictureShowsItAndKeepsItsOwnRecord) {
     EXPECT_EQ(t.count({"\"ev\":\"ask\"", "\"round\":\"match\""}), 4u);
     EXPECT_EQ(t.count({"\"ev\":\"answer\"", "\"round\":\"match\""}), 5u);
     EXPECT_EQ(t.count({"\"ev\":\"audio\"", "/Prompt\"", "\"playing\":true"}), 0u);
-    const LessonProgress& p = t.settings.played.at("Shapes level");
+    const LessonProgress& p = t.settings.played().at("Shapes level");
     ASSERT_EQ(p.kinds.count("match"), 1u);
     EXPECT_EQ(p.kinds.at("match").rounds, 1);
     // Only what it can ask has a box of Match it.
@@ -170,7 +170,7 @@ TEST_P(MatchItEnds, AtOnceWithNothingLeft) {
         for (const std::string& name : kAskable) EXPECT_EQ(t.cueScale(name), 0.0f) << name;
         for (const AudioSource* s : t.game().sounds()) EXPECT_FALSE(s->isPlaying()) << s->object().path();
         EXPECT_EQ(t.object("Level/Canvas/Play").transform().scale.x, 1.0f);
-        EXPECT_EQ(t.settings.played.at("Shapes level").kinds.at("match").rounds, 0);
+        EXPECT_EQ(t.settings.played().at("Shapes level").kinds.at("match").rounds, 0);
         // Find it starts afresh after it.
         t.startRound();
         EXPECT_EQ(t.game().kind(), RoundKind::Find);
@@ -207,11 +207,11 @@ TEST(MatchIt, AQuestionWithoutItsPictureIsAFaultOfTheItem) {
 // back the same, and a bad one is dropped alone.
 TEST(MatchItRecord, KindsAreWrittenOnlyWhenPlayedAndReadBackWhole) {
     Settings s;
-    s.played["ABC Level"].rounds = 2;
-    s.played["ABC Level"].boxes = {{"A", 1}};
+    s.played()["ABC Level"].rounds = 2;
+    s.played()["ABC Level"].boxes = {{"A", 1}};
     const std::string plain = writeSettings(s);
     EXPECT_EQ(plain.find("kinds"), std::string::npos);
-    s.played["ABC Level"].kinds["match"] = RoundRecord{3, {{"A", 2}, {"B", 0}}, 2, 1};
+    s.played()["ABC Level"].kinds["match"] = RoundRecord{3, {{"A", 2}, {"B", 0}}, 2, 1};
     const std::string text = writeSettings(s);
     EXPECT_NE(text.find(R"("kinds":{"match":{"rounds":3,"boxes":{"A":2,"B":0},"level":2,"goodRounds":1}})"),
               std::string::npos)
@@ -222,9 +222,9 @@ TEST(MatchItRecord, KindsAreWrittenOnlyWhenPlayedAndReadBackWhole) {
     const Settings bad = parseSettings(
         R"({"version":1,"played":{"ABC Level":{"rounds":1,"boxes":{},"kinds":{"match":{"rounds":-1,"level":7},"count":4}}}})",
         &problem);
-    EXPECT_EQ(bad.played.at("ABC Level").rounds, 1);
-    EXPECT_EQ(bad.played.at("ABC Level").kinds.at("match"), RoundRecord{});
-    EXPECT_EQ(bad.played.at("ABC Level").kinds.count("count"), 0u);
+    EXPECT_EQ(bad.played().at("ABC Level").rounds, 1);
+    EXPECT_EQ(bad.played().at("ABC Level").kinds.at("match"), RoundRecord{});
+    EXPECT_EQ(bad.played().at("ABC Level").kinds.count("count"), 0u);
     EXPECT_EQ(
         problem,
         "played/ABC Level/kinds/count: a kind of round without a name or a record; "

@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StayCase{"Corrupt", "{\"version\": 1, \"stayInApp\": tr", true},
                       StayCase{"OldVersion", "{\"version\": 0, \"stayInApp\": true}", true},
                       StayCase{"VersionWrittenAsAFraction", "{\"version\": 1.0, \"stayInApp\": true}", false},
-                      StayCase{"NewerVersion", "{\"version\": 2, \"stayInApp\": true}", false}),
+                      StayCase{"NewerVersion", "{\"version\": 3, \"stayInApp\": true}", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, WithTheDefaultsTheTraceIsTheSameBytesAsWithout) {
@@ -293,7 +293,7 @@ TEST(SettingsFile, SavingKeepsWhatTheRecordHeldAndMakesAMissingOne) {
     Settings s;
     s.musicVolume = 0.25;
     s.stayInApp = true;
-    s.played["ABC Level"] = {2, {{"A", 1}}};
+    s.played()["ABC Level"] = {2, {{"A", 1}}};
     const std::string record = dir.write("kept.json", writeSettings(s));
     std::string out, err;
     ASSERT_EQ(simulate({"--until", "1", "--settings", record, "--save-settings"}, out, err), 0) << err;

@@ -179,7 +179,7 @@ TEST(SettingsRecordFile, ANumberPastRangeDropsOnlyItsFieldAndTheRestIsKept) {
         << run.err;
     Settings expected;
     expected.music = false;
-    expected.played["ABC Level"] = {2, {{"B", 2}}};
+    expected.played()["ABC Level"] = {2, {{"B", 2}}};
     EXPECT_EQ(read(record), writeSettings(expected));
     EXPECT_EQ(dir.names(), std::vector<std::string>{"settings.json"}) << "nothing kept aside, nothing left behind";
 }
@@ -187,7 +187,7 @@ TEST(SettingsRecordFile, ANumberPastRangeDropsOnlyItsFieldAndTheRestIsKept) {
 TEST(SettingsRecordFile, ANewerAppsRecordIsUsedForWhatThisAppKnowsAndNeverWrittenOver) {
     Folder dir;
     const fs::path record = dir / "settings.json";
-    const std::string newer = R"({"version": 2, "stayInApp": true, "children": [{"name": "Ada"}]})";
+    const std::string newer = R"({"version": 3, "stayInApp": true, "children": [{"name": "Ada"}]})";
     write(record, newer);
     fs::path script = dir / "s.txt";
     write(script, "at 0.5 back\n");
@@ -282,7 +282,7 @@ TEST(SettingsRecordFile, TwoSavesAtOnceLeaveOneWholeRecord) {
     write(dir / "round.txt", "at 0.5 tap Level/Canvas/Play/Find\nat 2 tap Level/Canvas/Models/Heart\n");
     Settings filler;
     for (int i = 0; i < 3000; ++i)
-        filler.played["Filler"].boxes["A rather long item name " + std::to_string(i)] = i % 4;
+        filler.played()["Filler"].boxes["A rather long item name " + std::to_string(i)] = i % 4;
     const std::string start = writeSettings(filler);
     const std::vector<std::string> common = {LL_CLI,           "simulate",     "--content",  LL_FIXTURES "/game",
                                              "--start",        "Shapes level", "--settings", record.string(),
@@ -306,8 +306,8 @@ TEST(SettingsRecordFile, TwoSavesAtOnceLeaveOneWholeRecord) {
         const SettingsRecord r = readSettingsRecord(after);
         ASSERT_EQ(r.kind, RecordKind::Usable) << "pair " << pair << ": " << r.problem;
         ASSERT_EQ(r.problem, "");
-        EXPECT_EQ(r.settings.played.at("Filler"), filler.played.at("Filler"));
-        (r.settings.played.count("Shapes level") ? longer : shorter) += 1;
+        EXPECT_EQ(r.settings.played().at("Filler"), filler.played().at("Filler"));
+        (r.settings.played().count("Shapes level") ? longer : shorter) += 1;
         ASSERT_EQ(dir.names(), (std::vector<std::string>{"round.txt", "settings.json"})) << "pair " << pair;
     }
     EXPECT_EQ(longer + shorter, 40);

@@ -168,12 +168,12 @@ TEST(Soak, StopEndsItsRoundEvenWhenTheNextBeginsInTheSameFrame) {
 // What the app saves when it ends must read back as it was held; the next start reads it.
 TEST(Soak, TheSavedSettingsRecordReadsBackWhole) {
     Settings played;
-    played.played["Colors level"] = {3, {{"Lesson/Level/Canvas/Models/Blue", 2}, {"Red", 0}}};
-    played.played["ABC Level"].rounds = 1;
+    played.played()["Colors level"] = {3, {{"Lesson/Level/Canvas/Models/Blue", 2}, {"Red", 0}}};
+    played.played()["ABC Level"].rounds = 1;
     Settings outOfRange = played;
-    outOfRange.played["Colors level"].boxes["Red"] = Settings::kMaxBox + 1;
+    outOfRange.played()["Colors level"].boxes["Red"] = Settings::kMaxBox + 1;
     Settings unnamed = played;
-    unnamed.played[""] = {};
+    unnamed.played()[""] = {};
     const struct {
         const char* what;
         Settings held;
@@ -182,7 +182,7 @@ TEST(Soak, TheSavedSettingsRecordReadsBackWhole) {
         {"the defaults", Settings{}, nullptr},
         {"a child's progress", played, nullptr},
         {"a box the reader clamps", outOfRange, "reads back changed (played/Colors level/boxes/Red differs)"},
-        {"a lesson the reader drops", unnamed, "does not read back whole: played: a lesson without a name"},
+        {"a lesson the reader drops", unnamed, "does not read back whole: children/0/played: a lesson without a name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -315,7 +315,7 @@ TEST(Soak, AFailureInALaterWorldReplaysFromTheRecordItStartedFrom) {
     std::string problem;
     const Settings record = parseSettings(readTextFile(recordFile).value_or(""), &problem);
     EXPECT_EQ(problem, "");
-    EXPECT_FALSE(record.played.empty()) << "the child played before this world";
+    EXPECT_FALSE(record.played().empty()) << "the child played before this world";
 
     const std::string failure =
         soak.err.substr(soak.err.find("\n  ") + 3, soak.err.find("\nThe input") - soak.err.find("\n  ") - 3);

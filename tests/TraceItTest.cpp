@@ -132,7 +132,7 @@ TEST_P(EveryItem, TracedFromItsOwnStrokesWithAWobbleItIsFilledSaidAndKept) {
     EXPECT_EQ(glyphs, std::string(GetParam().scene) == "ABC Level" ? 2u : 1u);
     EXPECT_EQ(w.count("stroke"), t.strokes());
     EXPECT_EQ(w.count("traced"), 1);
-    const LessonProgress& record = w.settings.played.at(GetParam().scene);
+    const LessonProgress& record = w.settings.played().at(GetParam().scene);
     EXPECT_EQ(record.traced.at(GetParam().item), 1);
     // The item's voice says it, and no error came.
     EXPECT_NE(w.lines.back().find("\"ev\":\"audio\""), std::string::npos) << w.lines.back();

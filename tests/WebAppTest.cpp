@@ -336,16 +336,19 @@ TEST_F(WebAppTest, SettingsGoInAsStoredAndComeOutWholeWithTheirKind) {
 
     // Another tab's record is read without being taken.
     RecordKind kind;
-    EXPECT_EQ(WebApp::normalSettings("{\"version\": 2, \"music\": false}", kind),
-              "{\"version\":1,\"music\":false,"
-              "\"musicVolume\":1,\"voiceVolume\":1,\"stayInApp\":false,\"played\":{}}\n");
+    EXPECT_EQ(WebApp::normalSettings("{\"version\": 3, \"music\": false}", kind),
+              "{\"version\":2,\"music\":false,\"musicVolume\":1,\"voiceVolume\":1,\"stayInApp\":false,"
+              "\"breakMinutes\":0,\"reducedMotion\":false,\"current\":0,"
+              "\"children\":[{\"name\":\"\",\"animal\":\"cat\",\"played\":{}}]}\n");
     EXPECT_EQ(kind, RecordKind::Newer);
     EXPECT_EQ(app.settingsText(), kept);
 
     EXPECT_EQ(app.setSettings("not a record"), RecordKind::Unusable);
     EXPECT_NE(app.settingsProblem(), "");
-    EXPECT_EQ(app.settingsText(), writeSettings(Settings{})) << "what cannot be used is the defaults";
+    EXPECT_EQ(app.settingsText(), writeSettings(WebApp::firstRecord())) << "what cannot be used starts afresh";
     EXPECT_EQ(app.setSettings(""), RecordKind::None);
+    EXPECT_TRUE(app.settings().stayInApp) << "the web app's first record stays in the app";
+    EXPECT_TRUE(parseSettings(app.settingsText()).stayInApp);
 }
 
 // --- The drawing the page reads ---------------------------------------------------------------

@@ -10,9 +10,9 @@ std::string firstDifference(const Settings& a, const Settings& b) {
     if (a.musicVolume != b.musicVolume) return "musicVolume";
     if (a.voiceVolume != b.voiceVolume) return "voiceVolume";
     if (a.stayInApp != b.stayInApp) return "stayInApp";
-    for (const auto* from : {&a.played, &b.played})
+    for (const auto* from : {&a.played(), &b.played()})
         for (const auto& [lesson, progress] : *from) {
-            const auto& other = from == &a.played ? b.played : a.played;
+            const auto& other = from == &a.played() ? b.played() : a.played();
             const auto it = other.find(lesson);
             if (it == other.end()) return "played/" + lesson + " is in only one of them";
             if (progress.rounds != it->second.rounds) return "played/" + lesson + "/rounds";

@@ -31,7 +31,8 @@ WebApp::WebApp(WebHost host, std::filesystem::path contentDir, std::uint64_t see
                   if (host_.fetchScene) host_.fetchScene(request, file);
               }),
       world_(scenes_, gameSeeded(seed)),
-      clock_(world_.options().step) {
+      clock_(world_.options().step),
+      question_(seed) {
     world_.onError = [this](const std::string& e) {
         if (host_.error) host_.error(e);
     };
@@ -90,8 +91,11 @@ void WebApp::redraw() {
     // where only some poses moved has only those items drawn again and their placement rewritten.
     const double now = world_.time();
     const bool feedback = !feedback_.idle(now);
+    // A change of reduced motion draws every pose again, calm or not.
+    const bool calmChanged = list_.reducedMotion != reducedMotion();
+    list_.reducedMotion = reducedMotion();
     DrawRefresh refresh = DrawRefresh::Rebuilt;
-    if (feedback || decorated_ || drawing_.size() == 0)
+    if (feedback || decorated_ || calmChanged || drawing_.size() == 0)
         buildDrawList(world_, list_);
     else
         refresh = refreshDrawList(world_, list_);
@@ -177,6 +181,20 @@ void WebApp::releaseAll() {
 }
 
 bool WebApp::takesTapAt(float x, float y) const { return hitTest(list_, x, y) != nullptr; }
+
+bool WebApp::changeChild(ChildChange change, int child, std::string_view text) {
+    if (child < 0) return false;
+    const auto i = static_cast<std::size_t>(child);
+    switch (change) {
+        case ChildChange::Add: return addChild(settings_, text);
+        case ChildChange::Remove: return removeChild(settings_, i);
+        case ChildChange::Reset: return resetChild(settings_, i);
+        case ChildChange::Rename: return renameChild(settings_, i, text);
+        case ChildChange::Picture: return setAnimal(settings_, i, text);
+        case ChildChange::Choose: return chooseChild(settings_, i);
+    }
+    return false;
+}
 
 void WebApp::back() { world_.queueInput({InputEvent::Kind::Back, {}, 0, 0, "back key"}); }
 

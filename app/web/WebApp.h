@@ -19,6 +19,8 @@
 #include "render/DrawList.h"
 #include "render/ShapePath.h"
 #include "render/TapFeedback.h"
+#include "settings/AdultQuestion.h"
+#include "settings/Family.h"
 #include "settings/Settings.h"
 
 namespace ll {
@@ -71,12 +73,20 @@ public:
     // The back key, in the core's next step.
     void back();
 
+    // The web app's first record (nothing stored yet, or nothing usable): the defaults, but with
+    // "stay in the app" on, so that no back gesture of a child leaves the page.
+    static Settings firstRecord() {
+        Settings s;
+        s.stayInApp = true;
+        return s;
+    }
     // The parents' settings record (JSON, as stored by the page), taken whatever its kind (an
-    // unusable one is the defaults); its kind tells the page whether it may store over it.
+    // unusable one is the first record); its kind tells the page whether it may store over it.
     // settingsText() is the record as it now stands, to be stored when it differs.
     RecordKind setSettings(std::string_view text) {
         SettingsRecord r = readSettingsRecord(text);
-        settings_ = std::move(r.settings);
+        settings_ =
+            r.kind == RecordKind::None || r.kind == RecordKind::Unusable ? firstRecord() : std::move(r.settings);
         settingsProblem_ = std::move(r.problem);
         return r.kind;
     }
@@ -88,12 +98,31 @@ public:
     static std::string normalSettings(std::string_view text, RecordKind& kind) {
         const SettingsRecord r = readSettingsRecord(text);
         kind = r.kind;
-        return writeSettings(r.settings);
+        return writeSettings(kind == RecordKind::None || kind == RecordKind::Unusable ? firstRecord() : r.settings);
     }
     // Counts the changes the lesson logic made to the record (the page stores it when this moves).
     std::uint32_t settingsChanges() const { return settingsChanges_.count; }
     // True once after the parent gate opened: the page shows its parents' page.
     bool takeParentsPageRequest() { return world_.takeParentsPageRequest(); }
+
+    // The question behind the parents' gate (seeded with the app), on the page's clock.
+    AdultQuestion& question() { return question_; }
+
+    // Time for a break: `seconds` of play just now for the child playing, on the local `day`
+    // ("YYYY-MM-DD"); what the time now calls for.
+    PlayTime play(std::string_view day, double seconds) {
+        addPlayTime(settings_, day, seconds);
+        return playTime(settings_, day);
+    }
+
+    // A parent's change to the children of the record (settings/Family.h); true when done.
+    enum class ChildChange { Add, Remove, Reset, Rename, Picture, Choose };
+    bool changeChild(ChildChange change, int child, std::string_view text);
+
+    // Zooms and wiggles drawn as short fades, pulses still: the parents' switch in the record,
+    // or the system's setting that the page passes on.
+    void setSystemReducedMotion(bool on) { systemReducedMotion_ = on; }
+    bool reducedMotion() const { return systemReducedMotion_ || settings_.reducedMotion; }
 
     bool quitRequested() const { return world_.quitRequested(); }
     const std::string& sceneName() const { return world_.sceneName(); }
@@ -148,7 +177,7 @@ private:
     WebHost host_;
     ComponentRegistry registry_;
     WebScenes scenes_;
-    Settings settings_;  // the world keeps a reference to it, and to the count of its changes
+    Settings settings_ = firstRecord();  // the world keeps a reference to it, and to the count of its changes
     SettingsChanges settingsChanges_;
     World world_;
     std::string settingsProblem_;
@@ -161,7 +190,9 @@ private:
     bool drawingChanged_ = false;
     bool decorated_ = false;          // the list shown carries tap feedback
     std::optional<int> pressFinger_;  // the finger of the core's press, while it is down
-    bool tapQueued_ = false;          // a tap waits for the next step
+    AdultQuestion question_;
+    bool systemReducedMotion_ = false;
+    bool tapQueued_ = false;  // a tap waits for the next step
     std::vector<Drawn> drawn_;
     std::vector<std::uint32_t> starts_;  // the word where each item's command starts
     std::pair<std::uint32_t, std::uint32_t> dirty_{0, 0};

@@ -146,6 +146,21 @@ for (const f of contentFiles.filter((f) => f.startsWith('scenes/') && f.endsWith
   scenes[name] = f;
 }
 if (!scenes[START_SCENE]) fail(`${content}: no scene named '${START_SCENE}' in scenes/`);
+// The items of a lesson's scene (its objects with a ModelItem), in the scene's order: the parents'
+// page shows each, asked or not yet.
+function itemsOf(scene) {
+  const file = scenes[scene];
+  if (!file) return [];
+  const found = [];
+  const visit = (o) => {
+    if (!o || typeof o !== 'object') return;
+    if (Array.isArray(o.components) && o.components.some((c) => c && c.type === 'ModelItem') && typeof o.name === 'string')
+      found.push(o.name);
+    if (Array.isArray(o.children)) o.children.forEach(visit);
+  };
+  (strictJson(file, fs.readFileSync(path.join(content, file), 'utf8')).objects || []).forEach(visit);
+  return found;
+}
 // The lessons as a parent reads them (lessons.json: each lesson's scene and name, in the menu's order).
 let lessons = [];
 if (fs.existsSync(path.join(content, 'lessons.json'))) {
@@ -158,7 +173,7 @@ if (fs.existsSync(path.join(content, 'lessons.json'))) {
   if (!Array.isArray(table?.lessons)) fail('lessons.json: /lessons: the table lists the lessons');
   lessons = table.lessons.map((l, i) => {
     if (typeof l?.scene !== 'string' || typeof l?.name !== 'string') fail(`lessons.json: /lessons/${i}: a lesson has a scene and a name`);
-    return { scene: l.scene, name: l.name };
+    return { scene: l.scene, name: l.name, items: itemsOf(l.scene) };
   });
 }
 let audioIndex = {};

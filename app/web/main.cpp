@@ -158,6 +158,32 @@ EMSCRIPTEN_KEEPALIVE const char* ll_settings(WasmApp* w) {
     w->text = w->app.settingsText();
     return w->text.c_str();
 }
+// The parents' gate's question: asked anew, its prompt; the numerals in their order (9 ints);
+// an answer at the page's clock in seconds: 0 right, 1 wrong, 2 locked.
+EMSCRIPTEN_KEEPALIVE const char* ll_question_ask(WasmApp* w) {
+    w->app.question().ask();
+    w->text = w->app.question().prompt();
+    return w->text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const int* ll_question_order(WasmApp* w) { return w->app.question().order().data(); }
+EMSCRIPTEN_KEEPALIVE int ll_question_answer(WasmApp* w, int numeral, double now) {
+    return static_cast<int>(w->app.question().answer(numeral, now));
+}
+EMSCRIPTEN_KEEPALIVE double ll_question_locked_until(WasmApp* w) { return w->app.question().lockedUntil(); }
+EMSCRIPTEN_KEEPALIVE void ll_question_lock_until(WasmApp* w, double until) { w->app.question().lockUntil(until); }
+
+// Play time of the child playing on a local date: 0 free, 1 the music softens, 2 rest.
+EMSCRIPTEN_KEEPALIVE int ll_play(WasmApp* w, const char* day, double seconds) {
+    return static_cast<int>(w->app.play(day, seconds));
+}
+// A parent's change to the children (ll::addChild and the rest): op 0 add (text: the name),
+// 1 remove, 2 reset, 3 rename (text), 4 picture (text: the animal), 5 choose. 1 when done.
+EMSCRIPTEN_KEEPALIVE int ll_child(WasmApp* w, int op, int child, const char* text) {
+    return w->app.changeChild(static_cast<ll::WebApp::ChildChange>(op), child, text ? text : "") ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void ll_set_system_reduced_motion(WasmApp* w, int on) { w->app.setSystemReducedMotion(on != 0); }
+EMSCRIPTEN_KEEPALIVE int ll_reduced_motion(WasmApp* w) { return w->app.reducedMotion() ? 1 : 0; }
+
 EMSCRIPTEN_KEEPALIVE const char* ll_scene_name(WasmApp* w) { return w->app.sceneName().c_str(); }
 
 EMSCRIPTEN_KEEPALIVE const char* ll_text(WasmApp* w, std::uint32_t id) {

@@ -226,7 +226,11 @@ void FindIt::ask() {
     ++asked_;
     misses_ = hearings_ = silences_ = 0;
     glowing_ = false;
-    if (const Object* item = items_[*current_].object.get()) world().trace().ask(*item, roundKindName(kind_), choices_);
+    if (const Object* item = items_[*current_].object.get()) {
+        world().trace().ask(*item, roundKindName(kind_), choices_);
+        // Find it's record tells "not asked yet" from "still learning" by the items asked.
+        if (kind_ == RoundKind::Find) progress().asked.insert(item->name());
+    }
     if (kind_ == RoundKind::Match) showCue(current_, "Ask");
     if (kind_ == RoundKind::Count)
         startCounting();

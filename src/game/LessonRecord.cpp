@@ -9,7 +9,7 @@ LessonProgress* recordedLesson(World& world) {
     if (!settings) return nullptr;
     // Counted instead of comparing the record whole every frame.
     if (SettingsChanges* changes = world.attached<SettingsChanges>()) ++changes->count;
-    return &settings->played[world.sceneName()];
+    return &settings->played()[world.sceneName()];
 }
 
 }  // namespace ll

@@ -153,4 +153,31 @@ Pose childPose(const Animator& animator, std::string_view child) {
     return pose;
 }
 
+namespace {
+
+Pose calm(const AnimationClip* clip, const Animator& animator) {
+    if (!clip) return Pose{};
+    const AnimatorState& state = animator.currentState();
+    const Pose now = clip->sample(shownClipTime(animator));
+    const Pose start = clip->sample(0.0f), end = clip->sample(1.0f);
+    Pose out = start;
+    out.opacity = now.opacity;
+    if (state.loop) return out;
+    out = end;
+    out.opacity = now.opacity;
+    const bool moves = start.x != end.x || start.y != end.y || start.scaleX != end.scaleX ||
+                       start.scaleY != end.scaleY || start.rotation != end.rotation || start.toCentre != end.toCentre;
+    if (moves) out.opacity *= static_cast<float>(std::clamp(animator.timeInState() / kCalmFadeSeconds, 0.0, 1.0));
+    return out;
+}
+
+}  // namespace
+
+Pose calmAnimatorPose(const Animator& animator) { return calm(animator.currentState().clip.get(), animator); }
+
+Pose calmChildPose(const Animator& animator, std::string_view child) {
+    const AnimationClip* clip = animator.currentState().clip.get();
+    return calm(clip ? clip->child(child) : nullptr, animator);
+}
+
 }  // namespace ll

@@ -89,6 +89,15 @@ float shownClipTime(const Animator& animator);
 // The pose that an animator's current state (blended through a transition like animatorPose)
 // gives a child of its object: rest for a child that neither state's clip names.
 Pose childPose(const Animator& animator, std::string_view child);
+// The same poses with reduced motion (a parent's or the system's choice): nothing moves, scales or
+// turns on the way. A looping state (a wiggle, a pulse) holds still at its cycle's start; any other state shows
+// its end layout at once (a zoom lands where it goes) and, when its clip moves at all, fades in
+// over its first kCalmFadeSeconds. Opacity keys still play: a fade is already calm. Only the
+// drawing changes: the states, their times and every cue stay as they are.
+inline constexpr double kCalmFadeSeconds = 0.3;
+Pose calmAnimatorPose(const Animator& animator);
+Pose calmChildPose(const Animator& animator, std::string_view child);
+
 // Whether the current state, or the target of a transition under way, poses any child at all.
 bool posesChildren(const Animator& animator);
 

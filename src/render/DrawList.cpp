@@ -24,7 +24,7 @@ public:
     // Items go to `items`, the poses that may move to `poses`; `next` is the first item's order.
     Builder(const DrawList& list, std::vector<DrawItem>& items, std::vector<DrawList::PoseUse>& poses,
             std::uint32_t next = 0)
-        : plan_(list.plan), items_(items), poses_(poses), next_(next) {}
+        : plan_(list.plan), items_(items), poses_(poses), next_(next), calm_(list.reducedMotion) {}
 
     // `posing`: the parent's animator when its state poses children (AnimationClip::children).
     void visit(std::size_t node, const Affine& parent, float parentOpacity, int parentLift, const Animator* posing) {
@@ -72,7 +72,7 @@ private:
             lift += pose.layer;
         };
         if (posing) {
-            const Pose pose = childPose(*posing, o.name());
+            const Pose pose = calm_ ? calmChildPose(*posing, o.name()) : childPose(*posing, o.name());
             if (!settled(*posing)) poses_.push_back(poseUse(posing, &o, pose, false, node));
             apply(pose);
         }
@@ -97,7 +97,7 @@ private:
             }
         }
         if (animator) {
-            const Pose pose = animatorPose(*animator);
+            const Pose pose = calm_ ? calmAnimatorPose(*animator) : animatorPose(*animator);
             if (!settled(*animator))
                 poses_.push_back(poseUse(animator, nullptr, pose, ll::posesChildren(*animator), node));
             apply(pose);
@@ -136,12 +136,16 @@ private:
     std::vector<DrawItem>& items_;
     std::vector<DrawList::PoseUse>& poses_;
     std::uint32_t next_ = 0;
+    bool calm_ = false;  // poses drawn calm, for reduced motion
 };
 
-// Whether the pose `use` applied is the one its animator gives now.
-bool poseHolds(const DrawList::PoseUse& use) {
-    if (use.child) return childPose(*use.animator, use.child->name()) == use.pose;
-    return animatorPose(*use.animator) == use.pose && posesChildren(*use.animator) == use.posesChildren;
+// Whether the pose `use` applied is the one its animator gives now (drawn calm or not).
+bool poseHolds(const DrawList::PoseUse& use, bool calm) {
+    if (use.child)
+        return (calm ? calmChildPose(*use.animator, use.child->name()) : childPose(*use.animator, use.child->name())) ==
+               use.pose;
+    return (calm ? calmAnimatorPose(*use.animator) : animatorPose(*use.animator)) == use.pose &&
+           posesChildren(*use.animator) == use.posesChildren;
 }
 
 }  // namespace
@@ -198,7 +202,7 @@ bool drawsAsBuilt(const World& world, DrawList& list) {
         list.pictureVersion != world.pictureVersion())
         return false;
     for (const DrawList::PoseUse& use : list.poses)
-        if (!poseHolds(use)) return false;
+        if (!poseHolds(use, list.reducedMotion)) return false;
     // A pose that has come to its state's end as it was is held from now on: not looked at again.
     std::erase_if(list.poses, [](const DrawList::PoseUse& use) { return settled(*use.animator); });
     return true;
@@ -216,7 +220,7 @@ DrawRefresh refreshDrawList(const World& world, DrawList& list) {
     const std::vector<DrawList::PoseUse>& poses = list.poses;
     for (std::size_t k = 0; k < poses.size();) {
         const DrawList::PoseUse& use = poses[k];
-        if (poseHolds(use)) {
+        if (poseHolds(use, list.reducedMotion)) {
             fresh.push_back(use);
             ++k;
             continue;

@@ -109,6 +109,8 @@ struct DrawList {
     // Scratch storage of refreshDrawList, kept so that a steady frame allocates nothing.
     std::vector<DrawItem> freshItems;
     std::vector<PoseUse> freshPoses;
+    // Set by the platform: poses drawn calm (calmAnimatorPose), for reduced motion.
+    bool reducedMotion = false;
 };
 
 // What refreshDrawList did to a list.

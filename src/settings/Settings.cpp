@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 #include "json/StrictJson.h"
@@ -58,25 +59,28 @@ public:
         if (out != v) note(std::string(key) + " is outside 0-1");
     }
 
+    // Where the lessons being read are in the record: "played" (version 1) or "children/N/played".
+    std::string at = "played";
+
     void lesson(const std::string& name, const json& value, std::map<std::string, LessonProgress>& played) {
         if (name.empty() || !value.is_object()) {
-            note("played: a lesson without a name or a record");
+            note(at + ": a lesson without a name or a record");
             return;
         }
         LessonProgress progress;
-        roundFields(value, "played/" + name, progress);
+        roundFields(value, at + "/" + name, progress);
         if (const auto t = value.find("traced"); t != value.end()) {
             if (!t->is_object()) {
-                note("played/" + name + "/traced is not an object");
+                note(at + "/" + name + "/traced is not an object");
             } else {
                 for (const auto& [item, times] : t->items()) {
                     const json* n = item.empty()
                                         ? nullptr
-                                        : number(times, "played/" + name + "/traced/" + std::string(item), "a count");
-                    if (item.empty()) note("played/" + name + "/traced: an item without a name");
+                                        : number(times, at + "/" + name + "/traced/" + std::string(item), "a count");
+                    if (item.empty()) note(at + "/" + name + "/traced: an item without a name");
                     if (!n) continue;
                     if (n->get<double>() < 1.0) {
-                        note("played/" + name + "/traced/" + std::string(item) + " is not a count above 0");
+                        note(at + "/" + name + "/traced/" + std::string(item) + " is not a count above 0");
                         continue;
                     }
                     const double v = std::min(std::floor(n->get<double>()), kMaxRounds);
@@ -88,20 +92,31 @@ public:
             if (f->is_boolean())
                 progress.levelFixed = f->get<bool>();
             else
-                note("played/" + name + "/levelFixed is not true or false");
+                note(at + "/" + name + "/levelFixed is not true or false");
         }
         if (const auto k = value.find("kinds"); k != value.end()) {
             if (!k->is_object()) {
-                note("played/" + name + "/kinds is not an object");
+                note(at + "/" + name + "/kinds is not an object");
             } else {
                 for (const auto& [kind, record] : k->items()) {
-                    const std::string where = "played/" + name + "/kinds/" + std::string(kind);
+                    const std::string where = at + "/" + name + "/kinds/" + std::string(kind);
                     if (kind.empty() || !record.is_object()) {
                         note(where + ": a kind of round without a name or a record");
                         continue;
                     }
                     roundFields(record, where, progress.kinds[std::string(kind)]);
                 }
+            }
+        }
+        if (const auto a = value.find("asked"); a != value.end()) {
+            if (!a->is_array()) {
+                note(at + "/" + name + "/asked is not a list");
+            } else {
+                for (const auto& item : *a)
+                    if (item.is_string() && !item.get<std::string>().empty())
+                        progress.asked.insert(item.get<std::string>());
+                    else
+                        note(at + "/" + name + "/asked: an item without a name");
             }
         }
         played.emplace_hint(played.end(), name, std::move(progress));
@@ -149,6 +164,69 @@ public:
             else if (n)
                 note(where + "/goodRounds is not 0 or 1");
         }
+    }
+
+    void lessons(const json& root, const char* key, std::map<std::string, LessonProgress>& played) {
+        const auto it = root.find(key);
+        if (it == root.end()) return;
+        if (it->is_object()) {
+            for (const auto& [name, value] : it->items()) lesson(std::string(name), value, played);
+        } else {
+            note(at + " is not an object");
+        }
+    }
+
+    void child(const json& value, std::size_t index, Settings& s) {
+        const std::string where = "children/" + std::to_string(index);
+        ChildRecord c;
+        c.animal.clear();
+        if (!value.is_object()) {
+            note(where + " is not an object");
+        } else {
+            if (const auto n = value.find("name"); n != value.end()) {
+                if (n->is_string() && n->get<std::string>().size() <= ChildRecord::kMaxNameBytes)
+                    c.name = n->get<std::string>();
+                else
+                    note(where + "/name is not a short text");
+            }
+            if (const auto a = value.find("animal"); a != value.end()) {
+                if (a->is_string() && isAnimal(a->get<std::string>()))
+                    c.animal = a->get<std::string>();
+                else
+                    note(where + "/animal is not one of the pictures");
+            }
+            at = where + "/played";
+            lessons(value, "played", c.played);
+            day(value, where, c);
+        }
+        s.children.push_back(std::move(c));
+    }
+
+    // The day's play time: a date as the platform writes it, and seconds within one day.
+    void day(const json& value, const std::string& where, ChildRecord& c) {
+        const auto d = value.find("day");
+        const auto t = value.find("seconds");
+        if (d == value.end() && t == value.end()) return;
+        if (d == value.end() || !d->is_string() || !isDate(d->get<std::string>())) {
+            note(where + "/day is not a date");
+            return;
+        }
+        const json* n = t == value.end() ? nullptr : number(*t, where + "/seconds", "a time");
+        if (!n || n->get<double>() < 0.0) {
+            if (n) note(where + "/seconds is not a time");
+            return;
+        }
+        c.day = d->get<std::string>();
+        c.seconds = std::min(n->get<double>(), ChildRecord::kMaxSeconds);
+    }
+
+    static bool isDate(std::string_view d) {
+        if (d.size() != 10 || d[4] != '-' || d[7] != '-') return false;
+        for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+            if (d[i] < '0' || d[i] > '9') return false;
+        const int month = (d[5] - '0') * 10 + (d[6] - '0');
+        const int dayOfMonth = (d[8] - '0') * 10 + (d[9] - '0');
+        return month >= 1 && month <= 12 && dayOfMonth >= 1 && dayOfMonth <= 31;
     }
 
 private:
@@ -239,6 +317,21 @@ void appendNumber(std::string& out, int v) {
     out.append(buf, ec == std::errc() ? end : buf);
 }
 
+// A child whose picture could not be read gets the first one no other child has.
+void giveFreeAnimals(std::vector<ChildRecord>& children) {
+    for (ChildRecord& c : children) {
+        if (!c.animal.empty()) continue;
+        for (std::string_view a : kAnimals) {
+            const bool taken =
+                std::any_of(children.begin(), children.end(), [&](const ChildRecord& o) { return o.animal == a; });
+            if (!taken) {
+                c.animal = a;
+                break;
+            }
+        }
+    }
+}
+
 double writableVolume(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 1.0; }
 
 // A round's fields of a lesson's record (Find it's, or another kind's), its object left open.
@@ -265,7 +358,64 @@ void appendRound(std::string& out, const Record& record, bool levelFixed) {
     if (record.goodRounds == 1) out += ",\"goodRounds\":1";
 }
 
+// The lessons of one child: {scene: {rounds, boxes, ...}}.
+void appendLessons(std::string& out, const std::map<std::string, LessonProgress>& played) {
+    out += '{';
+    // The maps are in key order and keys are unique: each entry is appended once, with no lookup.
+    bool firstLesson = true;
+    for (const auto& [name, progress] : played) {
+        if (!firstLesson) out += ',';
+        firstLesson = false;
+        appendString(out, name);
+        out += ':';
+        appendRound(out, progress, progress.levelFixed);
+        if (!progress.asked.empty()) {
+            out += ",\"asked\":[";
+            bool firstAsked = true;
+            for (const std::string& item : progress.asked) {
+                if (!firstAsked) out += ',';
+                firstAsked = false;
+                appendString(out, item);
+            }
+            out += ']';
+        }
+        if (!progress.kinds.empty()) {
+            out += ",\"kinds\":{";
+            bool firstKind = true;
+            for (const auto& [kind, record] : progress.kinds) {
+                if (!firstKind) out += ',';
+                firstKind = false;
+                appendString(out, kind);
+                out += ':';
+                appendRound(out, record, false);
+                out += '}';
+            }
+            out += '}';
+        }
+        // Written only when something was traced, so a record from before reads and writes the same.
+        bool anyTraced = false;
+        for (const auto& [item, times] : progress.traced) {
+            if (times < 1) continue;
+            out += anyTraced ? "," : ",\"traced\":{";
+            anyTraced = true;
+            appendString(out, item);
+            out += ':';
+            appendNumber(out, times);
+        }
+        if (anyTraced) out += '}';
+        out += '}';
+    }
+    out += '}';
+}
+
 }  // namespace
+
+bool isAnimal(std::string_view name) {
+    return std::find(std::begin(kAnimals), std::end(kAnimals), name) != std::end(kAnimals);
+}
+
+ChildRecord& Settings::child() { return children.at(current < children.size() ? current : 0); }
+const ChildRecord& Settings::child() const { return children.at(current < children.size() ? current : 0); }
 
 SettingsRecord readSettingsRecord(std::string_view text) {
     SettingsRecord record;
@@ -293,8 +443,8 @@ SettingsRecord readSettingsRecord(std::string_view text) {
         return record;
     }
     const std::optional<double> version = wholeVersion(root);
-    if (!version || *version < Settings::kVersion) {
-        reader.note("the record is not of version " + std::to_string(Settings::kVersion));
+    if (!version || *version < 1) {
+        reader.note("the record is not of a version this app knows");
         return record;
     }
     if (*version > Settings::kVersion) {
@@ -309,12 +459,38 @@ SettingsRecord readSettingsRecord(std::string_view text) {
     reader.volume(root, "musicVolume", s.musicVolume);
     reader.volume(root, "voiceVolume", s.voiceVolume);
     reader.flag(root, "stayInApp", s.stayInApp);
-    if (const auto played = root.find("played"); played != root.end()) {
-        if (played->is_object()) {
-            for (const auto& [name, value] : played->items()) reader.lesson(std::string(name), value, s.played);
+    if (*version == 1) {
+        // One child then: their lessons are the first child's now.
+        reader.lessons(root, "played", s.children.front().played);
+        return record;
+    }
+    if (const auto b = root.find("breakMinutes"); b != root.end()) {
+        const json* n = reader.number(*b, "breakMinutes", "a number of minutes");
+        const double v = n ? n->get<double>() : -1.0;
+        if (std::find(std::begin(Settings::kBreakChoices), std::end(Settings::kBreakChoices), v) !=
+            std::end(Settings::kBreakChoices))
+            s.breakMinutes = static_cast<int>(v);
+        else if (n)
+            reader.note("breakMinutes is not one of 0, 10, 20, 30, 45, 60");
+    }
+    reader.flag(root, "reducedMotion", s.reducedMotion);
+    if (const auto c = root.find("children"); c != root.end()) {
+        if (c->is_array() && c->size() > 0) {
+            s.children.clear();
+            for (std::size_t i = 0; i < c->size() && i < Settings::kMaxChildren; ++i) reader.child((*c)[i], i, s);
+            if (c->size() > Settings::kMaxChildren) reader.note("children: more than four");
+            giveFreeAnimals(s.children);
         } else {
-            reader.note("played is not an object");
+            reader.note("children is not a list of one to four");
         }
+    }
+    if (const auto n = root.find("current"); n != root.end()) {
+        const json* v = reader.number(*n, "current", "a child's number");
+        const double i = v ? v->get<double>() : -1.0;
+        if (v && i == std::floor(i) && i >= 0 && i < static_cast<double>(s.children.size()))
+            s.current = static_cast<std::size_t>(i);
+        else if (v)
+            reader.note("current is not one of the children");
     }
     return record;
 }
@@ -335,42 +511,34 @@ std::string writeSettings(const Settings& s) {
     out += ",\"voiceVolume\":";
     appendNumber(out, writableVolume(s.voiceVolume));
     out += s.stayInApp ? ",\"stayInApp\":true" : ",\"stayInApp\":false";
-    out += ",\"played\":{";
-    // The maps are in key order and keys are unique: each entry is appended once, with no lookup.
-    bool firstLesson = true;
-    for (const auto& [name, progress] : s.played) {
-        if (!firstLesson) out += ',';
-        firstLesson = false;
-        appendString(out, name);
-        out += ':';
-        appendRound(out, progress, progress.levelFixed);
-        if (!progress.kinds.empty()) {
-            out += ",\"kinds\":{";
-            bool firstKind = true;
-            for (const auto& [kind, record] : progress.kinds) {
-                if (!firstKind) out += ',';
-                firstKind = false;
-                appendString(out, kind);
-                out += ':';
-                appendRound(out, record, false);
-                out += '}';
-            }
-            out += '}';
+    out += ",\"breakMinutes\":";
+    const bool knownBreak = std::find(std::begin(Settings::kBreakChoices), std::end(Settings::kBreakChoices),
+                                      s.breakMinutes) != std::end(Settings::kBreakChoices);
+    appendNumber(out, knownBreak ? s.breakMinutes : 0);
+    out += s.reducedMotion ? ",\"reducedMotion\":true" : ",\"reducedMotion\":false";
+    out += ",\"current\":";
+    appendNumber(out, static_cast<int>(s.current < s.children.size() ? s.current : 0));
+    out += ",\"children\":[";
+    const std::size_t count = std::clamp<std::size_t>(s.children.size(), 1, Settings::kMaxChildren);
+    for (std::size_t i = 0; i < count; ++i) {
+        static const ChildRecord kNone;
+        const ChildRecord& c = i < s.children.size() ? s.children[i] : kNone;
+        if (i > 0) out += ',';
+        out += "{\"name\":";
+        appendString(out, c.name.substr(0, ChildRecord::kMaxNameBytes));
+        out += ",\"animal\":";
+        appendString(out, isAnimal(c.animal) ? c.animal : std::string(kAnimals[0]));
+        if (!c.day.empty()) {
+            out += ",\"day\":";
+            appendString(out, c.day);
+            out += ",\"seconds\":";
+            appendNumber(out, std::clamp(std::isfinite(c.seconds) ? c.seconds : 0.0, 0.0, ChildRecord::kMaxSeconds));
         }
-        // Written only when something was traced, so a record from before reads and writes the same.
-        bool anyTraced = false;
-        for (const auto& [item, times] : progress.traced) {
-            if (times < 1) continue;
-            out += anyTraced ? "," : ",\"traced\":{";
-            anyTraced = true;
-            appendString(out, item);
-            out += ':';
-            appendNumber(out, times);
-        }
-        if (anyTraced) out += '}';
+        out += ",\"played\":";
+        appendLessons(out, c.played);
         out += '}';
     }
-    out += "}}\n";
+    out += "]}\n";
     return out;
 }
 

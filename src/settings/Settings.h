@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ll {
 
@@ -37,24 +39,59 @@ struct LessonProgress {
     std::map<std::string, RoundRecord> kinds{};
     // Trace it: how many times each item was traced whole, by its object name.
     std::map<std::string, int> traced{};
+    // The items a round has asked for at least once: a box of 0 is "still learning" only for
+    // these ("not asked yet" for the rest).
+    std::set<std::string> asked{};
 
     bool operator==(const LessonProgress&) const = default;
 };
 
-// The parents' settings and what the child has played: one small record, read and written whole.
-// The defaults are the app as it is with no record at all.
+// One child of the family: what the parent calls them, their picture (an animal), what they have
+// played, and their play time on one day (the platform's local date).
+struct ChildRecord {
+    static constexpr std::size_t kMaxNameBytes = 60;
+    static constexpr double kMaxSeconds = 24.0 * 60 * 60;
+
+    std::string name;                              // empty: the parents' page says "Child 1"...
+    std::string animal = "cat";                    // one of kAnimals
+    std::map<std::string, LessonProgress> played;  // by the lesson's scene name
+    std::string day;                               // "YYYY-MM-DD" that `seconds` counts for; empty: none yet
+    double seconds = 0.0;                          // time played on `day`
+
+    bool operator==(const ChildRecord&) const = default;
+};
+
+// The children's pictures a parent chooses from (pictures/things/NAME.png in the content).
+inline constexpr std::string_view kAnimals[] = {"cat", "dog", "duck", "fish", "fox", "lion", "pig", "zebra"};
+bool isAnimal(std::string_view name);
+
+// The parents' settings and what each child has played: one small record, read and written whole.
+// The defaults are the app as it is with no record at all: one child, nothing played.
 struct Settings {
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     static constexpr int kMaxBox = 3;
+    static constexpr std::size_t kMaxChildren = 4;
+    // The daily times a parent can choose, in minutes (0: no limit).
+    static constexpr int kBreakChoices[] = {0, 10, 20, 30, 45, 60};
     // Far beyond any record the bundled content makes (a few kilobytes) and beyond what any content
     // within the scene files' own limits could: a larger text is not one of ours.
     static constexpr std::size_t kMaxRecordBytes = std::size_t{64} << 20;
 
     bool music = true;
-    double musicVolume = 1.0;                      // the platform mixer's gain over the music, 0-1
-    double voiceVolume = 1.0;                      // the same over every other sound
-    bool stayInApp = false;                        // the menu's back key does nothing
-    std::map<std::string, LessonProgress> played;  // by the lesson's scene name
+    double musicVolume = 1.0;    // the platform mixer's gain over the music, 0-1
+    double voiceVolume = 1.0;    // the same over every other sound
+    bool stayInApp = false;      // the menu's back key does nothing
+    int breakMinutes = 0;        // each child's daily play time, one of kBreakChoices; 0: no limit
+    bool reducedMotion = false;  // zooms and wiggles drawn as short fades, pulses still
+    std::vector<ChildRecord> children{ChildRecord{}};  // 1 to kMaxChildren
+    std::size_t current = 0;                           // the child playing, an index of children
+
+    // The child playing (the first when `current` is out of range); there is always one.
+    ChildRecord& child();
+    const ChildRecord& child() const;
+    // What the child playing has played, by the lesson's scene name.
+    std::map<std::string, LessonProgress>& played() { return child().played; }
+    const std::map<std::string, LessonProgress>& played() const { return child().played; }
 
     bool operator==(const Settings&) const = default;
 };
@@ -89,7 +126,9 @@ struct SettingsRecord {
 // this app knows is Unusable. Within a record, a field of the wrong type or out of range (a number
 // past a double's range too) keeps its default; finite volumes are clamped to 0-1, boxes to 0-3;
 // lessons and items with unusable names or values are dropped; a level that is not a whole number
-// from 1 to 3 reads as 1. The version may be written 1.0.
+// from 1 to 3 reads as 1; a break time that is not one of the choices is off; children past the
+// fourth are dropped, and an unknown animal is the first free one. The version may be written 1.0.
+// A record of version 1 (one child, its lessons under "played") is read as the first child's.
 SettingsRecord readSettingsRecord(std::string_view text);
 
 // The same, for its settings alone. When `problem` is given it receives why something was not used

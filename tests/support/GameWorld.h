@@ -68,7 +68,7 @@ public:
         return out;
     }
     int box(const std::string& item) {
-        const auto& played = settings.played;
+        const auto& played = settings.played();
         auto lesson = played.find("Shapes level");
         if (lesson == played.end()) return -1;
         auto b = lesson->second.boxes.find(item);

@@ -8,7 +8,8 @@ import { View } from './draw.js';
 import { makeScreen } from './screen.js';
 import { Sound } from './audio.js';
 import { attachInput } from './input.js';
-import { ParentsPage } from './parents.js';
+import { ParentsPage, childName, animalPicture } from './parents.js';
+import { StageControls } from './controls.js';
 import { SettingsStore } from './store.js';
 import { OfflineCopy } from './offline.js';
 
@@ -43,6 +44,12 @@ window.__littleLessons = {
 };
 const offline = new OfflineCopy();
 const recording = new URLSearchParams(location.search).has('trace');
+
+// The local date, as the break's daily time counts it: "YYYY-MM-DD".
+function localDay() {
+  const d = new Date();
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+}
 
 function drainTrace() {
   const text = bridge.takeTrace();
@@ -166,17 +173,98 @@ async function boot() {
     get: () => JSON.parse(bridge.settings()),
     set: (record) => {
       bridge.setSettings(JSON.stringify(record));
-      sound.setVolumes(settings.get());
+      settings.changed();
+    },
+    // The core changed the record (a parent's change to the children).
+    changed: () => {
+      applyVolumes();
       saveSettings();
     },
   };
+  // The music plays softer in the last minutes before a break.
+  let playState = 'free';
+  const applyVolumes = () => {
+    const s = settings.get();
+    if (playState === 'soften') s.musicVolume *= 0.4;
+    if (!resting) sound.setVolumes(s);
+  };
+  let resting = false;
   store.load();
-  sound.setVolumes(settings.get());
+  applyVolumes();
   window.__littleLessons.settings = () => settings.get();
   window.__littleLessons.settingsNotice = () => store.notice;
-  parents = new ParentsPage({ settings, onClose: () => {}, lessons: bundle.lessons || [] });
+  parents = new ParentsPage({ settings, bridge, onClose: () => checkPlayTime(0), lessons: bundle.lessons || [], base: CONTENT,
+    today: localDay });
   parents.showNotice(store.notice);
   window.__littleLessons.parentsOpen = () => parents.isOpen;
+  window.__littleLessons.parentsPassed = () => parents.isOpen && parents.passed;
+  window.__littleLessons.resting = () => resting;
+  window.__littleLessons.reducedMotion = () => bridge.reducedMotion();
+  document.getElementById('parents-open').addEventListener('click', () => parents.open());
+
+  // The system's "reduce motion" setting, as it changes.
+  const calmQuery = matchMedia('(prefers-reduced-motion: reduce)');
+  bridge.setSystemReducedMotion(calmQuery.matches);
+  calmQuery.addEventListener('change', () => bridge.setSystemReducedMotion(calmQuery.matches));
+
+  // Time for a break: the child's time counts while the stage plays for them (not behind the
+  // parents' page, the chooser or the resting screen); at the time a resting screen stays until
+  // the next day or a parent lets them go on.
+  const rest = document.getElementById('rest');
+  const checkPlayTime = (seconds) => {
+    const was = playState;
+    playState = bridge.play(localDay(), seconds);
+    if (playState === 'rest' && !resting) {
+      resting = true;
+      sound.fadeOut(2);
+      rest.hidden = false;
+      controls.hide();
+    } else if (playState !== 'rest' && resting) {
+      resting = false;
+      rest.hidden = true;
+      last = null;
+      bridge.resume();
+      applyVolumes();
+      askWhoIsPlaying();
+    } else if (playState !== was) {
+      applyVolumes();
+    }
+  };
+  // Past midnight the resting screen goes by itself.
+  setInterval(() => { if (resting && !parents.isOpen) checkPlayTime(0); }, 1000);
+
+  // With more than one child, the app asks who is playing: their pictures, chosen by a parent.
+  const who = document.getElementById('who');
+  const askWhoIsPlaying = () => {
+    const s = settings.get();
+    if (s.children.length < 2 || resting) return;
+    const list = document.getElementById('who-children');
+    list.replaceChildren();
+    s.children.forEach((child, i) => {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.className = 'who-child';
+      b.setAttribute('aria-label', childName(child, i));
+      const img = document.createElement('img');
+      img.src = animalPicture(CONTENT, child.animal);
+      img.alt = '';
+      const name = document.createElement('span');
+      name.textContent = child.name;
+      b.append(img, name);
+      b.addEventListener('click', () => {
+        bridge.child('choose', i);
+        settings.changed();
+        who.hidden = true;
+        controls.show();
+        checkPlayTime(0);
+      });
+      list.append(b);
+    });
+    who.hidden = false;
+    controls.hide();
+    list.firstChild.focus();
+  };
+  window.__littleLessons.askingWho = () => !who.hidden;
 
   attachInput({
     canvas,
@@ -191,11 +279,22 @@ async function boot() {
     onRelease: (finger) => bridge.release(finger),
     onReleaseAll: () => bridge.releaseAll(),
     // The back key on the parents' page closes it, and never reaches the lessons.
-    onBack: () => (parents.isOpen ? parents.close() : bridge.back()),
+    onBack: () => (parents.isOpen ? parents.close() : resting || !who.hidden ? null : bridge.back()),
     onGesture: () => sound.unlock(),
     keepHistory: () => settings.get().stayInApp,
     onHover: (x, y) => { hover = x === null ? null : view.toStage(x, y); },
   });
+  // The stage's controls for assistive technology, kept in step with the stage.
+  const controls = new StageControls({
+    root: document.getElementById('stage-controls'),
+    bridge,
+    view,
+    lessons: bundle.lessons || [],
+    openParents: () => parents.open(),
+  });
+  window.__littleLessons.controls = () => controls.names();
+  checkPlayTime(0);
+  askWhoIsPlaying();
   // The pointer over a control: a hand where a tap would be taken, looked up once a frame.
   let hover = null;
   let cursor = '';
@@ -233,17 +332,26 @@ async function boot() {
     const begin = performance.now();
     const seconds = last === null ? 0 : (now - last) / 1000;
     last = now;
+    // Resting, the stage stands still (once it has shown its first frame).
+    if (resting && !firstPaint) {
+      frameHandle = requestAnimationFrame(frame);
+      return;
+    }
+    // Play time counts real time, up to a second a frame (a frame after a stall is not play).
+    if (!parents.isOpen && who.hidden) checkPlayTime(Math.min(seconds, 1));
     const steps = bridge.frame(seconds);
     const cored = performance.now();
     screen.present(bridge, (steps > 0 && bridge.drawingChanged()) || resized);
     if (hover || cursor) updateCursor();
+    if ((steps > 0 && bridge.drawingChanged()) || resized) controls.stale();
+    controls.update(begin);
     resized = false;
     const painted = performance.now();
     // A frame that changes only the positions of what plays asks nothing of a sound layer that
     // already plays it all.
     if (bridge.soundChanged() || !sound.settled) sound.update(bridge.clips(), bridge.voices());
     if (recording) drainTrace();
-    if (bridge.parentsRequested()) {
+    if (bridge.parentsRequested() && !resting) {
       bridge.releaseAll();  // the page takes the finger that opened it
       parents.open();
     }

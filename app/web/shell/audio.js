@@ -59,8 +59,25 @@ export class Sound {
   setVolumes(settings) {
     this.gains = { music: settings.music ? settings.musicVolume : 0, voice: settings.voiceVolume };
     if (!this.buses) return;
+    for (const bus of [this.buses.music, this.buses.voice]) bus.gain.cancelScheduledValues(this.ctx.currentTime);
     this.buses.music.gain.setValueAtTime(this.gains.music, this.ctx.currentTime);
     this.buses.voice.gain.setValueAtTime(this.gains.voice, this.ctx.currentTime);
+  }
+
+  // Time for a break: whatever plays fades out over `seconds`, then everything stops. The next
+  // setVolumes puts the gains back.
+  fadeOut(seconds) {
+    if (!this.buses) {
+      this.stopAll();
+      return;
+    }
+    const now = this.ctx.currentTime;
+    for (const bus of [this.buses.music, this.buses.voice]) {
+      bus.gain.cancelScheduledValues(now);
+      bus.gain.setValueAtTime(bus.gain.value, now);
+      bus.gain.linearRampToValueAtTime(0, now + seconds);
+    }
+    setTimeout(() => this.stopAll(), seconds * 1000);
   }
 
   fetch(file) {

@@ -1,6 +1,9 @@
 // The page's side of the wasm exports (app/web/main.cpp): texts in and out, the drawing and the
 // sound state read straight out of the core's memory.
 
+// WebApp::ChildChange, in its order.
+const CHILD_OPS = ['add', 'remove', 'reset', 'rename', 'picture', 'choose'];
+
 export class Bridge {
   // seed: a whole number for the game's draw.
   constructor(module, contentDir, seed) {
@@ -170,6 +173,25 @@ export class Bridge {
       return { path, x: Number(x), y: Number(y), tappable: tappable === '1' };
     });
   }
+
+  // The parents' gate's question: a new one ({prompt, order: the numerals 1-9 as shown}), and an
+  // answer at `now` seconds: 'right', 'wrong' or 'locked'. The lock's end, to keep over a reload.
+  ask() {
+    const prompt = this.m.UTF8ToString(this.m._ll_question_ask(this.app));
+    const base = this.m._ll_question_order(this.app) >>> 2;
+    return { prompt, order: Array.from(this.m.HEAPU32.subarray(base, base + 9)) };
+  }
+  answer(numeral, now) { return ['right', 'wrong', 'locked'][this.m._ll_question_answer(this.app, numeral, now)]; }
+  lockedUntil() { return this.m._ll_question_locked_until(this.app); }
+  lockUntil(t) { this.m._ll_question_lock_until(this.app, t); }
+  // Play time of the child playing on a local date ('YYYY-MM-DD'): 'free', 'soften' or 'rest'.
+  play(day, seconds) { return ['free', 'soften', 'rest'][this.withTexts([day], (d) => this.m._ll_play(this.app, d, seconds))]; }
+  // A parent's change to the children: op one of CHILD_OPS; true when done.
+  child(op, index, text = '') {
+    return this.withTexts([text], (t) => this.m._ll_child(this.app, CHILD_OPS.indexOf(op), index, t)) === 1;
+  }
+  setSystemReducedMotion(on) { this.m._ll_set_system_reduced_motion(this.app, on ? 1 : 0); }
+  reducedMotion() { return this.m._ll_reduced_motion(this.app) === 1; }
 
   recordTrace() { this.m._ll_trace_record(this.app); }
   takeTrace() { return this.m.UTF8ToString(this.m._ll_trace_take(this.app)); }

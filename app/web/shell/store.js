@@ -14,9 +14,10 @@ const MAX_ASIDE = 100;
 // The core's kinds of record (ll::RecordKind).
 export const Kind = { none: 0, usable: 1, newer: 2, unusable: 3 };
 
-const FIELDS = ['music', 'musicVolume', 'voiceVolume', 'stayInApp'];
-// A lesson's fields besides its rounds and boxes: its game's level, whether a parent fixed it, and
-// the run of good rounds at it (left out of the record when they are the defaults).
+const FIELDS = ['music', 'musicVolume', 'voiceVolume', 'stayInApp', 'breakMinutes', 'reducedMotion', 'current'];
+const CHILD_FIELDS = ['name', 'animal'];
+// A lesson's fields besides its rounds, boxes and asked items: its game's level, whether a parent
+// fixed it, and the run of good rounds at it (left out of the record when they are the defaults).
 const LESSON_FIELDS = ['level', 'levelFixed', 'goodRounds'];
 const KIND_FIELDS = ['level', 'goodRounds'];
 
@@ -45,24 +46,57 @@ function mergeRound(b, o, t, fields) {
   return out;
 }
 
-// Three records as the core writes them (objects): the last one this tab and storage agreed on,
-// this tab's and the one stored now. Returns the merged record.
-export function mergeRecords(base, ours, theirs) {
-  const out = { ...theirs };
-  for (const k of FIELDS) out[k] = pick(base[k], ours[k], theirs[k]);
-  const bp = base.played || {}, op = ours.played || {}, tp = theirs.played || {};
-  out.played = {};
+// One child's lessons: each lesson's Find it fields and each other kind of round (Count it, Match
+// it) merged alike.
+function mergePlayed(bp = {}, op = {}, tp = {}) {
+  const out = {};
   for (const name of new Set([...Object.keys(tp), ...Object.keys(op)])) {
     const b = bp[name] || {}, o = op[name] || {}, t = tp[name] || {};
-    out.played[name] = mergeRound(b, o, t, LESSON_FIELDS);
-    // The other kinds of round (Count it, Match it), each merged as the lesson's own.
+    out[name] = mergeRound(b, o, t, LESSON_FIELDS);
     const bk = b.kinds || {}, ok = o.kinds || {}, tk = t.kinds || {};
     const names = new Set([...Object.keys(tk), ...Object.keys(ok)]);
     if (names.size) {
-      out.played[name].kinds = {};
+      out[name].kinds = {};
       for (const kind of names)
-        out.played[name].kinds[kind] = mergeRound(bk[kind] || {}, ok[kind] || {}, tk[kind] || {}, KIND_FIELDS);
+        out[name].kinds[kind] = mergeRound(bk[kind] || {}, ok[kind] || {}, tk[kind] || {}, KIND_FIELDS);
     }
+    // The times each item was traced whole are counts, kept from both tabs like rounds.
+    const bt = b.traced || {}, ot = o.traced || {}, tt = t.traced || {};
+    const traced = {};
+    for (const item of new Set([...Object.keys(tt), ...Object.keys(ot)]))
+      traced[item] = (tt[item] || 0) + Math.max(0, (ot[item] || 0) - (bt[item] || 0));
+    if (Object.keys(traced).length) out[name].traced = traced;
+    // An item asked in either tab has been asked.
+    const asked = [...new Set([...(t.asked || []), ...(o.asked || [])])].sort();
+    if (asked.length) out[name].asked = asked;
+  }
+  return out;
+}
+
+// One child: the name and picture field by field, the lessons merged, and the day's time the
+// larger of the two on the later day (time played in either tab is play).
+function mergeChild(b = {}, o = {}, t = {}) {
+  const out = { ...t };
+  for (const k of CHILD_FIELDS) out[k] = pick(b[k], o[k], t[k]);
+  out.played = mergePlayed(b.played, o.played, t.played);
+  if (o.day && (!t.day || o.day > t.day || (o.day === t.day && (o.seconds || 0) > (t.seconds || 0)))) {
+    out.day = o.day;
+    out.seconds = o.seconds;
+  }
+  return out;
+}
+
+// Three records as the core writes them (objects): the last one this tab and storage agreed on,
+// this tab's and the one stored now. Returns the merged record. Children are matched by their
+// place; when a side added or removed one, that side's list is taken whole.
+export function mergeRecords(base, ours, theirs) {
+  const out = { ...theirs };
+  for (const k of FIELDS) out[k] = pick(base[k], ours[k], theirs[k]);
+  const bc = base.children || [], oc = ours.children || [], tc = theirs.children || [];
+  if (oc.length === tc.length) {
+    out.children = tc.map((t, i) => mergeChild(bc.length === tc.length ? bc[i] : {}, oc[i], t));
+  } else {
+    out.children = oc.length !== bc.length && tc.length === bc.length ? oc : tc;
   }
   return out;
 }

@@ -164,6 +164,16 @@ test('the page loads into the menu with no console error, sharp on a dense scree
   assert.deepEqual(problems, []);
 });
 
+test('the system\'s "reduce motion" reaches the core, as it changes too', async () => {
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await load(`${origin}/?trace`);
+  assert.equal(await hook('reducedMotion'), true);
+  await page.emulateMedia({ reducedMotion: 'no-preference' });
+  await waitFor('motion again', () => !window.__littleLessons.reducedMotion());
+  const settings = await hook('settings');
+  assert.equal(settings.reducedMotion, false, 'the system\'s setting is not the parents\' switch');
+});
+
 test('two fingers at once on the alphabet and numbers buttons enter "ABC Level" only, and sound starts then', async () => {
   const abc = await tappable('ABClevel');
   const numbers = await tappable('Numbers');
@@ -246,7 +256,8 @@ test('a round of the game: every question answered from the trace, the stars, th
     return ll.objects('FindItButton').some((o) => o.tappable) && ll.objects('PlayButtonScript').some((o) => o.tappable) &&
       !ll.objects('FindItSpeaker').some((o) => o.tappable);
   }, undefined, 15000);
-  const played = (await hook('settings')).played['ABC Level'];
+  const record = await hook('settings');
+  const played = record.children[record.current].played['ABC Level'];
   assert.ok(played && played.rounds >= 1, 'the round is kept in what the child has played');
   // Five finds at the first tap, each a box up, among the three letters the first level offers.
   assert.ok(Object.values(played.boxes).reduce((sum, b) => sum + b, 0) >= 5, 'five letters found at the first tap');
@@ -475,6 +486,11 @@ test('an update of the worker\'s code alone that fails leaves the offline copy i
 });
 
 test('the back key in the menu ends the app with a way to start again', async () => {
+  // (Where a parent turned "stay in the app" off: the web app's first record has it on.)
+  await page.evaluate(() => localStorage.setItem('littleLessons.settings', '{"version": 2, "stayInApp": false}'));
+  await page.reload();
+  await waitFor('the first frame', () => window.__littleLessons && window.__littleLessons.ready);
+  await page.waitForTimeout(3500);
   await page.keyboard.press('Escape');
   await waitFor('the end screen', () => !document.getElementById('end').hidden);
   await shot('09-end');

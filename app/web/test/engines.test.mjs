@@ -88,8 +88,34 @@ for (const name of engines) {
         await b.screenshot(path.join(shots, shot));
       }));
       await waitFor('the parents\' page', () => window.__littleLessons.parentsOpen());
+      await answerGate(true);
+      await waitFor('the question answered', () => window.__littleLessons.parentsPassed());
     }
+    // The gate's question read as an adult reads it: "Tap seven", then the numeral 7 (or another).
+    const answerGate = (right) => ll((r) => {
+      const words = ['one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'];
+      const asked = words.indexOf(document.getElementById('p-gate-prompt').textContent.split(' ').pop()) + 1;
+      const want = String(r ? asked : asked % 9 + 1);
+      const button = [...document.querySelectorAll('.p-choice')].find((e) => e.textContent === want);
+      button.focus();
+      return want;
+    }, right).then(() => b.key('Enter'));
+    const record = () => ll(() => {
+      const s = window.__littleLessons.settings();
+      return s.children[s.current].played;
+    });
     const shot = (file) => b.screenshot(path.join(shots, file));
+    // A record put in storage (or none) while no page of the app runs: a running one would store
+    // its own again as the storage is cleared.
+    // What the page left says as it goes (its fetches cut short) and the plain file's own missing
+    // icon are no fault of the app's.
+    async function storeRecord(text) {
+      const said = b.problems.length;
+      await b.goto(`${origin}/bundle.json?visit=${++visits}`);
+      await ll((t) => (t === null ? localStorage.clear() : localStorage.setItem('littleLessons.settings', t)), text);
+      await sleep(300);
+      b.problems.length = said;
+    }
 
     before(async () => {
       fs.mkdirSync(shots, { recursive: true });
@@ -157,11 +183,12 @@ for (const name of engines) {
       await shot('02b-after-a-round.png');
       const asks = (await ll(() => window.__littleLessons.trace())).filter((l) => l.includes('"ev":"ask"'));
       assert.ok(asks.slice(-5).every((l) => JSON.parse(l).choices === 3), 'each question of three');
-      const played = (await ll(() => window.__littleLessons.settings())).played['ABC Level'];
+      const played = (await record())['ABC Level'];
       assert.ok(played && played.rounds >= 1, 'the round is kept');
       await waitFor('the round stored on the device', () => {
         const s = JSON.parse(localStorage.getItem('littleLessons.settings') || '{}');
-        return s.played && s.played['ABC Level'] && s.played['ABC Level'].rounds >= 1;
+        const p = s.children[s.current].played;
+        return p && p['ABC Level'] && p['ABC Level'].rounds >= 1;
       });
       await b.key('Escape');
       await waitForScene('Main Menu');
@@ -201,7 +228,8 @@ for (const name of engines) {
       const asks = (await ll(() => window.__littleLessons.trace())).filter((l) => l.includes('"ev":"ask"'));
       assert.ok(asks.slice(before).every((l) => JSON.parse(l).round === 'match'));
       await waitFor('the round kept as Match it', () => {
-        const p = window.__littleLessons.settings().played['Colors level'];
+        const s = window.__littleLessons.settings();
+        const p = s.children[s.current].played['Colors level'];
         return p && p.kinds && p.kinds.match && p.kinds.match.rounds >= 1;
       });
       await shot('02c-after-match-it.png');
@@ -237,7 +265,8 @@ for (const name of engines) {
           Array.from({ length: n }, (_, i) => [true, i + 1]), `${n} counted once each, in order`);
       });
       await waitFor('the round kept as Count it', () => {
-        const p = window.__littleLessons.settings().played['123 level'];
+        const s = window.__littleLessons.settings();
+        const p = s.children[s.current].played['123 level'];
         return p && p.kinds && p.kinds.count && p.kinds.count.rounds >= 1;
       });
       await shot('02d-after-count-it.png');
@@ -275,7 +304,8 @@ for (const name of engines) {
         .some((t) => t.includes('"ev":"traced"') && t.includes('Models/L')));
       await shot('02c-traced.png');
       await waitFor('the tracing kept', () => {
-        const p = window.__littleLessons.settings().played['ABC Level'];
+        const s = window.__littleLessons.settings();
+        const p = s.children[s.current].played['ABC Level'];
         return p && p.traced && p.traced.L >= 1;
       });
       await b.key('Escape');
@@ -297,8 +327,12 @@ for (const name of engines) {
       assert.equal(trace.filter((l) => l.includes('"ev":"parents"')).length, 1);
       const played = await ll(() => document.getElementById('p-played').innerText);
       // In the lessons' words and the menu's order, not the scenes' names.
-      assert.match(played, /Letters: 2 games played[\s\S]*Match it: 1 game played, level 2[\s\S]*Shapes: 1 game played/);
-      assert.equal(await ll(() => document.querySelector('#p-played [aria-label]').getAttribute('aria-label')), '3 of 3 stars');
+      assert.match(played, /Letters\s+"Find it" played 2 times[\s\S]*"Match it" played 1 time, at level 2[\s\S]*Shapes\s+"Find it" played 1 time\./);
+      assert.equal(await ll(() => document.querySelector('#p-played [aria-label]').getAttribute('aria-label')),
+        '3 of 3 stars: knows it well');
+      // An item asked and missed apart from one never asked (a record of the first version knew no
+      // questions: its box 0 is not asked yet).
+      assert.match(played, /\bE\s+not asked yet/);
       await shot('03-parents-desktop.png');
       await b.resize(390, 760);
       await sleep(300);
@@ -322,13 +356,13 @@ for (const name of engines) {
     });
 
     test('the parents\' page: labelled native controls by keyboard, applied to the sound and kept', async () => {
-      const labels = await ll(() => [...document.querySelectorAll('#parents input')].map((i) =>
+      const labels = await ll(() => [...document.querySelectorAll('#parents .p-controls input')].map((i) =>
         (i.labels && i.labels[0] ? i.labels[0].textContent : '')));
-      assert.deepEqual(labels, ['Music', 'Music volume', 'Voice volume', 'Stay in the app']);
+      assert.deepEqual(labels, ['Music', 'Music volume', 'Voice volume', 'Stay in the app', 'Reduce motion']);
       // Each lesson's level in its game, labelled by the lesson's name, left to adapt until a parent fixes it.
       const levels = await ll(() => [...document.querySelectorAll('#p-levels select')].map((e) =>
         ({ label: e.labels && e.labels[0] ? e.labels[0].textContent : '', value: e.value })));
-      assert.deepEqual(levels.map((l) => l.label), ['Letters', 'Numbers', 'Shapes', 'Colours']);
+      assert.deepEqual(levels.map((l) => l.label), ['Letters', 'Numbers 1 to 10', 'Shapes', 'Colours']);
       assert.ok(levels.every((l) => l.value === 'adapt'));
       await ll(() => {
         const e = document.getElementById('p-level-2');
@@ -336,12 +370,13 @@ for (const name of engines) {
         e.dispatchEvent(new Event('change'));
       });
       const fixed = await waitFor('the level fixed', () => {
-        const l = window.__littleLessons.settings().played['Shapes level'];
+        const s = window.__littleLessons.settings();
+        const l = s.children[s.current].played['Shapes level'];
         return l && l.levelFixed ? l : null;
       });
       assert.equal(fixed.level, 2);
       assert.equal(await ll(() => document.getElementById('p-level-2').value), '2');
-      assert.equal(await ll(() => document.activeElement.id), 'p-back', 'the page takes the focus');
+      assert.ok(await ll(() => document.getElementById('parents').contains(document.activeElement)), 'the page takes the focus');
       // The voice volume down by keyboard, the music off by a click on its label.
       await ll(() => document.getElementById('p-voice-volume').focus());
       for (let i = 0; i < 4; ++i) await b.key('ArrowLeft');
@@ -405,6 +440,114 @@ for (const name of engines) {
       await sleep(500);
       await waitFor('the first frame', () => window.__littleLessons && window.__littleLessons.ready);
       assert.equal(await scene(), 'Main Menu');
+    });
+
+    test('by default no back gesture leaves the page: the first record stays in the app', async () => {
+      await storeRecord(null);
+      await load(`${origin}/?trace`);
+      await tapRole('ABClevel');
+      await waitForScene('ABC Level');
+      for (let i = 0; i < 5; ++i) await b.back();
+      for (let i = 0; i < 3; ++i) await b.key('Escape');
+      await sleep(500);
+      assert.equal(await ll(() => location.origin), origin, 'still on the page');
+      assert.equal(await scene(), 'Main Menu');
+      assert.equal(await ll(() => document.getElementById('end').hidden), true, 'the app did not end');
+      assert.equal((await ll(() => window.__littleLessons.settings())).stayInApp, true);
+    });
+
+    test('the stage\'s controls are listed by name for assistive technology, and a key presses them', async () => {
+      await load(`${origin}/?trace`);
+      const names = await waitFor('the menu\'s controls', () => {
+        const n = window.__littleLessons.controls();
+        return n.length >= 5 ? n : null;
+      });
+      assert.deepEqual(names, ['Letters', 'Numbers 1 to 10', 'Shapes', 'Colours', 'Parents']);
+      // What a screen reader finds: buttons with those names, the canvas itself hidden from it.
+      const tree = await ll(() => ({
+        buttons: [...document.querySelectorAll('#stage-controls button')].map((e) => e.getAttribute('aria-label')),
+        canvasHidden: document.getElementById('stage').getAttribute('aria-hidden'),
+      }));
+      assert.deepEqual(tree.buttons, names);
+      assert.equal(tree.canvasHidden, 'true');
+      await ll(() => [...document.querySelectorAll('#stage-controls button')][0].focus());
+      await b.key('Enter');
+      await waitForScene('ABC Level');
+      const lesson = await waitFor('the lesson\'s controls', () => {
+        const n = window.__littleLessons.controls();
+        return n.includes('Back to the menu') ? n : null;
+      });
+      for (const name of ['Back to the menu', 'Play the song', 'A', 'Z']) assert.ok(lesson.includes(name), name);
+    });
+
+    test('the gate by keyboard: a question that changes, three wrong answers lock it, over a reload too', async () => {
+      await ll(() => localStorage.removeItem('littleLessons.gateLock'));
+      await load(`${origin}/?trace`);
+      await ll(() => document.getElementById('parents-open').focus());
+      await b.key('Enter');
+      await waitFor('the question', () => window.__littleLessons.parentsOpen());
+      assert.equal(await ll(() => window.__littleLessons.parentsPassed()), false, 'the question first');
+      const asked = [];
+      for (let i = 0; i < 2; ++i) {
+        asked.push(await ll(() => ({ prompt: document.getElementById('p-gate-prompt').textContent,
+          order: [...document.querySelectorAll('.p-choice')].map((e) => e.textContent).join('') })));
+        await answerGate(false);
+      }
+      assert.notDeepEqual(asked[0], asked[1], 'a new question after a wrong answer');
+      assert.match(asked[0].prompt, /^Tap (one|two|three|four|five|six|seven|eight|nine)$/);
+      // Focus stays in the dialog, whichever way Tab goes.
+      for (let i = 0; i < 12; ++i) {
+        await b.key('Tab');
+        assert.ok(await ll(() => document.getElementById('parents').contains(document.activeElement)), `tab ${i}`);
+      }
+      await answerGate(false);
+      await waitFor('the gate shut', () => !window.__littleLessons.parentsOpen());
+      await load(`${origin}/?trace`);
+      await ll(() => document.getElementById('parents-open').focus());
+      await b.key('Enter');
+      await waitFor('the lock-out', () => window.__littleLessons.parentsOpen());
+      const locked = await ll(() => ({ prompt: document.getElementById('p-gate-prompt').textContent,
+        choices: document.querySelectorAll('.p-choice').length }));
+      assert.deepEqual(locked, { prompt: 'Locked for a minute', choices: 0 });
+      await b.key('Escape');
+      await waitFor('the lessons again', () => !window.__littleLessons.parentsOpen());
+      await ll(() => localStorage.removeItem('littleLessons.gateLock'));
+    });
+
+    test('on the parents\' page Space toggles a checkbox after Tab; reduced motion is kept', async () => {
+      await load(`${origin}/?trace`);
+      await openParents();
+      await ll(() => document.getElementById('p-stay').focus());
+      await b.key('Tab');
+      assert.equal(await ll(() => document.activeElement.id), 'p-calm');
+      const before = await ll(() => document.getElementById('p-calm').checked);
+      await b.key('Space');
+      await waitFor('the switch toggled', (was) => document.getElementById('p-calm').checked !== was, before);
+      assert.equal((await ll(() => window.__littleLessons.settings())).reducedMotion, !before);
+      assert.equal(await ll(() => window.__littleLessons.reducedMotion()), !before);
+      await b.key('Space');
+      await waitFor('and back', (was) => document.getElementById('p-calm').checked === was, before);
+      await b.key('Escape');
+    });
+
+    test('with two children the app asks who is playing; at the day\'s time a resting screen stays', async () => {
+      const d = new Date();
+      const today = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+      await storeRecord(JSON.stringify({ version: 2, stayInApp: true, breakMinutes: 10,
+        children: [{ name: 'Ada', animal: 'fox', day: today, seconds: 30 }, { name: 'Bo', animal: 'lion', day: today, seconds: 600 }] }));
+      await load(`${origin}/?trace`);
+      await waitFor('who is playing', () => window.__littleLessons.askingWho());
+      const who = await ll(() => [...document.querySelectorAll('#who-children button')].map((e) => e.getAttribute('aria-label')));
+      assert.deepEqual(who, ['Ada', 'Bo']);
+      await shot('06-who.png');
+      await ll(() => document.querySelectorAll('#who-children button')[1].click());
+      await waitFor('the rest', () => window.__littleLessons.resting());
+      assert.equal((await ll(() => window.__littleLessons.settings())).current, 1);
+      await shot('07-rest.png');
+      await load(`${origin}/?trace`);
+      await waitFor('the rest after a reload', () => window.__littleLessons.resting());
+      assert.equal(await ll(() => window.__littleLessons.askingWho()), false, 'resting, nobody is asked');
+      await storeRecord(null);
     });
 
     test('where Ogg Vorbis is refused, the page decodes every clip itself, to the sample', async () => {

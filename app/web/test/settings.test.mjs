@@ -99,6 +99,13 @@ class Tab {
     await this.page.waitForTimeout(3400);
     await this.page.mouse.up();
     await this.waitFor('the parents\' page', () => window.__littleLessons.parentsOpen());
+    // The gate's question, read as an adult reads it.
+    await this.run(() => {
+      const words = ['one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'];
+      const n = words.indexOf(document.getElementById('p-gate-prompt').textContent.split(' ').pop()) + 1;
+      [...document.querySelectorAll('.p-choice')].find((e) => e.textContent === String(n)).click();
+    });
+    await this.waitFor('the page past its question', () => window.__littleLessons.parentsPassed());
   }
   // The voice volume one step down by keyboard, as a parent would.
   async voiceDown() {
@@ -132,17 +139,17 @@ test('two tabs: a parent\'s changes in one and the child\'s game in the other ar
     await child.page.mouse.click(target.x, target.y);
     await child.waitFor('the right answer', () => window.__littleLessons.trace().some((l) => l.includes('"right":true')));
     const name = item.split('/').pop();
-    const box = (await child.settings()).played['ABC Level'].boxes[name];
+    const box = (await child.settings()).children[0].played['ABC Level'].boxes[name];
     assert.ok(box >= 1, `the item moved up (${box})`);
 
     // Stored at once, with the parent's change kept; the parent's tab and its open page show it.
     const stored = await child.waitFor('the answer stored', ([k, n]) => {
       const s = JSON.parse(localStorage.getItem(k));
-      return s.played['ABC Level'] && s.played['ABC Level'].boxes[n] >= 1 ? s : null;
+      return s.children[0].played['ABC Level'] && s.children[0].played['ABC Level'].boxes[n] >= 1 ? s : null;
     }, [KEY, name]);
     assert.equal(stored.music, false);
     await parent.waitFor('the answer in the parent\'s tab', ([n, b]) =>
-      (window.__littleLessons.settings().played['ABC Level'] || { boxes: {} }).boxes[n] === b, [name, box]);
+      (window.__littleLessons.settings().children[0].played['ABC Level'] || { boxes: {} }).boxes[n] === b, [name, box]);
     await parent.waitFor('shown on the open page', () => /Letters/.test(document.getElementById('p-played').innerText));
 
     // A second change by the parent keeps the child's answer, and reaches the child's sound.
@@ -151,7 +158,7 @@ test('two tabs: a parent\'s changes in one and the child\'s game in the other ar
     const both = await parent.stored();
     assert.equal(both.music, false);
     assert.equal(both.voiceVolume, 0.95);
-    assert.equal(both.played['ABC Level'].boxes[name], box);
+    assert.equal(both.children[0].played['ABC Level'].boxes[name], box);
     await parent.page.screenshot({ path: path.join(shots, 'two-tabs-parent.png') });
 
     // A tab that starts afresh reads it all.
@@ -159,7 +166,7 @@ test('two tabs: a parent\'s changes in one and the child\'s game in the other ar
     const read = await third.settings();
     assert.equal(read.music, false);
     assert.equal(read.voiceVolume, 0.95);
-    assert.equal(read.played['ABC Level'].boxes[name], box);
+    assert.equal(read.children[0].played['ABC Level'].boxes[name], box);
     for (const t of [child, parent, third]) assert.deepEqual(t.warnings, []);
   } finally {
     await context.close();
@@ -222,8 +229,8 @@ test('a record the app cannot use is kept under a second key, and the parent tol
     const broken = '{"version": 1, "music": false, "music": true, "played": {"ABC Level": {"rounds": 4}}}';
     await tab.startWith(broken);
     assert.equal(await tab.run((k) => localStorage.getItem(k), ASIDE), broken, 'kept to the character');
-    assert.deepEqual((await tab.settings()).played, {}, 'the app starts afresh');
-    assert.equal((await tab.stored()).version, 1, 'and stores its own record');
+    assert.deepEqual((await tab.settings()).children[0].played, {}, 'the app starts afresh');
+    assert.equal((await tab.stored()).version, 2, 'and stores its own record');
     await tab.openParents();
     assert.match(await tab.notice(), /could not be read; they are kept as "littleLessons\.settings\.bad"/);
     await tab.page.screenshot({ path: path.join(shots, 'kept-aside.png') });
@@ -234,7 +241,7 @@ test('a record the app cannot use is kept under a second key, and the parent tol
     assert.equal(await tab.run((k) => localStorage.getItem(k), `${ASIDE}.2`), '{"version": 1, "played": {');
 
     // A newer app's record: what this app knows of it is used; a change is shown as not kept.
-    const newer = '{"version": 2, "music": false, "voiceVolume": 0.5, "children": ["Ada"]}';
+    const newer = '{"version": 3, "music": false, "voiceVolume": 0.5, "children": ["Ada"]}';
     await tab.startWith(newer);
     const s = await tab.settings();
     assert.equal(s.music, false);

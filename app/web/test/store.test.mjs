@@ -4,8 +4,11 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { mergeRecords } from '../shell/store.js';
 
-const record = (change = {}) => ({ version: 1, music: true, musicVolume: 1, voiceVolume: 1, stayInApp: false,
-  played: {}, ...change });
+// A record of one child, `played` being theirs.
+const record = ({ played = {}, ...change } = {}) => ({ version: 2, music: true, musicVolume: 1, voiceVolume: 1,
+  stayInApp: false, breakMinutes: 0, reducedMotion: false, current: 0,
+  children: [{ name: '', animal: 'cat', played }], ...change });
+const family = (...children) => record({ children: children.map((c) => ({ name: '', animal: 'cat', played: {}, ...c })) });
 const lesson = (rounds, boxes) => ({ 'ABC Level': { rounds, boxes } });
 
 const cases = [
@@ -42,6 +45,20 @@ const cases = [
   { name: 'nothing of ours changed: theirs whole',
     base: record(), ours: record(), theirs: record({ music: false, played: lesson(1, { Z: 3 }) }),
     merged: record({ music: false, played: lesson(1, { Z: 3 }) }) },
+  { name: 'each child is merged apart; their day\'s time is the larger on the later day',
+    base: family({ name: 'Ada' }, { name: 'Bo', day: '2026-12-31', seconds: 60 }),
+    ours: family({ name: 'Ada', played: lesson(1, { A: 1 }) }, { name: 'Bo', day: '2026-12-31', seconds: 90 }),
+    theirs: family({ name: 'Ann' }, { name: 'Bo', day: '2026-12-31', seconds: 70 }),
+    merged: family({ name: 'Ann', played: lesson(1, { A: 1 }) }, { name: 'Bo', day: '2026-12-31', seconds: 90 }) },
+  { name: 'a child added on one side takes that side\'s list',
+    base: family({ name: 'Ada' }), ours: family({ name: 'Ada' }, { name: 'Bo', animal: 'dog' }),
+    theirs: family({ name: 'Ada', played: lesson(2, {}) }),
+    merged: family({ name: 'Ada' }, { name: 'Bo', animal: 'dog' }) },
+  { name: 'items asked in either tab have been asked',
+    base: record({ played: { 'ABC Level': { rounds: 1, boxes: {}, asked: ['A'] } } }),
+    ours: record({ played: { 'ABC Level': { rounds: 1, boxes: {}, asked: ['A', 'B'] } } }),
+    theirs: record({ played: { 'ABC Level': { rounds: 1, boxes: {}, asked: ['A', 'C'] } } }),
+    merged: record({ played: { 'ABC Level': { rounds: 1, boxes: {}, asked: ['A', 'B', 'C'] } } }) },
 ];
 
 for (const c of cases) {
