@@ -400,7 +400,8 @@ TEST(FindItRecord, TheLevelIsKeptAndAnUnusableOneReadsAsTheFirst) {
     EXPECT_EQ(back.settings, s);
     std::string problem;
     EXPECT_EQ(parseSettings(R"({"version":1,"played":{"ABC Level":{"levelFixed":1,"goodRounds":3}}})", &problem)
-                  .played().at("ABC Level"),
+                  .played()
+                  .at("ABC Level"),
               LessonProgress{});
     EXPECT_NE(problem.find("levelFixed"), std::string::npos);
     EXPECT_NE(problem.find("goodRounds"), std::string::npos);

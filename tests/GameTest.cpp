@@ -336,7 +336,7 @@ std::vector<std::string> roundFromTheRecord(std::uint64_t seed) {
     o.seed = seed;
     GameWorld t(test::readFixture(test::kGameFixture), o);
     t.settings.played()["Shapes level"].boxes = {{"Circle", 0}, {"Square", 3}, {"Triangle", 2},
-                                               {"Star", 3},   {"Heart", 0},  {"Oval", 1}};
+                                                 {"Star", 3},   {"Heart", 0},  {"Oval", 1}};
     t.startRound();
     std::vector<std::string> asked;
     for (int q = 0; q < 5 && t.runUntilPhase(Phase::Waiting); ++q) {

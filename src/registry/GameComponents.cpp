@@ -1,8 +1,8 @@
 #include "registry/GameComponents.h"
 
 #include "content/ComponentRegistry.h"
-#include "game/CountItRoles.h"
 #include "content/SettingsReader.h"
+#include "game/CountItRoles.h"
 #include "game/FindIt.h"
 #include "game/FindItButton.h"
 #include "game/FindItCheer.h"
