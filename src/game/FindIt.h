@@ -141,7 +141,7 @@ private:
     void ask();
     // Match it (FindItMatch.cpp).
     void showCue(std::optional<std::size_t> index, std::string_view state);
-    void validateMatch(Diagnostics& faults, const Object& item, const Object& level) const;
+    void validateMatch(Diagnostics& faults, const Object& o, const Object& level) const;
     static Object* childNamed(const Object& parent, const std::string& name);
     // Count it (FindItCount.cpp).
     bool countable(const Item& item) const;

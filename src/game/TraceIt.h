@@ -18,12 +18,14 @@ namespace ll {
 // Marks the objects of the tracing board: the pencil button that opens it, the board itself
 // (whose button keeps taps off the lesson below), the group of each item's glyphs (named after
 // the item's object), the faint path's dots, the painted dots, the start dot, its arrow, the
-// sparkle and the star.
+// sparkle and the star. (The macro's argument names a class: it cannot be parenthesized.)
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define LL_TRACE_ROLE(Name)                                  \
     class Name : public ComponentOf<Name> {                  \
     public:                                                  \
         static constexpr std::string_view kTypeName = #Name; \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 LL_TRACE_ROLE(TraceItPencil);
 LL_TRACE_ROLE(TraceItBoard);
 LL_TRACE_ROLE(TraceItItem);
