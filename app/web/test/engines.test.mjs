@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe, test as nodeTest } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { createServer } from '../serve.mjs';
 import { engineProgram, openEngine } from './engines.mjs';
@@ -121,6 +121,22 @@ for (const name of engines) {
       fs.mkdirSync(shots, { recursive: true });
       b = await openEngine(name, { width: 960, height: 600 });
     });
+    // A driver may lose its session in a long run (WebKit's, when its web process goes): the test
+    // then runs once more in a new session, and says so. Any other failure fails it.
+    const test = (title, ...args) => {
+      const fn = args.pop();
+      return nodeTest(title, ...args, async (t) => {
+        try {
+          return await fn(t);
+        } catch (e) {
+          if (!e || e.name !== 'NoSuchSessionError') throw e;
+          console.log(`${name}: the driver lost its session during "${title}": once more in a new one`);
+          await Promise.resolve(b && b.close()).catch(() => {});
+          b = await openEngine(name, { width: 960, height: 600 });
+          return await fn(t);
+        }
+      });
+    };
     after(async () => b && b.close());
 
     test('the page loads into the menu, silent until the first tap', async () => {
