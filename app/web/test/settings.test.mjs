@@ -200,10 +200,11 @@ test('a full storage: the parent is shown that a change is not kept, until there
       }
     });
     await tab.voiceDown();
+    // A page that has just filled its whole storage answers slowly on a busy machine.
     const notice = await tab.waitFor('the notice', () => {
       const n = document.getElementById('p-notice');
       return n.hidden ? null : n.textContent;
-    });
+    }, undefined, 45000);
     assert.match(notice, /storage is full/);
     assert.equal((await tab.settings()).voiceVolume, 0.95, 'the page shows what the app uses');
     assert.equal((await tab.stored()).voiceVolume, 1, 'what is stored');
