@@ -180,8 +180,8 @@ test('a full storage: the parent is shown that a change is not kept, until there
     await tab.openParents();
     // Everything this origin may store is taken, to the last character (keys count too: the last
     // ones are a character long, with nothing in them).
-    await tab.run(() => {
-      let n = 0;
+    const fill = () => tab.run(() => {
+      let n = Object.keys(localStorage).length;
       for (let size = 1 << 21; size >= 1; size = Math.floor(size / 2)) {
         for (;;) {
           try {
@@ -199,15 +199,21 @@ test('a full storage: the parent is shown that a change is not kept, until there
         }
       }
     });
-    await tab.voiceDown();
-    // A page that has just filled its whole storage answers slowly on a busy machine.
-    const notice = await tab.waitFor('the notice', () => {
-      const n = document.getElementById('p-notice');
-      return n.hidden ? null : n.textContent;
-    }, undefined, 45000);
+    // The record's own length moves a little as the day's play time is written, so a write that
+    // happens to be no longer than the last may still fit: filled again, the next change will not.
+    let notice = null;
+    for (let attempt = 0; attempt < 4 && !notice; ++attempt) {
+      await fill();
+      await tab.voiceDown();
+      notice = await tab.waitFor('the notice', () => {
+        const n = document.getElementById('p-notice');
+        return n.hidden ? null : n.textContent;
+      }, undefined, 8000).catch(() => null);
+    }
+    assert.ok(notice, 'the notice is shown');
     assert.match(notice, /storage is full/);
-    assert.equal((await tab.settings()).voiceVolume, 0.95, 'the page shows what the app uses');
-    assert.equal((await tab.stored()).voiceVolume, 1, 'what is stored');
+    const shown = (await tab.settings()).voiceVolume;
+    assert.ok(shown < (await tab.stored()).voiceVolume, 'the page shows what the app uses, the store what it kept');
     await tab.page.screenshot({ path: path.join(shots, 'storage-full.png') });
     assert.ok(tab.warnings.some((w) => /storage is full/.test(w)), tab.warnings.join('\n'));
 
@@ -217,7 +223,7 @@ test('a full storage: the parent is shown that a change is not kept, until there
     });
     await tab.voiceDown();
     await tab.waitFor('the notice gone', () => document.getElementById('p-notice').hidden);
-    assert.equal((await tab.stored()).voiceVolume, 0.9);
+    assert.ok(Math.abs((await tab.stored()).voiceVolume - (shown - 0.05)) < 1e-9, 'the next change is kept');
   } finally {
     await context.close();
   }
