@@ -208,10 +208,13 @@ def compose_background(iterations):
 # Sung songs: the voice sings one note per syllable, the tone of the scale nearest to the syllable's
 # own pitch (a chord tone on strong beats), ending on the tonic, over a bass and a soft chord; a
 # mallet plays the pick-up before the words and the tonic after them.
-# The voice's tune centres on F#4, in the range a young child sings in (about D4 to B4): each
-# syllable's note is the tone nearest its own spoken pitch lifted by the same interval, the one that
-# brings the song's median spoken pitch (near E3, 165 Hz) to the centre.
-VOICE_CENTRE = 66
+# The voice's tune centres on E4, in the lower part of the range a young child sings in (about D4
+# to B4): each syllable's note is the tone nearest its own spoken pitch lifted by the same interval,
+# the one that brings the song's median spoken pitch (near E3, 165 Hz) to the centre. The higher the
+# voice, the fewer harmonics trace its formants (F#4 at 370 Hz lies above the first formant of "ee"
+# and "oo"): open recognition heard the key word of the sung words alone in 37 of the 56 songs
+# centred on F#4, 42 on E4, 43 an octave below F#4.
+VOICE_CENTRE = 64
 
 
 def voice_tonic(style):
