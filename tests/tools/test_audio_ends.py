@@ -1,9 +1,13 @@
 #!/usr/bin/python3
-"""How a spoken clip ends: the speech is kept until its own sound dies away, and the measure of a
-click finds a loud sound cut off but not a consonant that dies away on its own."""
+"""How a spoken clip starts and ends: the speech keeps its own soft rise and is kept until its own
+sound dies away, and the measure of a click finds a loud sound cut off but not a consonant that dies
+away on its own."""
+import array
 import math
 import pathlib
+import shutil
 import sys
+import tempfile
 import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -90,6 +94,29 @@ class SoundEnd(unittest.TestCase):
 
     def test_silence(self):
         self.assertEqual(self.speech.sound_end([0.0] * 500), 500)
+
+
+@unittest.skipUnless(numpy and shutil.which("sox"), "needs python3-numpy and sox")
+class SoundStart(unittest.TestCase):
+    def test_keeps_the_rise_below_the_trim_level(self):
+        # Silence, then an "m" rising from 80 dB down to 20 dB down over 60 ms, then a vowel: the
+        # first 20 ms of the rise lie below the trim level (-60 dBFS).
+        from audio import speech
+        rise = [v * 10 ** ((-80 + 60 * k / (0.06 * RATE)) / 20) for k, v in enumerate(tone(0.06, hz=180.0))]
+        raw = [0.0] * round(0.2 * RATE) + rise + tone(0.3, -20.0) + [0.0] * round(0.2 * RATE)
+        lead, trim = 0.08, 10 ** (speech.TRIM_DB / 20)
+        with tempfile.TemporaryDirectory() as work:
+            src, out = f"{work}/raw.wav", f"{work}/clip.wav"
+            dsp.write_float(src, array.array("f", raw))
+            speech.clean(src, out, lead, 0.1, 1.0, "test")
+            x = numpy.asarray(dsp.read_float(out))
+        above = int(numpy.nonzero(numpy.abs(x) > trim)[0][0])
+        # The speech rises above the trim level `lead` into the clip, as it did without the pre-roll.
+        self.assertAlmostEqual(above / RATE, lead, delta=0.011)
+        before = numpy.abs(x[above - round(speech.PRE_ROLL * RATE):above])
+        self.assertEqual(float(numpy.max(numpy.abs(x[:above - round(speech.PRE_ROLL * RATE)]))), 0.0)
+        self.assertGreater(float(numpy.max(before)), trim / 10)  # the rise before it is kept
+        self.assertLess(float(before[0]), trim / 100)  # and fades in from nothing
 
 
 if __name__ == "__main__":

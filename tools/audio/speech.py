@@ -16,14 +16,18 @@ from . import dsp
 from .dsp import ToolError
 
 VOICE = "voice_cmu_us_slt_arctic_hts"
-# The synthesizer's silence before the speech is trimmed at TRIM_DB (dBFS) and the speech fades in
-# over FADE_IN. At the end the speech is kept whole: its sound ends where its level, after the last
+# The synthesizer's silence before the speech is trimmed PRE_ROLL before its level first rises above
+# TRIM_DB (dBFS), and fades in over that PRE_ROLL: a soft onset (the murmur of an "m", the breath of
+# an "h", the voice before a "p") starts below TRIM_DB, and a 5 ms fade from the point where it rose
+# above it cut into it (open recognition lost the first word of "M is for moon.", "Purple, like a
+# grape." and "Here is three!" there, and heard them with the rise kept). At the end the speech is kept whole: its sound ends where its level, after the last
 # moment within SOUND_DB of the clip's peak, first falls to END_FLOOR_DB below the peak (the
 # synthesizer's noise floor lies about 50-65 dB below it); only the FADE_OUT after that fades out.
 # A final f, s, ks or n dies away on its own over 30-80 ms; a fade over the last 150 ms took it off
 # (the letter heard in 5 of the 26 "Where is B?" against 14 of 26 without the fade).
 TRIM_DB = -60
-FADE_IN, FADE_OUT = 0.005, 0.010
+PRE_ROLL = 0.030
+FADE_OUT = 0.010
 SOUND_DB, END_FLOOR_DB = -40.0, -50.0
 END_WINDOW = 0.002  # seconds of each peak window the end is found on
 
@@ -122,19 +126,30 @@ def nuclei(raw_wav):
 def clean(raw, out, lead, tail, raise_factor, what):
     """Trims the synthesizer's silence before the speech, removes rumble, shifts the voice by
     raise_factor (played back faster or slower: pitch and formants move together), resamples, fades
-    in, ends FADE_OUT after the speech's own sound ends, and pads."""
-    effects = ["highpass", "70", "silence", "1", "0.01", f"{TRIM_DB}d", "fade", "h", f"{FADE_IN}"]
-    if raise_factor != 1.0:
-        effects += ["speed", f"{raise_factor:.6f}"]
-    trimmed = out + ".trimmed.wav"
-    dsp.sox([raw], trimmed, effects + ["rate", "-v", str(dsp.RATE)], what)
+    in over the speech's own rise, ends FADE_OUT after the speech's own sound ends, and pads: the
+    speech rises above TRIM_DB `lead` seconds into the file."""
+    effects = ["highpass", "70"]
+    shift = ["speed", f"{raise_factor:.6f}"] if raise_factor != 1.0 else []
+    rate = ["rate", "-v", str(dsp.RATE)]
+    # The same chain with and without sox's trim of the silence before the speech: the trimmed one
+    # is the speech, the whole one gives the PRE_ROLL before it.
+    whole, trimmed = out + ".whole.wav", out + ".trimmed.wav"
+    dsp.sox([raw], whole, effects + shift + rate, what)
+    dsp.sox([raw], trimmed, effects + ["silence", "1", "0.01", f"{TRIM_DB}d"] + shift + rate, what)
+    before = numpy.asarray(dsp.read_float(whole), dtype=numpy.float64)
     x = numpy.asarray(dsp.read_float(trimmed), dtype=numpy.float64)
+    os.remove(whole)
     os.remove(trimmed)
+    first = max(0, len(before) - len(x))
+    rise = min(first, round(PRE_ROLL * dsp.RATE))
+    x = numpy.concatenate([before[first - rise:first], x])
+    # A half cosine over the rise: its slope is zero at the first sample, so the start adds no step.
+    x[:rise] *= 0.5 - 0.5 * numpy.cos(numpy.pi * numpy.arange(rise) / max(rise, 1))
     fade = round(FADE_OUT * dsp.RATE)
-    end = min(len(x), sound_end(x) + fade)
+    end = min(len(x), rise + sound_end(x[rise:]) + fade)
     x = x[:end]
     k = min(fade, len(x))
     # A half cosine: its slope is zero at the last sample, so the end adds no step of its own.
     x[len(x) - k:] *= 0.5 + 0.5 * numpy.cos(numpy.pi * (numpy.arange(k) + 1) / k)
-    x = numpy.concatenate([numpy.zeros(round(lead * dsp.RATE)), x, numpy.zeros(round(tail * dsp.RATE))])
+    x = numpy.concatenate([numpy.zeros(max(0, round(lead * dsp.RATE) - rise)), x, numpy.zeros(round(tail * dsp.RATE))])
     dsp.write_float(out, array.array("f", x.astype(numpy.float32).tobytes()))
