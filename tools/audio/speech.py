@@ -19,10 +19,11 @@ VOICE = "voice_cmu_us_slt_arctic_hts"
 # The synthesizer's silence before the speech is trimmed PRE_ROLL before its level first rises above
 # TRIM_DB (dBFS), and fades in over that PRE_ROLL: a soft onset (the murmur of an "m", the breath of
 # an "h", the voice before a "p") starts below TRIM_DB, and a 5 ms fade from the point where it rose
-# above it cut into it (open recognition lost the first word of "M is for moon.", "Purple, like a
-# grape." and "Here is three!" there, and heard them with the rise kept). At the end the speech is kept whole: its sound ends where its level, after the last
-# moment within SOUND_DB of the clip's peak, first falls to END_FLOOR_DB below the peak (the
-# synthesizer's noise floor lies about 50-65 dB below it); only the FADE_OUT after that fades out.
+# above it cut into it (open recognition lost the first word of "M is for moon." and of the purple
+# example there, and hears them with the rise kept). At the end the speech is kept whole: its sound
+# ends where its level, after the last moment within SOUND_DB of the clip's peak, first falls to
+# END_FLOOR_DB below the peak (the synthesizer's noise floor lies about 50-65 dB below it); only the
+# FADE_OUT after that fades out.
 # A final f, s, ks or n dies away on its own over 30-80 ms; a fade over the last 150 ms took it off
 # (the letter heard in 5 of the 26 "Where is B?" against 14 of 26 without the fade).
 TRIM_DB = -60
@@ -151,5 +152,6 @@ def clean(raw, out, lead, tail, raise_factor, what):
     k = min(fade, len(x))
     # A half cosine: its slope is zero at the last sample, so the end adds no step of its own.
     x[len(x) - k:] *= 0.5 + 0.5 * numpy.cos(numpy.pi * (numpy.arange(k) + 1) / k)
-    x = numpy.concatenate([numpy.zeros(max(0, round(lead * dsp.RATE) - rise)), x, numpy.zeros(round(tail * dsp.RATE))])
+    lead_zeros = numpy.zeros(max(0, round(lead * dsp.RATE) - rise))
+    x = numpy.concatenate([lead_zeros, x, numpy.zeros(round(tail * dsp.RATE))])
     dsp.write_float(out, array.array("f", x.astype(numpy.float32).tobytes()))
