@@ -4,9 +4,10 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <string_view>
 
 #include "WebApp.h"
 
@@ -73,14 +74,17 @@ extern "C" {
 // The asset files of the bundle, as empty stand-ins in the in-memory file system, so that the
 // loader's checks of asset paths hold here as they do on disk. `list` is one path a line.
 EMSCRIPTEN_KEEPALIVE void ll_make_placeholders(const char* dir, const char* list) {
-    std::istringstream lines(list);
-    std::string line;
+    // C stdio rather than iostreams: iostreams would bring the locale machinery into the core.
+    std::string_view rest(list);
     std::error_code ec;
-    while (std::getline(lines, line)) {
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
         if (line.empty()) continue;
         const std::filesystem::path file = std::filesystem::path(dir) / line;
         std::filesystem::create_directories(file.parent_path(), ec);
-        std::ofstream(file, std::ios::binary);
+        if (std::FILE* f = std::fopen(file.c_str(), "wb")) std::fclose(f);
     }
 }
 
