@@ -73,8 +73,17 @@ void WebApp::start(std::string_view sceneName) {
     clock_.reset();
 }
 
-int WebApp::frame(double seconds) {
-    int steps = clock_.advance(seconds);
+int WebApp::frame(double seconds) { return run(clock_.advance(seconds)); }
+
+int WebApp::frameAfterQuiet(double seconds) { return run(clock_.advance(seconds, kMaxStepsAfterQuiet)); }
+
+double WebApp::quietUntil() const {
+    const double now = world_.time();
+    if (tapQueued_ || decorated_ || drawing_.size() == 0 || !feedback_.idle(now) || !posesRest(list_)) return now;
+    return world_.quietUntil();
+}
+
+int WebApp::run(int steps) {
     // The first frame builds the first scene at once, so something is drawn without waiting a step.
     if (!world_.started() && steps == 0) steps = 1;
     int ran = 0;

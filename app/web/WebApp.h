@@ -53,6 +53,16 @@ public:
     // 15; the rest dropped), then the drawing and the sound state are brought up to date.
     // Returns the number of steps run.
     int frame(double seconds);
+    // A frame after the page presented none while the stage was quiet (quietUntil): every step owed
+    // runs, up to kMaxStepsAfterQuiet (more than that is a stall, dropped as frame() drops it).
+    int frameAfterQuiet(double seconds);
+    static constexpr int kMaxStepsAfterQuiet = 600;
+    // The core's time up to which nothing on the stage or in the sound changes without input (see
+    // World::quietUntil): the page may present no frame before it, and then run the steps owed in
+    // one frameAfterQuiet. The time now when it cannot tell; +infinity when nothing is due at all.
+    double quietUntil() const;
+    // The core's time (that of the last step run).
+    double time() const { return world_.time(); }
     // After a pause (the page hidden) the time that passed is not made up.
     void resume() { clock_.reset(); }
 
@@ -168,6 +178,7 @@ private:
         std::uint32_t picture = 0;
     };
     void redraw();
+    int run(int steps);
     // Whether list_ draws what the last encoded frame drew; keeps list_ as drawn when not.
     bool drawsAsBefore();
     // Rewrites the placement of the items refreshDrawList drew again; false (nothing written) when
