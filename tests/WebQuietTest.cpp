@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -193,6 +194,32 @@ TEST(WebQuiet, APageThatSleepsWhileTheCoreIsQuietRunsItAsOneThatPresentsEveryFra
     EXPECT_EQ(sleeper.trace, trace);
     EXPECT_FALSE(trace.empty());
     EXPECT_LT(presented, kTicks - 500) << "the stage at rest asks for few frames";
+}
+
+TEST(WebQuiet, WhatThePageChangesEndsTheQuietUntilAStepHasSeenIt) {
+    // The page's changes come between frames, and the frame after may run no step (a wake-up just
+    // ran them all): until one has, the core cannot tell what they change.
+    PageRun run;
+    int tick = 0;
+    for (; tick < 900 && !(run.app.quietUntil() > run.app.time()); ++tick) {
+        run.app.frame(tick == 0 ? 0.0 : kTick);
+        run.afterFrame();
+    }
+    ASSERT_GT(run.app.quietUntil(), run.app.time()) << "the menu comes to rest";
+    const std::function<void()> changes[] = {
+        [&] { run.app.setSystemReducedMotion(true); },
+        [&] { run.app.setSettings(run.app.settingsText()); },
+        [&] { run.app.changeChild(WebApp::ChildChange::Add, 0, "Sam"); },
+    };
+    for (const auto& change : changes) {
+        change();
+        EXPECT_EQ(run.app.quietUntil(), run.app.time());
+        run.app.frame(0.0);
+        EXPECT_EQ(run.app.quietUntil(), run.app.time()) << "no step has run";
+        run.app.frame(kTick);
+        run.afterFrame();
+    }
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ bool WebApp::configure(std::string_view sceneTable, std::string_view audioIndex)
 }
 
 void WebApp::sceneArrived(int request, std::optional<std::string> text, const std::string& why) {
+    changedFromOutside_ = true;
     scenes_.arrived(request, std::move(text), why);
 }
 
@@ -98,7 +99,9 @@ int WebApp::frameAfterQuiet(double seconds) { return run(clock_.advance(seconds,
 
 double WebApp::quietUntil() const {
     const double now = world_.time();
-    if (tapQueued_ || decorated_ || drawing_.size() == 0 || !feedback_.idle(now) || !posesRest(list_)) return now;
+    if (tapQueued_ || changedFromOutside_ || decorated_ || drawing_.size() == 0 || !feedback_.idle(now) ||
+        !posesRest(list_))
+        return now;
     return world_.quietUntil();
 }
 
@@ -107,7 +110,7 @@ int WebApp::run(int steps) {
     if (!world_.started() && steps == 0) steps = 1;
     int ran = 0;
     for (; ran < steps && !world_.quitRequested(); ++ran) world_.step();
-    if (ran > 0) tapQueued_ = false;
+    if (ran > 0) tapQueued_ = changedFromOutside_ = false;
     drawingChanged_ = false;
     if (ran > 0 || drawing_.size() == 0) redraw();
     return ran;
@@ -211,6 +214,7 @@ void WebApp::releaseAll() {
 bool WebApp::takesTapAt(float x, float y) const { return hitTest(list_, x, y) != nullptr; }
 
 bool WebApp::changeChild(ChildChange change, int child, std::string_view text) {
+    changedFromOutside_ = true;
     if (child < 0) return false;
     const auto i = static_cast<std::size_t>(child);
     switch (change) {

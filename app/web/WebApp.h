@@ -94,6 +94,7 @@ public:
     // unusable one is the first record); its kind tells the page whether it may store over it.
     // settingsText() is the record as it now stands, to be stored when it differs.
     RecordKind setSettings(std::string_view text) {
+        changedFromOutside_ = true;
         SettingsRecord r = readSettingsRecord(text);
         settings_ =
             r.kind == RecordKind::None || r.kind == RecordKind::Unusable ? firstRecord() : std::move(r.settings);
@@ -131,7 +132,10 @@ public:
 
     // Zooms and wiggles drawn as short fades, pulses still: the parents' switch in the record,
     // or the system's setting that the page passes on.
-    void setSystemReducedMotion(bool on) { systemReducedMotion_ = on; }
+    void setSystemReducedMotion(bool on) {
+        changedFromOutside_ = changedFromOutside_ || on != systemReducedMotion_;
+        systemReducedMotion_ = on;
+    }
     bool reducedMotion() const { return systemReducedMotion_ || settings_.reducedMotion; }
 
     bool quitRequested() const { return world_.quitRequested(); }
@@ -204,6 +208,9 @@ private:
     AdultQuestion question_;
     bool systemReducedMotion_ = false;
     bool tapQueued_ = false;  // a tap waits for the next step
+    // The page changed what the next step sees (the settings, the children, reduced motion, a scene
+    // fetched): until a step has run, the core cannot say it stays quiet.
+    bool changedFromOutside_ = false;
     std::vector<Drawn> drawn_;
     std::vector<std::uint32_t> starts_;  // the word where each item's command starts
     std::pair<std::uint32_t, std::uint32_t> dirty_{0, 0};
