@@ -55,10 +55,16 @@ window.__littleLessons = {
 const offline = new OfflineCopy();
 const recording = new URLSearchParams(location.search).has('trace');
 
-// The local date, as the break's daily time counts it: "YYYY-MM-DD".
+// The local date, as the break's daily time counts it: "YYYY-MM-DD" (asked every frame: looked at
+// again once a second).
+let dayLookedAt = -Infinity, day = '';
 function localDay() {
+  const now = performance.now();
+  if (now - dayLookedAt < 1000) return day;
+  dayLookedAt = now;
   const d = new Date();
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+  day = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+  return day;
 }
 
 function drainTrace() {
@@ -87,6 +93,10 @@ const needsOggFallback = (sound) => !!sound && (sound.oggRefused || sound.refuse
 
 async function boot() {
   let sound = null;
+  // The frame loop's sleep (see QUIET_MIN_S), declared first: the page's listeners wake it, and a
+  // focus() on the way to the first frame is heard too.
+  let sleeping = 0;  // the timer of a sleeping loop
+  let afterQuiet = false;  // the next frame runs every step owed since the loop slept
   // The screen first: a painter worker starts while the core and the content are on their way.
   const canvas = document.getElementById('stage');
   const view = new View(canvas);
@@ -349,8 +359,6 @@ async function boot() {
   let last = null;
   let running = true;
   let frameHandle = 0;
-  let sleeping = 0;  // the timer of a sleeping loop
-  let afterQuiet = false;  // the next frame runs every step owed since the loop slept
   // Wakes a sleeping loop: the steps owed run now, and frames follow. `stayAsleep`: the timer's
   // look, which sleeps again when the core is still quiet.
   function wake(stayAsleep = false) {

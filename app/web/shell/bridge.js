@@ -193,7 +193,15 @@ export class Bridge {
   lockedUntil() { return this.m._ll_question_locked_until(this.app); }
   lockUntil(t) { this.m._ll_question_lock_until(this.app, t); }
   // Play time of the child playing on a local date ('YYYY-MM-DD'): 'free', 'soften' or 'rest'.
-  play(day, seconds) { return ['free', 'soften', 'rest'][this.withTexts([day], (d) => this.m._ll_play(this.app, d, seconds))]; }
+  // (Asked every frame: the day's text stays in the core's memory until the day changes.)
+  play(day, seconds) {
+    if (day !== this.dayText) {
+      if (this.dayPointer) this.m._free(this.dayPointer);
+      this.dayPointer = this.str(day);
+      this.dayText = day;
+    }
+    return ['free', 'soften', 'rest'][this.m._ll_play(this.app, this.dayPointer, seconds)];
+  }
   // A parent's change to the children: op one of CHILD_OPS; true when done.
   child(op, index, text = '') {
     return this.withTexts([text], (t) => this.m._ll_child(this.app, CHILD_OPS.indexOf(op), index, t)) === 1;
