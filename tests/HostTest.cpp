@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "host/Animator.h"
@@ -372,6 +373,32 @@ TEST(TimedRoutine, WaitsInSequenceAndEndsWithItsOwner) {
     EXPECT_FALSE(resumed);
     EXPECT_TRUE(freed);
     EXPECT_TRUE(lateResumed);
+}
+
+TEST(TimedRoutine, KeepsTheWorldQuietOnlyUntilItsWaitEnds) {
+    // What a platform may leave unpresented: up to the routine's wait, nothing with input waiting or
+    // a finger down, and nothing due at all once the routine has ended.
+    TestWorld t;
+    ProbeHub hub;
+    hub.logUpdates = false;
+    hub.install(t.registry);
+    t.addScene("S", R"({"scene": "S", "objects": [{"name": "P", "components": [{"type": "Probe"}]}]})");
+    hub.start["P"] = [](Probe& p) { p.StartRoutine(waitThen(0.5, [&p] { p.note("resumed"); })); };
+    t.start("S");
+    EXPECT_DOUBLE_EQ(t.world.quietUntil(), 0.5);
+    t.frames(10);
+    EXPECT_DOUBLE_EQ(t.world.quietUntil(), 0.5);
+    t.world.queueInput({InputEvent::Kind::Back, {}, 0, 0, "back key"});
+    EXPECT_EQ(t.world.quietUntil(), t.world.time()) << "input waits";
+    t.frames(25);
+    EXPECT_TRUE(hub.has("30 P resumed"));
+    EXPECT_EQ(t.world.quietUntil(), std::numeric_limits<double>::infinity());
+    t.world.queueInput({InputEvent::Kind::TapAt, {}, 5, 5, "tap", std::numeric_limits<double>::infinity()});
+    t.frames(1);
+    EXPECT_EQ(t.world.quietUntil(), t.world.time()) << "a finger is down";
+    t.world.queueInput({InputEvent::Kind::Release, {}, 0, 0, "release", 0.0});
+    t.frames(1);
+    EXPECT_EQ(t.world.quietUntil(), std::numeric_limits<double>::infinity());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,12 @@
 #include "WebApp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "DrawEncoder.h"
 #include "content/AudioIndex.h"
@@ -10,10 +14,25 @@
 #include "json/StrictJson.h"
 #include "registry/StandardRegistry.h"
 #include "render/HitTest.h"
+#include "render/ShapePath.h"
 
 namespace ll {
 
 namespace {
+
+// A place on the stage for describe(), to a hundredth of a unit ("300", "231.5", "-12.25"): one
+// formatting of the number, where the trace's shortest exact form tries up to nine.
+std::string stageNumber(float value) {
+    char text[32];
+    const double rounded = std::round(static_cast<double>(value) * 100.0) / 100.0;
+    int n = std::snprintf(text, sizeof text, "%.2f", rounded == 0.0 ? 0.0 : rounded);
+    if (n <= 0 || n >= static_cast<int>(sizeof text)) return "0";
+    if (std::strchr(text, '.')) {
+        while (text[n - 1] == '0') --n;
+        if (text[n - 1] == '.') --n;
+    }
+    return std::string(text, static_cast<std::size_t>(n));
+}
 
 WorldOptions gameSeeded(std::uint64_t seed) {
     WorldOptions options;
@@ -65,6 +84,7 @@ bool WebApp::configure(std::string_view sceneTable, std::string_view audioIndex)
 }
 
 void WebApp::sceneArrived(int request, std::optional<std::string> text, const std::string& why) {
+    changedFromOutside_ = true;
     scenes_.arrived(request, std::move(text), why);
 }
 
@@ -73,13 +93,24 @@ void WebApp::start(std::string_view sceneName) {
     clock_.reset();
 }
 
-int WebApp::frame(double seconds) {
-    int steps = clock_.advance(seconds);
+int WebApp::frame(double seconds) { return run(clock_.advance(seconds)); }
+
+int WebApp::frameAfterQuiet(double seconds) { return run(clock_.advance(seconds, kMaxStepsAfterQuiet)); }
+
+double WebApp::quietUntil() const {
+    const double now = world_.time();
+    if (tapQueued_ || changedFromOutside_ || decorated_ || drawing_.size() == 0 || !feedback_.idle(now) ||
+        !posesRest(list_))
+        return now;
+    return world_.quietUntil();
+}
+
+int WebApp::run(int steps) {
     // The first frame builds the first scene at once, so something is drawn without waiting a step.
     if (!world_.started() && steps == 0) steps = 1;
     int ran = 0;
     for (; ran < steps && !world_.quitRequested(); ++ran) world_.step();
-    if (ran > 0) tapQueued_ = false;
+    if (ran > 0) tapQueued_ = changedFromOutside_ = false;
     drawingChanged_ = false;
     if (ran > 0 || drawing_.size() == 0) redraw();
     return ran;
@@ -183,6 +214,7 @@ void WebApp::releaseAll() {
 bool WebApp::takesTapAt(float x, float y) const { return hitTest(list_, x, y) != nullptr; }
 
 bool WebApp::changeChild(ChildChange change, int child, std::string_view text) {
+    changedFromOutside_ = true;
     if (child < 0) return false;
     const auto i = static_cast<std::size_t>(child);
     switch (change) {
@@ -199,22 +231,36 @@ bool WebApp::changeChild(ChildChange change, int child, std::string_view text) {
 void WebApp::back() { world_.queueInput({InputEvent::Kind::Back, {}, 0, 0, "back key"}); }
 
 std::string WebApp::describe(std::string_view typeName) const {
+    // Looked up a few times a second while the stage moves (the page's controls follow it): each
+    // object's first picture and the items a tap could reach (as hitTest takes them, topmost
+    // first) are found in one pass over the list, not one for each object.
+    std::unordered_map<const Object*, const DrawItem*> firstPicture;
+    std::vector<const DrawItem*> tappable;
+    for (const DrawItem& item : list_.items) {
+        if (!item.object) continue;
+        firstPicture.emplace(item.object, &item);
+        const Button* button = item.object->get<Button>();
+        if (button && button->acceptsTaps()) tappable.push_back(&item);
+    }
+    const auto hit = [&](float x, float y) -> const Object* {
+        for (auto it = tappable.rbegin(); it != tappable.rend(); ++it) {
+            float lx = 0.0f, ly = 0.0f;
+            if ((*it)->world.unmap(x, y, lx, ly) && localContains((*it)->look, lx, ly)) return (*it)->object;
+        }
+        return nullptr;
+    };
     std::string out;
     world_.forEachObject([&](const Object& o) {
         if (!o.getByTypeName(typeName)) return;
-        const DrawItem* picture = nullptr;
-        for (const DrawItem& item : list_.items)
-            if (item.object == &o) {
-                picture = &item;
-                break;
-            }
+        const auto found = firstPicture.find(&o);
+        const DrawItem* picture = found == firstPicture.end() ? nullptr : found->second;
         float x = 0.0f, y = 0.0f;
         if (picture) {
             x = picture->world.e;
             y = picture->world.f;
         }
-        const bool tappable = picture && hitTest(list_, x, y) == &o;
-        out += o.path() + '\t' + Trace::number(x) + '\t' + Trace::number(y) + '\t' + (tappable ? "1" : "0") + '\n';
+        const bool takes = picture && hit(x, y) == &o;
+        out += o.path() + '\t' + stageNumber(x) + '\t' + stageNumber(y) + '\t' + (takes ? "1" : "0") + '\n';
     });
     return out;
 }

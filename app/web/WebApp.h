@@ -53,6 +53,16 @@ public:
     // 15; the rest dropped), then the drawing and the sound state are brought up to date.
     // Returns the number of steps run.
     int frame(double seconds);
+    // A frame after the page presented none while the stage was quiet (quietUntil): every step owed
+    // runs, up to kMaxStepsAfterQuiet (more than that is a stall, dropped as frame() drops it).
+    int frameAfterQuiet(double seconds);
+    static constexpr int kMaxStepsAfterQuiet = 600;
+    // The core's time up to which nothing on the stage or in the sound changes without input (see
+    // World::quietUntil): the page may present no frame before it, and then run the steps owed in
+    // one frameAfterQuiet. The time now when it cannot tell; +infinity when nothing is due at all.
+    double quietUntil() const;
+    // The core's time (that of the last step run).
+    double time() const { return world_.time(); }
     // After a pause (the page hidden) the time that passed is not made up.
     void resume() { clock_.reset(); }
 
@@ -84,6 +94,7 @@ public:
     // unusable one is the first record); its kind tells the page whether it may store over it.
     // settingsText() is the record as it now stands, to be stored when it differs.
     RecordKind setSettings(std::string_view text) {
+        changedFromOutside_ = true;
         SettingsRecord r = readSettingsRecord(text);
         settings_ =
             r.kind == RecordKind::None || r.kind == RecordKind::Unusable ? firstRecord() : std::move(r.settings);
@@ -121,7 +132,10 @@ public:
 
     // Zooms and wiggles drawn as short fades, pulses still: the parents' switch in the record,
     // or the system's setting that the page passes on.
-    void setSystemReducedMotion(bool on) { systemReducedMotion_ = on; }
+    void setSystemReducedMotion(bool on) {
+        changedFromOutside_ = changedFromOutside_ || on != systemReducedMotion_;
+        systemReducedMotion_ = on;
+    }
     bool reducedMotion() const { return systemReducedMotion_ || settings_.reducedMotion; }
 
     bool quitRequested() const { return world_.quitRequested(); }
@@ -168,6 +182,7 @@ private:
         std::uint32_t picture = 0;
     };
     void redraw();
+    int run(int steps);
     // Whether list_ draws what the last encoded frame drew; keeps list_ as drawn when not.
     bool drawsAsBefore();
     // Rewrites the placement of the items refreshDrawList drew again; false (nothing written) when
@@ -193,6 +208,9 @@ private:
     AdultQuestion question_;
     bool systemReducedMotion_ = false;
     bool tapQueued_ = false;  // a tap waits for the next step
+    // The page changed what the next step sees (the settings, the children, reduced motion, a scene
+    // fetched): until a step has run, the core cannot say it stays quiet.
+    bool changedFromOutside_ = false;
     std::vector<Drawn> drawn_;
     std::vector<std::uint32_t> starts_;  // the word where each item's command starts
     std::pair<std::uint32_t, std::uint32_t> dirty_{0, 0};

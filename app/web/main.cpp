@@ -4,9 +4,10 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <string_view>
 
 #include "WebApp.h"
 
@@ -30,7 +31,7 @@ struct VoiceRecord {
 static_assert(sizeof(VoiceRecord) == 32);
 
 // What the page reads after each frame, in one place, so that a frame costs one call into the
-// core rather than one for each thing it looks at: 11 words.
+// core rather than one for each thing it looks at: 14 words and a double.
 struct FrameState {
     std::uint32_t steps;
     std::uint32_t drawChanged;  // 1 when the frame draws anything other than the frame before
@@ -46,8 +47,11 @@ struct FrameState {
     std::uint32_t settingsChanges;  // moves when the lesson logic changed the settings record
     std::uint32_t drawDirtyFrom;    // the words [from, to) of the draw commands this frame changed
     std::uint32_t drawDirtyTo;
+    // Seconds of the core's time from this frame in which nothing changes without input (see
+    // WebApp::quietUntil): 0 when something may, infinity when nothing is due.
+    double quietFor;
 };
-static_assert(sizeof(FrameState) == 56);
+static_assert(sizeof(FrameState) == 64);
 
 struct WasmApp {
     WasmApp(const char* contentDir, std::uint64_t seed)
@@ -73,14 +77,17 @@ extern "C" {
 // The asset files of the bundle, as empty stand-ins in the in-memory file system, so that the
 // loader's checks of asset paths hold here as they do on disk. `list` is one path a line.
 EMSCRIPTEN_KEEPALIVE void ll_make_placeholders(const char* dir, const char* list) {
-    std::istringstream lines(list);
-    std::string line;
+    // C stdio rather than iostreams: iostreams would bring the locale machinery into the core.
+    std::string_view rest(list);
     std::error_code ec;
-    while (std::getline(lines, line)) {
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
         if (line.empty()) continue;
         const std::filesystem::path file = std::filesystem::path(dir) / line;
         std::filesystem::create_directories(file.parent_path(), ec);
-        std::ofstream(file, std::ios::binary);
+        if (std::FILE* f = std::fopen(file.c_str(), "wb")) std::fclose(f);
     }
 }
 
@@ -104,9 +111,10 @@ EMSCRIPTEN_KEEPALIVE void ll_scene_arrived(WasmApp* w, int request, const char* 
 
 EMSCRIPTEN_KEEPALIVE void ll_start(WasmApp* w, const char* scene) { w->app.start(scene); }
 
-// One presented frame; returns where its FrameState is.
-EMSCRIPTEN_KEEPALIVE const FrameState* ll_frame(WasmApp* w, double seconds) {
-    const int steps = w->app.frame(seconds);
+// One presented frame (`afterQuiet`: the first after the page presented none while the core was
+// quiet, which runs every step owed); returns where its FrameState is.
+EMSCRIPTEN_KEEPALIVE const FrameState* ll_frame(WasmApp* w, double seconds, int afterQuiet) {
+    const int steps = afterQuiet ? w->app.frameAfterQuiet(seconds) : w->app.frame(seconds);
     w->voices.clear();
     for (const ll::AudioVoice& v : w->app.playingVoices()) {
         if (v.id >= w->fileIds.size()) w->fileIds.resize(v.id + 64, UINT32_MAX);
@@ -131,10 +139,13 @@ EMSCRIPTEN_KEEPALIVE const FrameState* ll_frame(WasmApp* w, double seconds) {
     s.settingsChanges = w->app.settingsChanges();
     s.drawDirtyFrom = w->app.drawingDirty().first;
     s.drawDirtyTo = w->app.drawingDirty().second;
+    s.quietFor = std::max(0.0, w->app.quietUntil() - w->app.time());
     return &s;
 }
 
 EMSCRIPTEN_KEEPALIVE void ll_resume(WasmApp* w) { w->app.resume(); }
+// The core's time: that of the last step run, in seconds.
+EMSCRIPTEN_KEEPALIVE double ll_time(WasmApp* w) { return w->app.time(); }
 EMSCRIPTEN_KEEPALIVE void ll_tap(WasmApp* w, int finger, float x, float y) { w->app.tap(finger, x, y); }
 EMSCRIPTEN_KEEPALIVE void ll_move(WasmApp* w, int finger, float x, float y) { w->app.move(finger, x, y); }
 EMSCRIPTEN_KEEPALIVE void ll_release(WasmApp* w, int finger) { w->app.release(finger); }

@@ -23,6 +23,8 @@ public:
         entries_.push_back({advance, component, stamp});
         std::push_heap(entries_.begin(), entries_.end(), later);
     }
+    // The advance of the first entry (superseded or not); the queue must not be empty.
+    std::int64_t earliest() const { return entries_.front().advance; }
     bool dueBy(std::int64_t advance) const { return !entries_.empty() && entries_.front().advance <= advance; }
     Entry pop() {
         std::pop_heap(entries_.begin(), entries_.end(), later);

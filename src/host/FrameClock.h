@@ -19,6 +19,9 @@ public:
     // Adds the real seconds since the previous presented frame (a negative or non-finite amount
     // counts as none) and returns the number of steps to run for this frame.
     int advance(double realSeconds);
+    // The same with another bound on the steps run, for a frame that comes after frames left out
+    // on purpose (the stage was quiet) rather than after a stall.
+    int advance(double realSeconds, int maxSteps);
 
     double step() const { return step_; }
     int maxSteps() const { return maxSteps_; }

@@ -450,6 +450,25 @@ void World::advance() {
     }
 }
 
+double World::quietUntil() const {
+    if (!started() || quit_ || loadPending() || !input_.empty() || !destroyQueue_.empty() || pointerDown_ || drag_.on ||
+        pressed_)
+        return time_;
+    for (const AudioSource* source : audioSources_)
+        if (source->isPlaying() && !source->loop()) return time_;
+    // Lessons follow an animator's time too: one under way (a transition, a state before its end)
+    // may be looked at any step. A looping state's time only comes round again.
+    for (const Animator* a : animators_)
+        if (a->currentTransition() || (!a->currentState().loop && a->normalizedTime() < 1.0f)) return time_;
+    double until = std::numeric_limits<double>::infinity();
+    for (const RunningRoutine& r : routines_)
+        if (!r.owner.expired()) until = std::min(until, r.handle.promise().resumeAt);
+    // A moment due at advance A falls in the step that makes that advance.
+    if (due_.size() > 0)
+        until = std::min(until, time_ + static_cast<double>(due_.earliest() - advances_) * options_.step);
+    return until;
+}
+
 void World::step() {
     // Quitting ends the run: nothing of the app runs (or is traced) after it, in its frame or later.
     if (quit_) return;

@@ -105,6 +105,12 @@ public:
 
     // Runs one frame: scene replacement, input, frame hooks, routines, destroys, advance.
     void step();
+    // The time up to which the world is known to change nothing without input: the earliest wait of
+    // a routine or moment due of an animator or a source (+infinity when none is). time() when it
+    // cannot tell: input or a load waits, a finger is down, or a source that does not loop plays
+    // (lessons follow a voice's position). A platform may leave the frames before it unpresented;
+    // the steps themselves all still run, so the run is the same either way.
+    double quietUntil() const;
 
     void queueInput(InputEvent event) { input_.push_back(std::move(event)); }
     // Where the finger went down, moved and lifted in this frame's input (pointer taps, moves,

@@ -96,19 +96,23 @@ float clipTime(float normalizedTime, bool loop) {
     return normalizedTime - std::floor(normalizedTime);
 }
 
-float shownClipTime(const Animator& animator) {
+bool loopRests(const Animator& animator) {
     const AnimatorState& state = animator.currentState();
-    const float t = animator.normalizedTime();
-    if (!state.loop || !(t > 0.0f)) return clipTime(t, state.loop);
+    if (!state.loop || !(animator.normalizedTime() > 0.0f)) return false;
     const World& world = animator.world();
-    if (world.loadPending()) return clipTime(t, true);
+    if (world.loadPending()) return false;
     // In cycles of the state: when it was last touched (or began), and the cycle end it rests at.
     const double inState = animator.timeInState();
     const double untouched = std::min(inState, world.time() - world.lastTouchTime());
     const double touched = (inState - untouched) / state.length;
     const double restAt = std::ceil(touched) + kLoopCyclesBeforeRest;
-    if (inState / state.length >= restAt) return 1.0f;
-    return clipTime(t, true);
+    return inState / state.length >= restAt;
+}
+
+float shownClipTime(const Animator& animator) {
+    const AnimatorState& state = animator.currentState();
+    if (loopRests(animator)) return 1.0f;
+    return clipTime(animator.normalizedTime(), state.loop);
 }
 
 namespace {

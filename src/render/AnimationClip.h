@@ -83,6 +83,8 @@ Pose animatorPose(const Animator& animator);
 // the stage's last touch: it holds the pose of that cycle's end until the next touch, then goes on
 // from its own clock. Nothing rests while a scene loads (its spinner tells the child to wait).
 inline constexpr int kLoopCyclesBeforeRest = 3;
+// Whether the animator's current state loops and has come to that rest.
+bool loopRests(const Animator& animator);
 // The clip time an animator's current state shows now, with that rest.
 float shownClipTime(const Animator& animator);
 

@@ -208,6 +208,17 @@ bool drawsAsBuilt(const World& world, DrawList& list) {
     return true;
 }
 
+bool posesRest(const DrawList& list) {
+    for (const DrawList::PoseUse& use : list.poses) {
+        const Animator& a = *use.animator;
+        if (settled(a)) continue;
+        // A looping state drawn calm holds still; otherwise it holds still once it rests.
+        if (a.currentState().loop && !a.currentTransition() && (list.reducedMotion || loopRests(a))) continue;
+        return false;
+    }
+    return true;
+}
+
 DrawRefresh refreshDrawList(const World& world, DrawList& list) {
     list.patched.clear();
     if (!list.built || list.planWorld != &world || list.planVersion != world.treeVersion() ||

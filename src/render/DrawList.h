@@ -136,5 +136,8 @@ bool drawsAsBuilt(const World& world, DrawList& list);
 // their items replaced where they stand; anything else (the tree or a picture changed, an item
 // appeared, vanished or changed layer) builds the list again whole.
 DrawRefresh refreshDrawList(const World& world, DrawList& list);
+// Whether no pose the list drew can move before its animator's state changes or the stage is
+// touched: each is at its state's end, or a looping state at rest (or drawn calm).
+bool posesRest(const DrawList& list);
 
 }  // namespace ll

@@ -19,7 +19,17 @@ const CORE_CONTENT_DIR = '/content';
 // and this often besides (a change that could not be stored is tried again).
 const SAVE_EVERY_MS = 5000;
 
-const stats = { frames: 0, busyMs: 0, coreMs: 0, paintMs: 0, soundMs: 0, steps: 0, firstFrameMs: 0, worstMs: 0 };
+const stats = { frames: 0, busyMs: 0, coreMs: 0, paintMs: 0, soundMs: 0, steps: 0, firstFrameMs: 0, worstMs: 0,
+  sleeps: 0, asleep: false, coreSeconds: 0, frameAt: 0 };
+// A stage at rest asks for no animation frames. While the core is quiet (nothing moves, no voice a
+// lesson follows plays, nothing falls due: WebApp::quietUntil) for longer than QUIET_MIN_S, the
+// loop sleeps until a little before its next moment (QUIET_EARLY_S, so that it is presented in its
+// own frame), for QUIET_WAKE_MS at most (the play time and the settings are looked at then), or
+// until the page is touched. Waking, it first runs every step owed, before any input reaches the
+// core: the core runs the same steps with the same input as with a frame each time.
+const QUIET_MIN_S = 0.1;
+const QUIET_EARLY_S = 2 / 60;
+const QUIET_WAKE_MS = 1000;
 const trace = [];
 let bridge = null;
 
@@ -45,10 +55,16 @@ window.__littleLessons = {
 const offline = new OfflineCopy();
 const recording = new URLSearchParams(location.search).has('trace');
 
-// The local date, as the break's daily time counts it: "YYYY-MM-DD".
+// The local date, as the break's daily time counts it: "YYYY-MM-DD" (asked every frame: looked at
+// again once a second).
+let dayLookedAt = -Infinity, day = '';
 function localDay() {
+  const now = performance.now();
+  if (now - dayLookedAt < 1000) return day;
+  dayLookedAt = now;
   const d = new Date();
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+  day = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+  return day;
 }
 
 function drainTrace() {
@@ -77,6 +93,10 @@ const needsOggFallback = (sound) => !!sound && (sound.oggRefused || sound.refuse
 
 async function boot() {
   let sound = null;
+  // The frame loop's sleep (see QUIET_MIN_S), declared first: the page's listeners wake it, and a
+  // focus() on the way to the first frame is heard too.
+  let sleeping = 0;  // the timer of a sleeping loop
+  let afterQuiet = false;  // the next frame runs every step owed since the loop slept
   // The screen first: a painter worker starts while the core and the content are on their way.
   const canvas = document.getElementById('stage');
   const view = new View(canvas);
@@ -119,10 +139,14 @@ async function boot() {
   ]);
 
   function fetchScene(request, file) {
+    const arrived = (text, why) => {
+      wake();
+      bridge.sceneArrived(request, text, why);
+    };
     fetch(CONTENT + file)
       .then((r) => (r.ok ? r.text() : Promise.reject(new Error(`${r.status} ${r.statusText}`))))
-      .then((text) => bridge.sceneArrived(request, text, ''))
-      .catch((e) => bridge.sceneArrived(request, null, e.message || String(e)));
+      .then((text) => arrived(text, ''))
+      .catch((e) => arrived(null, e.message || String(e)));
   }
 
   // The game's draw is seeded from the clock, so each visit asks in an order of its own.
@@ -205,7 +229,16 @@ async function boot() {
   // The system's "reduce motion" setting, as it changes.
   const calmQuery = matchMedia('(prefers-reduced-motion: reduce)');
   bridge.setSystemReducedMotion(calmQuery.matches);
-  calmQuery.addEventListener('change', () => bridge.setSystemReducedMotion(calmQuery.matches));
+  calmQuery.addEventListener('change', () => {
+    wake();
+    bridge.setSystemReducedMotion(calmQuery.matches);
+  });
+  // Whatever the page is told (a finger, a key, the parents' page, another tab's settings, a new
+  // size) wakes a sleeping loop before anything else hears of it: these listeners come first.
+  for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel', 'keydown', 'keyup', 'wheel', 'click',
+    'input', 'change', 'popstate', 'storage', 'resize', 'orientationchange', 'focus', 'blur'])
+    window.addEventListener(type, () => wake(), { capture: true, passive: true });
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', () => wake());
 
   // Time for a break: the child's time counts while the stage plays for them (not behind the
   // parents' page, the chooser or the resting screen); at the time a resting screen stays until
@@ -326,12 +359,28 @@ async function boot() {
   let last = null;
   let running = true;
   let frameHandle = 0;
-  const frame = (now) => {
+  // Wakes a sleeping loop: the steps owed run now, and frames follow. `stayAsleep`: the timer's
+  // look, which sleeps again when the core is still quiet.
+  function wake(stayAsleep = false) {
+    if (!sleeping) return;
+    clearTimeout(sleeping);
+    sleeping = 0;
+    stats.asleep = false;
+    frame(performance.now(), stayAsleep);
+  }
+  const sleep = (ms) => {
+    sleeping = setTimeout(() => wake(true), ms);
+    afterQuiet = true;
+    stats.sleeps += 1;
+    stats.asleep = true;
+  };
+  const frame = (now, maySleep = true) => {
     frameHandle = 0;
     if (!running) return;
     const begin = performance.now();
-    const seconds = last === null ? 0 : (now - last) / 1000;
-    last = now;
+    // An animation frame's time can be a little before that of a wake-up just run.
+    const seconds = last === null ? 0 : Math.max(0, now - last) / 1000;
+    last = last === null ? now : Math.max(last, now);
     // Resting, the stage stands still (once it has shown its first frame).
     if (resting && !firstPaint) {
       frameHandle = requestAnimationFrame(frame);
@@ -339,7 +388,8 @@ async function boot() {
     }
     // Play time counts real time, up to a second a frame (a frame after a stall is not play).
     if (!parents.isOpen && who.hidden) checkPlayTime(Math.min(seconds, 1));
-    const steps = bridge.frame(seconds);
+    const steps = bridge.frame(seconds, afterQuiet);
+    afterQuiet = false;
     const cored = performance.now();
     screen.present(bridge, (steps > 0 && bridge.drawingChanged()) || resized);
     if (hover || cursor) updateCursor();
@@ -363,9 +413,17 @@ async function boot() {
     stats.frames += 1;
     stats.busyMs += spent;
     stats.steps += steps;
+    // Where the core's clock stood against the page's at this frame (for tests).
+    stats.coreSeconds = bridge.time();
+    stats.frameAt = last;
     if (spent > stats.worstMs) stats.worstMs = spent;
     if (bridge.quitRequested()) {
       end();
+      return;
+    }
+    const quiet = bridge.quietFor();
+    if (maySleep && !firstPaint && quiet >= QUIET_MIN_S && (sound.settled || !sound.ctx) && !resized) {
+      sleep(Math.min(QUIET_WAKE_MS, (quiet - QUIET_EARLY_S) * 1000));
       return;
     }
     frameHandle = requestAnimationFrame(frame);
@@ -397,6 +455,10 @@ async function boot() {
       sound.pause();
       if (frameHandle) cancelAnimationFrame(frameHandle);
       frameHandle = 0;
+      // Hidden, nothing runs; the time away is not made up (below).
+      clearTimeout(sleeping);
+      sleeping = 0;
+      stats.asleep = afterQuiet = false;
     } else {
       // Back from hiding: the time away is not made up in steps.
       last = null;

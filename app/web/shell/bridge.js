@@ -13,7 +13,7 @@ export class Bridge {
     this.clipSet = { version: -1, files: [] };
     this.state = { steps: 0, drawChanged: false, drawData: 0, drawSize: 0, textCount: 0, voices: 0, voiceCount: 0,
       clipsVersion: 0, parentsRequested: false, quitRequested: false, soundChanged: true, settingsChanges: 0,
-      drawDirtyFrom: 0, drawDirtyTo: 0 };
+      drawDirtyFrom: 0, drawDirtyTo: 0, quietFor: 0 };
     this.app = module._ll_create(this.str(contentDir), seed);
   }
 
@@ -58,8 +58,10 @@ export class Bridge {
   }
   // One presented frame: the number of steps run. What the page reads of the frame then (the
   // drawing, the sound, the requests) comes with it in one record (FrameState in main.cpp).
-  frame(seconds) {
-    const w = this.m._ll_frame(this.app, seconds) >>> 2;
+  // afterQuiet: the first frame after the page presented none while the core was quiet
+  // (quietFor), which runs every step owed.
+  frame(seconds, afterQuiet = false) {
+    const w = this.m._ll_frame(this.app, seconds, afterQuiet ? 1 : 0) >>> 2;
     const u32 = this.m.HEAPU32, s = this.state;
     s.steps = u32[w];
     s.drawChanged = u32[w + 1] === 1;
@@ -75,9 +77,15 @@ export class Bridge {
     s.settingsChanges = u32[w + 11];
     s.drawDirtyFrom = u32[w + 12];
     s.drawDirtyTo = u32[w + 13];
+    s.quietFor = this.m.HEAPF64[(w + 14) >>> 1];
     return s.steps;
   }
+  // Seconds of the core's time from the last frame in which nothing on the stage or in the sound
+  // changes without input (0: something may; Infinity: nothing is due).
+  quietFor() { return this.state.quietFor; }
   resume() { this.m._ll_resume(this.app); }
+  // The core's time, in seconds: that of the last step run.
+  time() { return this.m._ll_time(this.app); }
   // Fingers by pointer id, at stage points (WebApp::tap and the rest).
   tap(finger, x, y) { this.m._ll_tap(this.app, finger, x, y); }
   move(finger, x, y) { this.m._ll_move(this.app, finger, x, y); }
@@ -185,7 +193,15 @@ export class Bridge {
   lockedUntil() { return this.m._ll_question_locked_until(this.app); }
   lockUntil(t) { this.m._ll_question_lock_until(this.app, t); }
   // Play time of the child playing on a local date ('YYYY-MM-DD'): 'free', 'soften' or 'rest'.
-  play(day, seconds) { return ['free', 'soften', 'rest'][this.withTexts([day], (d) => this.m._ll_play(this.app, d, seconds))]; }
+  // (Asked every frame: the day's text stays in the core's memory until the day changes.)
+  play(day, seconds) {
+    if (day !== this.dayText) {
+      if (this.dayPointer) this.m._free(this.dayPointer);
+      this.dayPointer = this.str(day);
+      this.dayText = day;
+    }
+    return ['free', 'soften', 'rest'][this.m._ll_play(this.app, this.dayPointer, seconds)];
+  }
   // A parent's change to the children: op one of CHILD_OPS; true when done.
   child(op, index, text = '') {
     return this.withTexts([text], (t) => this.m._ll_child(this.app, CHILD_OPS.indexOf(op), index, t)) === 1;

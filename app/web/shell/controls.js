@@ -62,6 +62,7 @@ export class StageControls {
     this.dirty = false;
     this.lastLook = now;
     const found = this.bridge.describe('Button').filter((o) => o.tappable);
+    const toClient = this.view.clientMap();
     const seen = new Set();
     let menuIndex = 0;
     let before = null;
@@ -76,13 +77,18 @@ export class StageControls {
         b.addEventListener('click', () => this.press(b));
         this.buttons.set(o.path, b);
       }
-      b.setAttribute('aria-label', name);
-      b.dataset.path = o.path;
-      b.dataset.x = String(o.x);
-      b.dataset.y = String(o.y);
-      const [cx, cy] = this.view.toClient(o.x, o.y);
-      b.style.left = `${cx}px`;
-      b.style.top = `${cy}px`;
+      // Only what changed is written: the list is looked at often while the stage moves.
+      const [cx, cy] = toClient(o.x, o.y);
+      const place = `${name}\n${o.x}\n${o.y}\n${cx}\n${cy}`;
+      if (b.place !== place) {
+        b.place = place;
+        b.setAttribute('aria-label', name);
+        b.dataset.path = o.path;
+        b.dataset.x = String(o.x);
+        b.dataset.y = String(o.y);
+        b.style.left = `${cx}px`;
+        b.style.top = `${cy}px`;
+      }
       // In the stage's order; a button that stays keeps its place (and its focus).
       const at = before ? before.nextSibling : this.root.firstChild;
       if (at !== b) this.root.insertBefore(b, at);

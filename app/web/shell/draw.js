@@ -58,9 +58,12 @@ export class View {
     return [((clientX - r.left) * this.dpr - b.offsetX) / b.scale, ((clientY - r.top) * this.dpr - b.offsetY) / b.scale];
   }
   // A stage point to CSS pixels of the window.
-  toClient(x, y) {
-    const r = this.canvas.getBoundingClientRect(), b = this.box;
-    return [r.left + (x * b.scale + b.offsetX) / this.dpr, r.top + (y * b.scale + b.offsetY) / this.dpr];
+  toClient(x, y) { return this.clientMap()(x, y); }
+  // The same as a function, the canvas's place read once: for many points in a row (reading it
+  // after a change of the page's styles would lay the page out again each time).
+  clientMap() {
+    const r = this.canvas.getBoundingClientRect(), b = this.box, dpr = this.dpr;
+    return (x, y) => [r.left + (x * b.scale + b.offsetX) / dpr, r.top + (y * b.scale + b.offsetY) / dpr];
   }
 }
 

@@ -174,6 +174,33 @@ test('the system\'s "reduce motion" reaches the core, as it changes too', async 
   assert.equal(settings.reducedMotion, false, 'the system\'s setting is not the parents\' switch');
 });
 
+test('the menu at rest asks for no frames, and a tap wakes it with the core on time', async () => {
+  // The tiles' pulse rests after three cycles with no touch: then the loop sleeps.
+  await waitFor('the loop asleep', () => window.__littleLessons.stats().asleep, undefined, 20000);
+  const before = await hook('stats');
+  await page.waitForTimeout(2500);
+  const during = await hook('stats');
+  assert.ok(during.frames - before.frames <= 4, `${during.frames - before.frames} frames in 2.5 s at rest`);
+  assert.ok(during.sleeps > before.sleeps, 'it looks again now and then, asleep');
+  // A tap on a tile: the steps owed run first, so the core takes it when it happened.
+  const abc = await tappable('ABClevel');
+  const clock = await page.evaluate(() => {
+    const s = window.__littleLessons.stats(), now = performance.now();
+    return { core: s.coreSeconds + (now - s.frameAt) / 1000, now, asleep: s.asleep };
+  });
+  assert.ok(clock.asleep);
+  await page.touchscreen.tap(abc.x, abc.y);
+  const done = await page.evaluate(() => performance.now());
+  await waitFor('frames again', () => !window.__littleLessons.stats().asleep);
+  await waitFor('the tap traced', () => window.__littleLessons.trace().some((l) => l.includes('"ev":"tap"')));
+  const tap = (await hook('trace')).find((l) => l.includes('"ev":"tap"'));
+  const at = JSON.parse(tap).t;
+  const soonest = clock.core - 2 / 60, latest = clock.core + (done - clock.now) / 1000 + 3 / 60;
+  assert.ok(at >= soonest && at <= latest, `the tap at ${at} s of the core's time, not within ${soonest}-${latest} s`);
+  // The page as it was for the tests that follow: no tap yet, no sound.
+  await load(`${origin}/?trace`);
+});
+
 test('two fingers at once on the alphabet and numbers buttons enter "ABC Level" only, and sound starts then', async () => {
   const abc = await tappable('ABClevel');
   const numbers = await tappable('Numbers');

@@ -7,7 +7,9 @@
 // frame's time is the app's own: its frame callback from start to end (core, drawing hand-off,
 // sound) and the frames it hands the painter when the painter becomes free, as the page counts
 // it; beside it, the renderer's main-thread task time per frame as Chromium counts it (the app's
-// work with the browser's: style, timers, messages, collection).
+// work with the browser's: style, timers, messages, collection). Both also per second of wall time:
+// a stage at rest presents a frame a second or so (the loop sleeps), and its cost is what a second
+// of it takes.
 //
 // network: a first visit through a shaped link (shaper.mjs: the service worker is slowed too) at
 // 1.6 Mbit/s with 150 ms round trips and at 400 kbit/s with 400 ms: the bytes sent down against the
@@ -91,8 +93,11 @@ async function perFrame(page, cdp, ms) {
   const b = await stats(page);
   const tb = await taskSeconds(cdp);
   const n = b.frames - a.frames;
-  return { frames: n, mean: (b.busyMs - a.busyMs) / n, core: (b.coreMs - a.coreMs) / n,
-    present: (b.paintMs - a.paintMs) / n, sound: (b.soundMs - a.soundMs) / n, browser: ((tb - ta) * 1000) / n };
+  // A stage at rest presents few frames (the loop sleeps): the time a second tells its cost then.
+  return { frames: n, mean: n ? (b.busyMs - a.busyMs) / n : 0, core: n ? (b.coreMs - a.coreMs) / n : 0,
+    present: n ? (b.paintMs - a.paintMs) / n : 0, sound: n ? (b.soundMs - a.soundMs) / n : 0,
+    browser: n ? ((tb - ta) * 1000) / n : 0, perSecond: (b.busyMs - a.busyMs) / (ms / 1000),
+    browserPerSecond: ((tb - ta) * 1000) / (ms / 1000) };
 }
 async function tap(page, type, timeout = 6000) {
   const until = Date.now() + timeout;
@@ -179,7 +184,8 @@ if (modes.has('frames')) {
     for (const [when, key] of [['menu', 'menu'], ['close-up', 'closeUp'], ['sing-along', 'song'], ['game round', 'game']]) {
       const f = (k) => rs.map((r) => r[key][k]);
       console.log(`  ${when}: ${ms(f('mean'))}; core ${ms(f('core'))}, drawing ${ms(f('present'))}, sound ${ms(f('sound'))};` +
-        ` with the browser's work ${ms(f('browser'))}; ${Math.round(median(f('frames')))} frames`);
+        ` with the browser's work ${ms(f('browser'))}; ${Math.round(median(f('frames')))} frames;` +
+        ` a second: ${ms(f('perSecond'))}, with the browser's ${ms(f('browserPerSecond'))}`);
     }
   }
 }
