@@ -334,5 +334,29 @@ TEST(TraceGlyph, AStrokeHeldToItsGlyphAndOnePushedOffIt) {
     EXPECT_FALSE(moved.inside(pointAlong(strokes[0], middle)));
 }
 
+// The outline as the scene writes it, a text of points "x,y x,y ...", read when first asked for;
+// a text that does not read leaves no outline and says where it went wrong.
+TEST(TraceGlyph, ReadsItsOutlineTextWhenFirstAskedAndTellsWhereItDoesNotRead) {
+    const std::vector<Path> strokes{{{0, 0}, {10, 0}}};
+    const TraceGlyph good(strokes, std::vector<std::string>{"0,0 10,0 10,-2.5", "1e1,5 -3,5"}, 1.0f);
+    ASSERT_EQ(good.outline().size(), 2u);
+    EXPECT_EQ(good.outline()[0].size(), 3u);
+    EXPECT_EQ(good.outline()[0][2].y, -2.5f);
+    EXPECT_EQ(good.outline()[1][0].x, 10.0f);
+    EXPECT_TRUE(good.outlineFault().empty());
+    struct Case {
+        const char* text;
+        const char* fault;
+    };
+    for (const Case& c : {Case{"0,0 1,1 2", "outline: line 2: point 3 is not x,y (two numbers and a comma)"},
+                          Case{"0,0 1,x", "outline: line 2: point 2 is not x,y (two numbers and a comma)"},
+                          Case{"0,0,1 1,1", "outline: line 2: point 1 is not x,y (two numbers and a comma)"},
+                          Case{"   ", "outline: line 2: a polyline needs two points at least"}}) {
+        const TraceGlyph bad(strokes, std::vector<std::string>{"0,0 1,0", c.text}, 1.0f);
+        EXPECT_EQ(bad.outlineFault(), c.fault) << c.text;
+        EXPECT_TRUE(bad.outline().empty()) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace ll::test

@@ -112,7 +112,7 @@ private:
             for (std::size_t i = 0; i < tags.size(); ++i) {
                 if (!isVisualTag(tags[i])) continue;
                 const Visual* v = static_cast<const Visual*>(o.components()[i].get());
-                items_.push_back({world, opacity, v->look(), v->text(), v->picture(), &o, next_++});
+                items_.push_back({world, opacity, v->look(), v->text(), v->picture(), v->line(), &o, next_++});
                 items_.back().look.layer += lift;
             }
         }

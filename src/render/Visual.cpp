@@ -15,6 +15,13 @@ void Shape::setSweep(float sweep) {
     world().picturesChanged();
 }
 
+void Shape::setLine(std::span<const LinePoint> points) {
+    std::vector<LinePoint>& line = editLine();
+    if (std::equal(line.begin(), line.end(), points.begin(), points.end())) return;
+    line.assign(points.begin(), points.end());
+    world().picturesChanged();
+}
+
 bool isVisualTag(const ComponentTypeTag* tag) {
     return tag == &componentTypeTag<Shape> || tag == &componentTypeTag<Text> || tag == &componentTypeTag<Picture>;
 }

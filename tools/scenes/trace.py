@@ -1,8 +1,8 @@
 """Trace it, added to the lessons whose items are letters or numerals: the pencil beside the
 zoom-out button, and the tracing board: each item's glyphs (its capital and small letter, or its
 numeral) with their strokes from tables/strokes.tsv placed on the stage and the edge of the font's
-ink they follow, the dots of the faint path and of the paint, the start dot, its arrow, the
-sparkle and the star."""
+ink they follow, the trails of the faint path and of the paint (one for each stroke of the glyph
+with the most), the start dot, its arrow, the sparkle and the star."""
 import math
 
 from . import strokes as strokes_table
@@ -15,8 +15,7 @@ BASELINE = 572
 BOARD_AT = (CX, 425)
 BOARD_SIZE = [820, 566]
 PENCIL_AT = (ZOOM_OUT_AT[0] - 136, ZOOM_OUT_AT[1])
-DOT_STEP = 12.0  # as TraceIt::kDotStep
-PATH_DOT, PAINT_DOT = 66, 52
+PATH_WIDTH, PAINT_WIDTH = 66, 52
 PATH_FILL, PAINT_FILL = "#E9E1F7", "#7E57C2"
 START_FILL, ARROW_FILL = "#43A047", "#1B5E20"
 GOLD, GOLD_EDGE = "#FFC107", "#B28704"
@@ -42,20 +41,25 @@ def flat(points):
     return [v for p in points for v in p]
 
 
+def number(v):
+    return format(v, ".2f").rstrip("0").rstrip(".")
+
+
+def as_text(points):
+    """A polyline as the scene writes an outline: "x,y x,y ..." (read only by the checker)."""
+    return " ".join(f"{number(x)},{number(y)}" for x, y in points)
+
+
 def length(points):
     return sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(points, points[1:]))
-
-
-def dots_of(strokes):
-    return sum(math.floor(length(s) / DOT_STEP) + 1 for s in strokes)
 
 
 def trace_glyph(font, name, glyph, strokes):
     placed = [on_stage(font, glyph, s) for s in strokes]
     outline = [on_stage(font, glyph, line) for line in font.boundary(glyph)]
-    component = {"type": "TraceGlyph", "strokes": [flat(s) for s in placed], "outline": [flat(line) for line in outline],
+    component = {"type": "TraceGlyph", "strokes": [flat(s) for s in placed], "outline": [as_text(line) for line in outline],
                  "least": round(font.least_distance() * SCALE, 3)}
-    return obj(name, [component]), dots_of(placed)
+    return obj(name, [component]), len(placed)
 
 
 def pencil():
@@ -88,18 +92,18 @@ def with_tracing(scene, lesson, rows, font, table):
         for part, glyph in glyphs:
             if glyph not in table:
                 raise strokes_table.StrokeError(f"tables/strokes.tsv has no strokes for {glyph!r} ({lesson['id']})")
-            made, dots = trace_glyph(font, part, glyph, table[glyph])
+            made, strokes = trace_glyph(font, part, glyph, table[glyph])
             parts.append(made)
-            most = max(most, dots)
+            most = max(most, strokes)
         items.append(obj(name, [role("TraceItItem")], parts))
     card = obj("Card", [button(CTL, "TraceIt", "Touch"),
                         shape("roundedRectangle", BOARD_SIZE, "#FFFFFF", layer=LAYER, radius=48, outline="#D1C4E9",
                               outlineWidth=6)], x=BOARD_AT[0], y=BOARD_AT[1])
     path = obj("Path", [role("TraceItPath")],
-               [obj(f"Dot{k + 1}", [shape("circle", PATH_DOT, PATH_FILL, layer=LAYER + 1)], active=False)
+               [obj(f"Stroke{k + 1}", [shape("trail", PATH_WIDTH, PATH_FILL, layer=LAYER + 1)], active=False)
                 for k in range(most)])
     paint = obj("Paint", [role("TraceItPaint")],
-                [obj(f"Dot{k + 1}", [shape("circle", PAINT_DOT, PAINT_FILL, layer=LAYER + 2)], active=False)
+                [obj(f"Stroke{k + 1}", [shape("trail", PAINT_WIDTH, PAINT_FILL, layer=LAYER + 2)], active=False)
                  for k in range(most)])
     start = obj("Start", [role("TraceItStart"), shape("circle", 44, START_FILL, layer=LAYER + 3, outline="#FFFFFF",
                                                       outlineWidth=5)])
