@@ -121,7 +121,11 @@ struct DrawList {
     };
     std::vector<PoseUse> poses;
     std::uint64_t pictureVersion = 0;
+    std::uint64_t lookVersion = 0;
     bool built = false;
+    // A list kept for hit tests only: the world's look changes (World::lookVersion) do not make it
+    // out of date, so its items may keep an earlier sweep.
+    bool forHits = false;
 
     // The index in `items` of the item of each `order` (items are sorted by layer, then order).
     std::vector<std::uint32_t> atOrder;

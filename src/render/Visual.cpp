@@ -12,7 +12,7 @@ namespace ll {
 void Shape::setSweep(float sweep) {
     if (sweep == look().sweep) return;
     editLook().sweep = sweep;
-    world().picturesChanged();
+    world().looksChanged();
 }
 
 void Shape::setLine(std::span<const LinePoint> points) {
