@@ -134,9 +134,14 @@ TEST_P(EveryItem, TracedFromItsOwnStrokesWithAWobbleItIsFilledSaidAndKept) {
     EXPECT_EQ(w.count("traced"), 1);
     const LessonProgress& record = w.settings.played().at(GetParam().scene);
     EXPECT_EQ(record.traced.at(GetParam().item), 1);
-    // The item's voice says it, and no error came.
+    // The item's voice says it (a letter its own clip, "A! A is for apple."; a numeral its voice,
+    // "Three! Three balloons."), and no error came.
     EXPECT_NE(w.lines.back().find("\"ev\":\"audio\""), std::string::npos) << w.lines.back();
     EXPECT_NE(w.lines.back().find("\"playing\":true"), std::string::npos) << w.lines.back();
+    if (std::isalpha(GetParam().item[0])) {
+        EXPECT_NE(w.lines.back().find("Trace/Board/" + std::string(GetParam().item) + "/Voice"), std::string::npos)
+            << w.lines.back();
+    }
     EXPECT_TRUE(w.errors.empty());
 }
 

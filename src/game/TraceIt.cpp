@@ -153,11 +153,13 @@ void TraceIt::Open() {
         }
     if (glyphs_.empty()) return;
     item_ = const_cast<Object*>(item);
+    // The item's own clip for a tracing ("A! A is for apple."), beside its glyphs; else its voice.
     voice_ = nullptr;
-    if (const NumberAudio* n = item->findInSubtree<NumberAudio>())
+    for (const auto& c : group->children())
+        if (!voice_.get()) voice_ = c->get<AudioSource>();
+    if (const NumberAudio* n = item->findInSubtree<NumberAudio>(); n && !voice_.get())
         voice_ = n->object().get<AudioSource>();
-    else if (const Letterscript* l = item->get<Letterscript>())
-        voice_ = l->ExampleAudio.get();
+    if (const Letterscript* l = item->get<Letterscript>(); l && !voice_.get()) voice_ = l->ExampleAudio.get();
     const LessonProgress* record = recordedLesson(world());
     const int level = record ? record->level : LessonProgress::kMinLevel;
     tolerance_ = kTolerance * (level <= LessonProgress::kMinLevel ? kFirstLevelWidening : 1.0f);

@@ -6,7 +6,7 @@ with the most), the start dot, its arrow, the sparkle and the star."""
 import math
 
 from . import strokes as strokes_table
-from .parts import CX, INK, MIN_BUTTON, ZOOM_OUT_AT, button, obj, role, shape
+from .parts import CX, INK, MIN_BUTTON, ZOOM_OUT_AT, button, clip_file, obj, role, shape, sound
 
 # The font's units on the stage: a capital 365 units high, the tallest letters' ascenders and
 # descenders within the board.
@@ -81,8 +81,10 @@ def sparkle():
     return obj("Sparkle", [role("TraceItSparkle")], stars, active=False)
 
 
-def with_tracing(scene, lesson, rows, font, table):
-    """The lesson scene with the pencil and the tracing board."""
+def with_tracing(scene, lesson, rows, font, table, phrases=()):
+    """The lesson scene with the pencil and the tracing board. An item with a clip of kind traced
+    in phrases.tsv ("A! A is for apple.") says it when traced whole; another says its own voice."""
+    traced = {row["item"]: row["file"] for row in phrases if row["kind"] == "traced" and row["lesson"] == lesson["id"]}
     canvas = next(c for c in next(c for c in scene["objects"][0]["children"] if c["name"] == "Level")["children"]
                   if c["name"] == "Canvas")
     items, most = [], 0
@@ -95,6 +97,9 @@ def with_tracing(scene, lesson, rows, font, table):
             made, strokes = trace_glyph(font, part, glyph, table[glyph])
             parts.append(made)
             most = max(most, strokes)
+        if row.get("id") in traced:
+            clip = clip_file(scene["clips"], f"{row['id']}-traced", f"audio/{traced[row['id']]}", "traced")
+            parts.append(sound("Voice", [], clip))
         items.append(obj(name, [role("TraceItItem")], parts))
     card = obj("Card", [button(CTL, "TraceIt", "Touch"),
                         shape("roundedRectangle", BOARD_SIZE, "#FFFFFF", layer=LAYER, radius=48, outline="#D1C4E9",
