@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -132,6 +134,12 @@ TEST_P(EveryItem, TracedFromItsOwnStrokesWithAWobbleItIsFilledSaidAndKept) {
     EXPECT_EQ(glyphs, std::string(GetParam().scene) == "ABC Level" ? 2u : 1u);
     EXPECT_EQ(w.count("stroke"), t.strokes());
     EXPECT_EQ(w.count("traced"), 1);
+    // Each glyph done sparkles from the start of its burst.
+    const auto bursts = std::count_if(w.lines.begin(), w.lines.end(), [](const std::string& l) {
+        return l.find("\"ev\":\"play\",\"obj\":\"Lesson/Level/Canvas/Trace/Board/Sparkle\",\"state\":\"Burst\"") !=
+               std::string::npos;
+    });
+    EXPECT_EQ(bursts, static_cast<long>(glyphs));
     const LessonProgress& record = w.settings.played().at(GetParam().scene);
     EXPECT_EQ(record.traced.at(GetParam().item), 1);
     // The item's voice says it (a letter its own clip, "A! A is for apple."; a numeral its voice,

@@ -376,6 +376,11 @@ void TraceIt::fillStroke() {
 void TraceIt::glyphDone() {
     following_ = false;
     show(sparkle_.get(), true);
+    // Its burst from the start, each time (the animator rests at its end while hidden).
+    if (Animator* a = sparkle_.get() ? sparkle_->get<Animator>() : nullptr) {
+        if (a->IsCurrentState("Burst")) a->Play("Rest");
+        a->Play("Burst");
+    }
     show(start_.get(), false);
     show(arrow_.get(), false);
     phaseSince_ = world().time();

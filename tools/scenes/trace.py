@@ -6,7 +6,7 @@ with the most), the start dot, its arrow, the sparkle and the star."""
 import math
 
 from . import strokes as strokes_table
-from .parts import CX, INK, MIN_BUTTON, ZOOM_OUT_AT, button, clip_file, obj, role, shape, sound
+from .parts import CX, INK, MIN_BUTTON, ZOOM_OUT_AT, button, clip_file, key, obj, role, shape, sound
 
 # The font's units on the stage: a capital 365 units high, the tallest letters' ascenders and
 # descenders within the board.
@@ -73,12 +73,32 @@ def pencil():
 
 
 def sparkle():
+    """Stars round the board, which burst out from its middle and twinkle when a glyph is done."""
     stars = []
     for k in range(8):
         angle = 2 * math.pi * k / 8
         stars.append(obj(f"Spark{k + 1}", [shape("star", 44, GOLD, layer=LAYER + 5, outline=GOLD_EDGE, outlineWidth=3)],
-                         x=round(CX + 330 * math.cos(angle), 2), y=round(BOARD_AT[1] + 230 * math.sin(angle), 2)))
-    return obj("Sparkle", [role("TraceItSparkle")], stars, active=False)
+                         x=round(330 * math.cos(angle), 2), y=round(230 * math.sin(angle), 2)))
+    return obj("Sparkle", [role("TraceItSparkle"), {"type": "Animator", "controller": "sparkle"}], stars,
+               x=BOARD_AT[0], y=BOARD_AT[1], active=False)
+
+
+def sparkle_controller():
+    """The sparkle at rest, and its burst (TraceIt plays it, as long as the sparkle shows): the stars
+    fly out from the middle, turning, then each twinkles, every other one out of step. With reduced
+    motion the stars show in their places and fade in."""
+    def twinkle(first):
+        other = 1.35 if first == 1.0 else 1.0
+        return {"keys": [key(0.0, scale=1.0), key(0.4, scale=first), key(0.6, scale=other), key(0.8, scale=first),
+                         key(1.0, scale=1.0)]}
+    children = {f"Spark{k + 1}": twinkle(1.0 if k % 2 else 1.35) for k in range(8)}
+    return {"default": "Rest", "states": [
+        {"name": "Rest", "length": 1.0, "clip": {"keys": [key(0.0, scale=1.0)]}},
+        {"name": "Burst", "length": 1.2,
+         "clip": {"keys": [key(0.0, "easeOut", scale=0.2, rotation=-40.0, opacity=0.0),
+                           key(0.3, scale=1.1, rotation=0.0, opacity=1.0), key(0.45, scale=1.0), key(1.0, scale=1.0)],
+                  "children": children}},
+    ]}
 
 
 def with_tracing(scene, lesson, rows, font, table, phrases=()):
@@ -118,4 +138,5 @@ def with_tracing(scene, lesson, rows, font, table, phrases=()):
     board = obj("Board", [role("TraceItBoard")], [card] + items + [path, paint, start, arrow, sparkle(), star],
                 active=False)
     canvas["children"] += [pencil(), obj("Trace", [role("TraceIt")], [board])]
+    scene["controllers"]["sparkle"] = sparkle_controller()
     return scene
