@@ -156,10 +156,10 @@ void TraceIt::Open() {
     // The item's own clip for a tracing ("A! A is for apple."), beside its glyphs; else its voice.
     voice_ = nullptr;
     for (const auto& c : group->children())
-        if (!voice_.get()) voice_ = c->get<AudioSource>();
-    if (const NumberAudio* n = item->findInSubtree<NumberAudio>(); n && !voice_.get())
+        if (!voice_) voice_ = c->get<AudioSource>();
+    if (const NumberAudio* n = item->findInSubtree<NumberAudio>(); n && !voice_)
         voice_ = n->object().get<AudioSource>();
-    if (const Letterscript* l = item->get<Letterscript>(); l && !voice_.get()) voice_ = l->ExampleAudio.get();
+    if (const Letterscript* l = item->get<Letterscript>(); l && !voice_) voice_ = l->ExampleAudio.get();
     const LessonProgress* record = recordedLesson(world());
     const int level = record ? record->level : LessonProgress::kMinLevel;
     tolerance_ = kTolerance * (level <= LessonProgress::kMinLevel ? kFirstLevelWidening : 1.0f);
@@ -377,7 +377,7 @@ void TraceIt::glyphDone() {
     following_ = false;
     show(sparkle_.get(), true);
     // Its burst from the start, each time (the animator rests at its end while hidden).
-    if (Animator* a = sparkle_.get() ? sparkle_->get<Animator>() : nullptr) {
+    if (Animator* a = sparkle_ ? sparkle_->get<Animator>() : nullptr) {
         if (a->IsCurrentState("Burst")) a->Play("Rest");
         a->Play("Burst");
     }
