@@ -1,6 +1,7 @@
 // Frames of Trace it in the bundled alphabet, the trace off: a finger down on the board and moved
 // along the stroke due a few units a frame, lifted at each stroke's end, the item traced again and
-// again. Time per frame, and heap allocations in the frames whose only input is the finger's move.
+// again (once before the timing). Time per frame, and heap allocations in the frames whose only
+// input is the finger's move.
 
 #include <benchmark/benchmark.h>
 
@@ -41,10 +42,10 @@ void BM_TraceDragFrame(benchmark::State& state) {
         return;
     }
     const std::string pencil = kCanvas + "/Pencil";
-    std::uint64_t frames = 0, moveFrames = 0, moveAllocations = 0, traced = 0;
+    std::uint64_t traced = 0;
     float along = -1.0f;  // where the finger is on the stroke due; below 0 when it is up
-    for (auto _ : state) {
-        bool onlyMoved = false;
+    // Queues the frame's input; true when it only moves the finger.
+    auto input = [&] {
         if (!t->open() || t->phase() == TraceIt::Phase::Done) {
             if (t->pencilShown()) {
                 traced += t->phase() == TraceIt::Phase::Done;
@@ -68,9 +69,21 @@ void BM_TraceDragFrame(benchmark::State& state) {
                 along += 6.0f;
                 const TracePoint p = pointAlong(stroke, along);
                 world.queueInput({InputEvent::Kind::Move, {}, p.x, p.y, "move"});
-                onlyMoved = true;
+                return true;
             }
         }
+        return false;
+    };
+    // The item traced once first, untimed: the storage that frames keep from frame to frame (the
+    // hit test's list, the input queue) has its room from then on.
+    for (int i = 0; i < 60 * 60 && traced == 0; ++i) {
+        input();
+        world.step();
+    }
+    std::uint64_t frames = 0, moveFrames = 0, moveAllocations = 0;
+    traced = 0;
+    for (auto _ : state) {
+        const bool onlyMoved = input();
         const std::uint64_t before = bench::allocationCount();
         world.step();
         ++frames;

@@ -115,6 +115,48 @@ INSTANTIATE_TEST_SUITE_P(Sweeps, CairoRing,
                                            RingCase{"Whole", 1.0f, true, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A trail is its line, as wide as its size, with round ends and a round corner, drawn from its
+// start as far as its sweep says: an L of 400 then 300 units (in its object's units, the object
+// moved), a little more than half of it being the first arm and a bit.
+struct TrailCase {
+    const char* name;
+    float sweep;
+    bool start, firstArmEnd, corner, secondArm;
+};
+
+class CairoTrail : public ::testing::TestWithParam<TrailCase> {};
+
+TEST_P(CairoTrail, ShowsItsLineFromItsStartAsFarAsItsSweep) {
+    test::TestWorld t;
+    t.addScene("T", R"({"scene": "T", "objects": [{"name": "Trail", "transform": {"x": 100, "y": 50}, "components": [
+      {"type": "Shape", "shape": "trail", "size": 40, "fill": "#000000", "points": [100, 150, 500, 150, 500, 450],
+       "sweep": )" + std::to_string(GetParam().sweep) +
+                        "}]}]}");
+    t.start("T");
+    ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    DrawList list;
+    buildDrawList(t.world, list);
+    const RenderedImage image = CairoRenderer(LL_FIXTURES, kFont).render(list, 1280, 720);
+    const Rgba ink{0, 0, 0, 255};
+    auto at = [&](int x, int y, bool shown) { EXPECT_COLOUR(image, x, y, shown ? ink : kStageColour, 2); };
+    // On the stage the L runs from (200, 200) right to (600, 200), then down to (600, 500).
+    at(300, 200, GetParam().start);
+    at(186, 200, GetParam().start);  // its round start, 14 units before the line
+    at(300, 222, false);             // beside the line, past its half width
+    at(580, 200, GetParam().firstArmEnd);
+    at(613, 187, GetParam().corner);  // the round corner, within the half width of (600, 200)
+    at(617, 183, false);              // where a square corner would be
+    at(600, 450, GetParam().secondArm);
+    at(400, 350, false);  // inside the L
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweeps, CairoTrail,
+                         ::testing::Values(TrailCase{"None", 0.0f, false, false, false, false},
+                                           TrailCase{"HalfTheFirstArm", 0.3f, true, false, false, false},
+                                           TrailCase{"TheFirstArmAndABit", 0.6f, true, true, true, false},
+                                           TrailCase{"Whole", 1.0f, true, true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CairoRendererTest, LetterboxesTheStageIntoAnyShapeOfTarget) {
     const RenderedImage tall = renderer.render(list, 320, 320);  // the stage at 320 x 180, 70 px bars
     EXPECT_COLOUR(tall, 160, 10, kLetterboxColour, 0);

@@ -47,6 +47,7 @@ struct Change {
     const char* what;
     std::function<void(test::TestWorld&)> make;
     bool redraws;
+    bool movesHits = true;  // when it redraws, whether a list kept for hit tests is out of date too
 };
 
 TEST(StageRest, AListIsKeptExactlyWhileNothingItIsMadeOfChanges) {
@@ -68,7 +69,7 @@ TEST(StageRest, AListIsKeptExactlyWhileNothingItIsMadeOfChanges) {
         {"a button turned off (it fades)", [](test::TestWorld& t) { t.component<Button>("Go").setEnabled(false); },
          true},
         {"an image hidden", [](test::TestWorld& t) { t.component<Image>("Go").setEnabled(false); }, true},
-        {"a ring's sweep", [](test::TestWorld& t) { t.component<Shape>("Ring").setSweep(0.25f); }, true},
+        {"a ring's sweep", [](test::TestWorld& t) { t.component<Shape>("Ring").setSweep(0.25f); }, true, false},
         {"a destroy", [](test::TestWorld& t) { t.world.destroy(t.object("Box")); }, true},
         {"a looping state",
          [](test::TestWorld& t) {
@@ -89,12 +90,15 @@ TEST(StageRest, AListIsKeptExactlyWhileNothingItIsMadeOfChanges) {
         t.start("Stage");
         ASSERT_TRUE(t.errors.empty()) << t.errors.front();
         t.frames(4);  // "Grow" is over
-        DrawList kept;
+        DrawList kept, hits;
+        hits.forHits = true;
         buildDrawList(t.world, kept);
+        buildDrawList(t.world, hits);
         ASSERT_TRUE(drawsAsBuilt(t.world, kept)) << c.what;
         EXPECT_TRUE(kept.poses.empty()) << "a pose held at the end of a one-shot state is not looked at again";
         c.make(t);
         EXPECT_EQ(!drawsAsBuilt(t.world, kept), c.redraws) << c.what;
+        EXPECT_EQ(!drawsAsBuilt(t.world, hits), c.redraws && c.movesHits) << c.what << ", kept for hit tests";
         DrawList fresh;
         buildDrawList(t.world, fresh);
         EXPECT_EQ(!sameItems(kept, fresh), c.redraws) << c.what << ": the kept list is what a fresh one draws";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -132,11 +134,22 @@ TEST_P(EveryItem, TracedFromItsOwnStrokesWithAWobbleItIsFilledSaidAndKept) {
     EXPECT_EQ(glyphs, std::string(GetParam().scene) == "ABC Level" ? 2u : 1u);
     EXPECT_EQ(w.count("stroke"), t.strokes());
     EXPECT_EQ(w.count("traced"), 1);
+    // Each glyph done sparkles from the start of its burst.
+    const auto bursts = std::count_if(w.lines.begin(), w.lines.end(), [](const std::string& l) {
+        return l.find("\"ev\":\"play\",\"obj\":\"Lesson/Level/Canvas/Trace/Board/Sparkle\",\"state\":\"Burst\"") !=
+               std::string::npos;
+    });
+    EXPECT_EQ(bursts, static_cast<long>(glyphs));
     const LessonProgress& record = w.settings.played().at(GetParam().scene);
     EXPECT_EQ(record.traced.at(GetParam().item), 1);
-    // The item's voice says it, and no error came.
+    // The item's voice says it (a letter its own clip, "A! A is for apple."; a numeral its voice,
+    // "Three! Three balloons."), and no error came.
     EXPECT_NE(w.lines.back().find("\"ev\":\"audio\""), std::string::npos) << w.lines.back();
     EXPECT_NE(w.lines.back().find("\"playing\":true"), std::string::npos) << w.lines.back();
+    if (std::isalpha(GetParam().item[0])) {
+        EXPECT_NE(w.lines.back().find("Trace/Board/" + std::string(GetParam().item) + "/Voice"), std::string::npos)
+            << w.lines.back();
+    }
     EXPECT_TRUE(w.errors.empty());
 }
 
@@ -332,6 +345,30 @@ TEST(TraceGlyph, AStrokeHeldToItsGlyphAndOnePushedOffIt) {
     EXPECT_TRUE(glyph.inside(on));
     EXPECT_GE(glyph.edgeDistance(on), glyph.least());
     EXPECT_FALSE(moved.inside(pointAlong(strokes[0], middle)));
+}
+
+// The outline as the scene writes it, a text of points "x,y x,y ...", read when first asked for;
+// a text that does not read leaves no outline and says where it went wrong.
+TEST(TraceGlyph, ReadsItsOutlineTextWhenFirstAskedAndTellsWhereItDoesNotRead) {
+    const std::vector<Path> strokes{{{0, 0}, {10, 0}}};
+    const TraceGlyph good(strokes, std::vector<std::string>{"0,0 10,0 10,-2.5", "1e1,5 -3,5"}, 1.0f);
+    ASSERT_EQ(good.outline().size(), 2u);
+    EXPECT_EQ(good.outline()[0].size(), 3u);
+    EXPECT_EQ(good.outline()[0][2].y, -2.5f);
+    EXPECT_EQ(good.outline()[1][0].x, 10.0f);
+    EXPECT_TRUE(good.outlineFault().empty());
+    struct Case {
+        const char* text;
+        const char* fault;
+    };
+    for (const Case& c : {Case{"0,0 1,1 2", "outline: line 2: point 3 is not x,y (two numbers and a comma)"},
+                          Case{"0,0 1,x", "outline: line 2: point 2 is not x,y (two numbers and a comma)"},
+                          Case{"0,0,1 1,1", "outline: line 2: point 1 is not x,y (two numbers and a comma)"},
+                          Case{"   ", "outline: line 2: a polyline needs two points at least"}}) {
+        const TraceGlyph bad(strokes, std::vector<std::string>{"0,0 1,0", c.text}, 1.0f);
+        EXPECT_EQ(bad.outlineFault(), c.fault) << c.text;
+        EXPECT_TRUE(bad.outline().empty()) << c.text;
+    }
 }
 
 }  // namespace

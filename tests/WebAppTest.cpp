@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -416,6 +418,48 @@ TEST(DrawEncoder, WritesTheStageThenEachItemAsThePageReadsIt) {
     EXPECT_EQ(*out.strings.text(u()), "pictures/things/apple.png");
     EXPECT_EQ(f(), 120.0f);
     EXPECT_EQ(f(), 80.0f);
+    EXPECT_EQ(i, w.size());
+}
+
+// A trail goes to the page as the outline of its line (which the page fills as it fills any
+// shape), so that both backends draw it from the one geometry.
+TEST(DrawEncoder, WritesATrailAsTheOutlineOfItsLine) {
+    const std::vector<LinePoint> line{{0, 0}, {100, 0}, {100, 60}};
+    DrawItem trail;
+    trail.look.kind = DrawKind::Trail;
+    trail.look.width = trail.look.height = 20;
+    trail.look.sweep = 0.75f;
+    trail.line = line;
+    DrawList list;
+    list.items = {trail};
+    DrawBuffer out;
+    std::vector<PathOp> scratch;
+    encodeDrawList(list, out, scratch);
+    std::vector<PathOp> outline;
+    shapePath(trail.look, outline, line);
+    // Two capsules, the second cut short; nothing without the line.
+    EXPECT_EQ(std::count_if(outline.begin(), outline.end(), [](const PathOp& op) { return op.kind == PathOp::Move; }),
+              2);
+    std::vector<PathOp> none;
+    shapePath(trail.look, none);
+    EXPECT_TRUE(none.empty());
+    const auto& w = out.words();
+    ASSERT_EQ(w.at(3), DrawBuffer::Path);
+    ASSERT_EQ(w.at(3 + 1 + 7 + 3), outline.size());
+    std::size_t i = 3 + 1 + 7 + 3 + 1;
+    for (const PathOp& op : outline) {
+        ASSERT_EQ(w.at(i++), op.kind);
+        const std::vector<float> want = op.kind == PathOp::Curve
+                                            ? std::vector<float>{op.x1, op.y1, op.x2, op.y2, op.x3, op.y3}
+                                        : op.kind == PathOp::Close ? std::vector<float>{}
+                                                                   : std::vector<float>{op.x1, op.y1};
+        for (float v : want) {
+            float got;
+            const std::uint32_t word = w.at(i++);
+            std::memcpy(&got, &word, sizeof got);
+            EXPECT_EQ(got, v);
+        }
+    }
     EXPECT_EQ(i, w.size());
 }
 

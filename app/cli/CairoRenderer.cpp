@@ -207,7 +207,7 @@ struct CairoRenderer::Impl {
             case DrawKind::Picture: drawPicture(cr, item, opacity); break;
             default:
                 path.clear();
-                shapePath(item.look, path);
+                shapePath(item.look, path, item.line);
                 addPath(cr, path);
                 paintPath(cr, item.look, opacity);
                 break;

@@ -51,7 +51,7 @@ void encodeDrawList(const DrawList& list, DrawBuffer& out, std::vector<PathOp>& 
                 break;
             default: {
                 scratch.clear();
-                shapePath(look, scratch);
+                shapePath(look, scratch, item.line);
                 head(out, DrawBuffer::Path, item);
                 out.u(packed(look.fill));
                 out.u(packed(look.outline));

@@ -7,6 +7,7 @@
 
 #include "host/Diagnostics.h"
 #include "host/Object.h"
+#include "host/Trace.h"
 
 namespace ll {
 
@@ -31,9 +32,63 @@ TracePoint pointAlong(const std::vector<TracePoint>& line, float distance) {
     return line.back();
 }
 
+bool readPolylineText(std::string_view text, std::vector<TracePoint>& out, std::string& error) {
+    out.clear();
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string_view pair = text.substr(at, end - at);
+        const std::size_t comma = pair.find(',');
+        const std::optional<double> x =
+            comma == std::string_view::npos ? std::nullopt : Trace::parseNumber(pair.substr(0, comma));
+        const std::optional<double> y =
+            comma == std::string_view::npos ? std::nullopt : Trace::parseNumber(pair.substr(comma + 1));
+        if (!x || !y) {
+            error = "point " + std::to_string(out.size() + 1) + " is not x,y (two numbers and a comma)";
+            return false;
+        }
+        out.push_back({static_cast<float>(*x), static_cast<float>(*y)});
+        at = end;
+    }
+    if (out.size() < 2) {
+        error = "a polyline needs two points at least";
+        return false;
+    }
+    return true;
+}
+
+void TraceGlyph::readOutline() const {
+    if (outlineText_.empty()) return;
+    std::vector<TracePoint> line;
+    for (std::size_t k = 0; k < outlineText_.size(); ++k) {
+        std::string error;
+        if (!readPolylineText(outlineText_[k], line, error)) {
+            outline_.clear();
+            outlineFault_ = "outline: line " + std::to_string(k + 1) + ": " + error;
+            break;
+        }
+        outline_.push_back(line);
+    }
+    outlineText_.clear();
+}
+
+const std::vector<std::vector<TracePoint>>& TraceGlyph::outline() const {
+    readOutline();
+    return outline_;
+}
+
+const std::string& TraceGlyph::outlineFault() const {
+    readOutline();
+    return outlineFault_;
+}
+
 bool TraceGlyph::inside(TracePoint p) const {
     int winding = 0;
-    for (const auto& line : outline_)
+    for (const auto& line : outline())
         for (std::size_t i = 1; i < line.size(); ++i) {
             const TracePoint a = line[i - 1], b = line[i];
             const float cross = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
@@ -46,7 +101,7 @@ bool TraceGlyph::inside(TracePoint p) const {
 
 float TraceGlyph::edgeDistance(TracePoint p) const {
     float best = std::numeric_limits<float>::infinity();
-    for (const auto& line : outline_)
+    for (const auto& line : outline())
         for (std::size_t i = 1; i < line.size(); ++i) {
             const TracePoint a = line[i - 1], b = line[i];
             const float dx = b.x - a.x, dy = b.y - a.y;
@@ -60,9 +115,13 @@ float TraceGlyph::edgeDistance(TracePoint p) const {
 
 void TraceGlyph::Validate(Diagnostics& faults) const {
     if (strokes_.empty()) faults.error(object(), "TraceGlyph: no strokes to trace");
-    if (outline_.empty()) faults.error(object(), "TraceGlyph: no outline to hold its strokes to");
-    // Each stroke against the glyph's ink: thousands of points against every edge, for `check` only.
-    if (outline_.empty() || !faults.thorough()) return;
+    if (outline_.empty() && outlineText_.empty())
+        faults.error(object(), "TraceGlyph: no outline to hold its strokes to");
+    // The outline, read, and each stroke against the glyph's ink: thousands of points against
+    // every edge, for `check` only.
+    if (!faults.thorough()) return;
+    if (!outlineFault().empty()) faults.error(object(), "TraceGlyph: " + outlineFault());
+    if (outline().empty()) return;
     for (std::size_t k = 0; k < strokes_.size(); ++k) {
         const auto& stroke = strokes_[k];
         const std::string which = "TraceGlyph: stroke " + std::to_string(k + 1);

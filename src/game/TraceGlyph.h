@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -28,9 +29,15 @@ public:
 
     TraceGlyph(std::vector<std::vector<TracePoint>> strokes, std::vector<std::vector<TracePoint>> outline, float least)
         : strokes_(std::move(strokes)), outline_(std::move(outline)), least_(least) {}
+    // The outline as the scene writes it, each polyline a text "x,y x,y ...": read when first
+    // asked for, since only the checker needs it and a load should not pay for thousands of points.
+    TraceGlyph(std::vector<std::vector<TracePoint>> strokes, std::vector<std::string> outlineText, float least)
+        : strokes_(std::move(strokes)), outlineText_(std::move(outlineText)), least_(least) {}
 
     const std::vector<std::vector<TracePoint>>& strokes() const { return strokes_; }
-    const std::vector<std::vector<TracePoint>>& outline() const { return outline_; }
+    // The outline; empty when its text does not read (outlineFault() says why).
+    const std::vector<std::vector<TracePoint>>& outline() const;
+    const std::string& outlineFault() const;
     float least() const { return least_; }
 
     void Validate(Diagnostics& faults) const override;
@@ -41,10 +48,18 @@ public:
     float edgeDistance(TracePoint p) const;
 
 private:
+    void readOutline() const;
+
     std::vector<std::vector<TracePoint>> strokes_;
-    std::vector<std::vector<TracePoint>> outline_;
+    mutable std::vector<std::string> outlineText_;  // read into outline_ when first asked for
+    mutable std::vector<std::vector<TracePoint>> outline_;
+    mutable std::string outlineFault_;
     float least_;
 };
+
+// A polyline written as text, "x,y x,y ..." (x then y of each point, points apart by spaces), into
+// `out`; false, with what is wrong in `error`, when it does not read or has fewer than two points.
+bool readPolylineText(std::string_view text, std::vector<TracePoint>& out, std::string& error);
 
 // The length of a polyline, and the point at a distance along it (clamped to its ends).
 float polylineLength(const std::vector<TracePoint>& line);

@@ -22,15 +22,17 @@ const Object* levelOf(const Component& c) {
     return level ? &level->object() : nullptr;
 }
 
-template <class Role>
-std::vector<Ref<Object>> pool(const Object& below) {
-    std::vector<Ref<Object>> out;
-    if (const Role* group = below.findInSubtree<Role>())
-        for (const auto& c : group->children()) out.emplace_back(c.get());
-    return out;
+// The trails below a group, in order; false when a child is not one.
+bool trailsOf(const Object& group, std::vector<Ref<Shape>>* out) {
+    for (const auto& c : group.children()) {
+        Shape* shape = c->get<Shape>();
+        if (!shape || shape->look().kind != DrawKind::Trail) return false;
+        if (out) out->emplace_back(shape);
+    }
+    return true;
 }
 
-// How many dots the paths of a glyph take.
+// How many points forEachPaintedDot looks at on a glyph.
 std::size_t dotsOf(const TraceGlyph& glyph) {
     std::size_t n = 0;
     for (const auto& stroke : glyph.strokes())
@@ -66,12 +68,20 @@ void TraceIt::Start() {
             if (c->get<TraceItArrow>()) arrow_ = c.get();
             if (c->get<TraceItSparkle>()) sparkle_ = c.get();
             if (c->get<TraceItStar>()) star_ = c.get();
-            if (c->get<TraceItPath>())
-                for (const auto& d : c->children()) path_.emplace_back(d.get());
-            if (c->get<TraceItPaint>())
-                for (const auto& d : c->children()) paint_.emplace_back(d.get());
+            if (c->get<TraceItPath>()) trailsOf(*c, &path_);
+            if (c->get<TraceItPaint>()) trailsOf(*c, &paint_);
         }
-        dots_.reserve(path_.size());
+        // Room for the longest glyph's points, and its longest stroke's, kept from glyph to glyph.
+        std::size_t dots = 0, points = 0;
+        for (const auto& c : board->children())
+            if (c->get<TraceItItem>())
+                for (const auto& g : c->children())
+                    if (const TraceGlyph* glyph = g->get<TraceGlyph>()) {
+                        dots = std::max(dots, dotsOf(*glyph));
+                        for (const auto& stroke : glyph->strokes()) points = std::max(points, stroke.size());
+                    }
+        dots_.reserve(dots);
+        line_.reserve(points);
     }
 }
 
@@ -143,11 +153,13 @@ void TraceIt::Open() {
         }
     if (glyphs_.empty()) return;
     item_ = const_cast<Object*>(item);
+    // The item's own clip for a tracing ("A! A is for apple."), beside its glyphs; else its voice.
     voice_ = nullptr;
-    if (const NumberAudio* n = item->findInSubtree<NumberAudio>())
+    for (const auto& c : group->children())
+        if (!voice_) voice_ = c->get<AudioSource>();
+    if (const NumberAudio* n = item->findInSubtree<NumberAudio>(); n && !voice_)
         voice_ = n->object().get<AudioSource>();
-    else if (const Letterscript* l = item->get<Letterscript>())
-        voice_ = l->ExampleAudio.get();
+    if (const Letterscript* l = item->get<Letterscript>(); l && !voice_) voice_ = l->ExampleAudio.get();
     const LessonProgress* record = recordedLesson(world());
     const int level = record ? record->level : LessonProgress::kMinLevel;
     tolerance_ = kTolerance * (level <= LessonProgress::kMinLevel ? kFirstLevelWidening : 1.0f);
@@ -176,22 +188,24 @@ void TraceIt::showGlyph() {
     for (std::size_t k = 0; k < glyph.strokes().size(); ++k) {
         const auto& stroke = glyph.strokes()[k];
         const float length = polylineLength(stroke);
-        for (float along = 0.0f; along <= length && dots_.size() < path_.size(); along += kDotStep)
+        for (float along = 0.0f; along <= length; along += kDotStep)
             dots_.push_back({pointAlong(stroke, along), k, along});
     }
-    for (std::size_t i = 0; i < path_.size(); ++i) {
-        const bool used = i < dots_.size();
-        for (Object* o : {path_[i].get(), i < paint_.size() ? paint_[i].get() : nullptr}) {
-            if (!o) continue;
-            if (used) {
-                Transform t = o->transform();
-                t.x = dots_[i].at.x;
-                t.y = dots_[i].at.y;
-                o->setTransform(t);
-            }
+    // Each stroke's path shows whole; its paint shows as far as it is painted (nothing yet).
+    for (std::size_t k = 0; k < std::max(path_.size(), paint_.size()); ++k) {
+        const bool used = k < glyph.strokes().size();
+        line_.clear();
+        if (used)
+            for (const TracePoint& p : glyph.strokes()[k]) line_.push_back({p.x, p.y});
+        if (Shape* path = k < path_.size() ? path_[k].get() : nullptr) {
+            if (used) path->setLine(line_);
+            show(&path->object(), used);
         }
-        show(path_[i].get(), used);
-        if (i < paint_.size()) show(paint_[i].get(), false);
+        if (Shape* paint = k < paint_.size() ? paint_[k].get() : nullptr) {
+            if (used) paint->setLine(line_);
+            paint->setSweep(0.0f);
+            show(&paint->object(), false);
+        }
     }
     placeStart();
 }
@@ -324,11 +338,22 @@ void TraceIt::advanceTo(TracePoint p) {
     if (painted_ >= length - std::min(tolerance_ / 2.0f, length)) fillStroke();
 }
 
+bool TraceIt::paintedAt(std::size_t stroke, float along) const {
+    return open() && (stroke < stroke_ || (stroke == stroke_ && painted_ > 0.0f && along <= painted_));
+}
+
+// The paint of the strokes before the one due whole, and of that one as far as it has come.
 void TraceIt::paintUpTo() {
-    for (std::size_t i = 0; i < dots_.size() && i < paint_.size(); ++i)
-        if (dots_[i].stroke < stroke_ || (dots_[i].stroke == stroke_ && dots_[i].along <= painted_)) {
-            if (Object* o = paint_[i].get(); o && !o->activeSelf()) o->setActive(true);
-        }
+    const TraceGlyph* glyph = currentGlyph();
+    if (!glyph) return;
+    for (std::size_t k = 0; k < paint_.size() && k < glyph->strokes().size() && k <= stroke_; ++k) {
+        Shape* paint = paint_[k].get();
+        if (!paint) continue;
+        const float length = polylineLength(glyph->strokes()[k]);
+        const float sweep = k < stroke_ || !(length > 0.0f) ? 1.0f : std::clamp(painted_ / length, 0.0f, 1.0f);
+        paint->setSweep(sweep);
+        if (Object& o = paint->object(); o.activeSelf() != (sweep > 0.0f)) o.setActive(sweep > 0.0f);
+    }
 }
 
 void TraceIt::fillStroke() {
@@ -351,6 +376,11 @@ void TraceIt::fillStroke() {
 void TraceIt::glyphDone() {
     following_ = false;
     show(sparkle_.get(), true);
+    // Its burst from the start, each time (the animator rests at its end while hidden).
+    if (Animator* a = sparkle_ ? sparkle_->get<Animator>() : nullptr) {
+        if (a->IsCurrentState("Burst")) a->Play("Rest");
+        a->Play("Burst");
+    }
     show(start_.get(), false);
     show(arrow_.get(), false);
     phaseSince_ = world().time();
@@ -392,8 +422,10 @@ void TraceIt::Validate(Diagnostics& faults) const {
     std::size_t path = 0, paint = 0;
     bool start = false, arrow = false, star = false;
     for (const auto& c : board->children()) {
-        if (c->get<TraceItPath>()) path = c->children().size();
-        if (c->get<TraceItPaint>()) paint = c->children().size();
+        if (c->get<TraceItPath>() || c->get<TraceItPaint>()) {
+            (c->get<TraceItPath>() ? path : paint) = c->children().size();
+            if (!trailsOf(*c, nullptr)) faults.error(*c, "every child here must be a trail (a Shape of shape trail)");
+        }
         start = start || c->get<TraceItStart>();
         arrow = arrow || c->get<TraceItArrow>();
         star = star || c->get<TraceItStar>();
@@ -401,16 +433,16 @@ void TraceIt::Validate(Diagnostics& faults) const {
     if (!start || !arrow || !star)
         faults.error(*board,
                      "the board needs a start dot (TraceItStart), an arrow (TraceItArrow) and a star (TraceItStar)");
-    if (paint != path) faults.error(*board, "the board's painted dots and path dots differ in number");
+    if (paint != path) faults.error(*board, "the board's paint and path differ in number of trails");
     for (const auto& c : board->children()) {
         if (!c->get<TraceItItem>()) continue;
         bool any = false;
         for (const auto& g : c->children())
             if (const TraceGlyph* glyph = g->get<TraceGlyph>()) {
                 any = true;
-                if (dotsOf(*glyph) > path)
-                    faults.error(*g, "its strokes take " + std::to_string(dotsOf(*glyph)) + " dots; the board has " +
-                                         std::to_string(path));
+                if (glyph->strokes().size() > path)
+                    faults.error(*g, "it has " + std::to_string(glyph->strokes().size()) +
+                                         " strokes; the board has trails for " + std::to_string(path));
             }
         if (!any) faults.error(*c, "an item to trace with no TraceGlyph below it");
     }

@@ -11,14 +11,15 @@
 #include "host/Component.h"
 #include "host/Ref.h"
 #include "lesson/LessonView.h"
+#include "render/Visual.h"
 #include "settings/Settings.h"
 
 namespace ll {
 
 // Marks the objects of the tracing board: the pencil button that opens it, the board itself
 // (whose button keeps taps off the lesson below), the group of each item's glyphs (named after
-// the item's object), the faint path's dots, the painted dots, the start dot, its arrow, the
-// sparkle and the star. (The macro's argument names a class: it cannot be parenthesized.)
+// the item's object), the faint path's trails and the paint's (one trail a stroke), the start
+// dot, its arrow, the sparkle and the star. (The macro's argument names a class: it cannot be parenthesized.)
 // NOLINTBEGIN(bugprone-macro-parentheses)
 #define LL_TRACE_ROLE(Name)                                  \
     class Name : public ComponentOf<Name> {                  \
@@ -39,8 +40,8 @@ LL_TRACE_ROLE(TraceItStar);
 
 // "Trace it": a letter or a numeral written with a finger. When a close-up has ended (its item
 // zoomed, the zoom-out button shown) the pencil shows; it opens the board on that item: its
-// glyphs in turn (a capital, then its small letter; a numeral), each stroke a wide faint path with
-// a green start dot and an arrow. A finger that goes down near the start of the stroke due and
+// glyphs in turn (a capital, then its small letter; a numeral), each stroke a wide faint path (a
+// trail shape) with a green start dot and an arrow. A finger that goes down near the start of the stroke due and
 // follows it forwards within the tolerance paints it; a finger off the path paints nothing more
 // (no sound: a child is not told off), and lifting keeps what is painted, to go on from there.
 // Only the stroke due takes paint, from its start in its direction, so strokes in another order
@@ -53,7 +54,7 @@ public:
     static constexpr std::string_view kTypeName = "TraceIt";
     static constexpr float kTolerance = 45.0f;          // how far from the stroke a finger may go, design units
     static constexpr float kFirstLevelWidening = 1.5f;  // at level 1 the tolerance is this much wider
-    static constexpr float kDotStep = 12.0f;            // between the dots of a path, design units
+    static constexpr float kDotStep = 12.0f;            // between the points forEachPaintedDot reports
     static constexpr float kArrowAhead = 46.0f;         // the arrow's place along the stroke from its start
     static constexpr double kSparkleSeconds = 1.2;      // a glyph filled sparkles this long before the next
 
@@ -83,14 +84,15 @@ public:
     bool following() const { return following_; }
     bool pencilShown() const;
     const TraceGlyph* currentGlyph() const;
-    // The painted dots: where, on which stroke of the glyph shown and how far along it, for checks
-    // that hold the paint to the strokes.
+    // Points of the paint, every kDotStep along it: where, on which stroke of the glyph shown and
+    // how far along it, for checks that hold the paint to the strokes.
     template <class F>
     void forEachPaintedDot(F&& f) const {
-        for (std::size_t i = 0; i < dots_.size(); ++i)
-            if (const Object* o = paint_[i].get(); o && o->activeSelf())
-                f(dots_[i].at, dots_[i].stroke, dots_[i].along);
+        for (const Dot& d : dots_)
+            if (paintedAt(d.stroke, d.along)) f(d.at, d.stroke, d.along);
     }
+    // Whether the paint covers the stroke of the glyph shown that far along it.
+    bool paintedAt(std::size_t stroke, float along) const;
 
 private:
     struct Dot {
@@ -123,9 +125,10 @@ private:
     Ref<Object> arrow_;
     Ref<Object> sparkle_;
     Ref<Object> star_;
-    std::vector<Ref<Object>> path_;
-    std::vector<Ref<Object>> paint_;
-    std::vector<Dot> dots_;  // of the glyph shown, stroke after stroke
+    std::vector<Ref<Shape>> path_;   // a trail for each stroke of the glyph shown
+    std::vector<Ref<Shape>> paint_;  // and the paint's over it
+    std::vector<Dot> dots_;          // points of the glyph shown, stroke after stroke
+    std::vector<LinePoint> line_;    // room to hand a stroke to a trail
     std::vector<Ref<TraceGlyph>> glyphs_;
     Ref<Object> item_;
     Ref<AudioSource> voice_;

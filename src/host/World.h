@@ -182,6 +182,10 @@ public:
     // drew without building it.
     std::uint64_t pictureVersion() const { return pictureVersion_; }
     void picturesChanged() { ++pictureVersion_; }
+    // Grows whenever a picture's look changes without moving it, showing it or hiding it (how much
+    // of a ring or a trail shows): what a frame draws, but not what a tap hits.
+    std::uint64_t lookVersion() const { return lookVersion_; }
+    void looksChanged() { ++lookVersion_; }
     // The time of the step that last delivered a touch (a tap, a held press), or -infinity.
     double lastTouchTime() const { return lastTouch_; }
     // Counts this step as a touch for the loops' rest (render/AnimationClip.h) without delivering
@@ -281,6 +285,7 @@ private:
     std::int64_t advances_ = 0;
     std::uint64_t treeVersion_ = 0;
     std::uint64_t pictureVersion_ = 0;
+    std::uint64_t lookVersion_ = 0;
     double lastTouch_ = -std::numeric_limits<double>::infinity();
     DueQueue due_;
     std::vector<DueQueue::Entry> dueNow_;

@@ -48,9 +48,28 @@ std::vector<std::vector<TracePoint>> readPolylines(SettingsReader& s, std::strin
     return out;
 }
 
+// The outline's polylines as texts "x,y x,y ...", kept as they are until the checker reads them.
+std::vector<std::string> readPolylineTexts(SettingsReader& s, std::string_view key) {
+    std::vector<std::string> out;
+    const JsonValue* value = s.raw(key);
+    const char* what = "must be a list of polylines, each a text \"x,y x,y ...\"";
+    if (!value || !value->is_array() || value->empty()) {
+        s.error(key, what);
+        return out;
+    }
+    for (const JsonValue& line : *value) {
+        if (!line.is_string()) {
+            s.error(key, what);
+            return {};
+        }
+        out.emplace_back(line.text());
+    }
+    return out;
+}
+
 ComponentBlueprint parseTraceGlyph(SettingsReader& s) {
     auto strokes = readPolylines(s, "strokes", 2);
-    auto outline = readPolylines(s, "outline", 2);
+    auto outline = readPolylineTexts(s, "outline");
     const float least = s.number("least", 0.0f);
     if (!(least > 0.0f)) s.error("least", "must be a distance above 0: how near the glyph's edge a stroke may come");
     return {std::string(TraceGlyph::kTypeName),

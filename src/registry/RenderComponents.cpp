@@ -96,7 +96,23 @@ struct ShapeName {
 constexpr ShapeName kShapes[] = {{"rectangle", DrawKind::Rectangle}, {"roundedRectangle", DrawKind::RoundedRectangle},
                                  {"circle", DrawKind::Ellipse},      {"ellipse", DrawKind::Ellipse},
                                  {"polygon", DrawKind::Polygon},     {"star", DrawKind::Star},
-                                 {"heart", DrawKind::Heart},         {"ring", DrawKind::Ring}};
+                                 {"heart", DrawKind::Heart},         {"ring", DrawKind::Ring},
+                                 {"trail", DrawKind::Trail}};
+
+// A trail's points, [x, y, x, y, ...] in its object's local units; none when not given (the code
+// that owns the trail sets them).
+std::vector<LinePoint> readLine(SettingsReader& s) {
+    std::vector<LinePoint> out;
+    const JsonValue* v = s.raw("points");
+    if (!v) return out;
+    if (v->is_array() && v->size() % 2 == 0) {
+        for (std::size_t i = 0; i + 1 < v->size() && (*v)[i].is_number() && (*v)[i + 1].is_number(); i += 2)
+            out.push_back({(*v)[i].get<float>(), (*v)[i + 1].get<float>()});
+        if (out.size() * 2 == v->size()) return out;
+    }
+    s.error("points", "must be a list of numbers x, y, x, y, ...");
+    return {};
+}
 
 ComponentBlueprint parseShape(SettingsReader& s) {
     VisualLook look;
@@ -105,11 +121,13 @@ ComponentBlueprint parseShape(SettingsReader& s) {
     for (const ShapeName& n : kShapes)
         if (name == n.name) shape = &n;
     if (!shape)
-        s.error("shape", "must be one of rectangle, roundedRectangle, circle, ellipse, polygon, star, heart, ring");
+        s.error("shape",
+                "must be one of rectangle, roundedRectangle, circle, ellipse, polygon, star, heart, ring, trail");
     look.kind = shape ? shape->kind : DrawKind::Rectangle;
     const bool sized = readSize(s, look, true);
     if (sized && name == "circle" && look.width != look.height)
         s.error("size", "a circle has one size (use an ellipse for two)");
+    if (sized && name == "trail" && look.width != look.height) s.error("size", "a trail has one size: its width");
     readCommon(s, look, {255, 255, 255, 255});
     switch (look.kind) {
         case DrawKind::RoundedRectangle:
@@ -136,8 +154,14 @@ ComponentBlueprint parseShape(SettingsReader& s) {
         look.sweep = s.number("sweep", 1.0f);
         if (!(look.sweep >= 0.0f && look.sweep <= 1.0f)) s.error("sweep", "must be from 0 to 1");
     }
+    std::vector<LinePoint> line;
+    if (look.kind == DrawKind::Trail) {
+        line = readLine(s);
+        look.sweep = s.number("sweep", 1.0f);
+        if (!(look.sweep >= 0.0f && look.sweep <= 1.0f)) s.error("sweep", "must be from 0 to 1");
+    }
     if (!shape) return {};
-    return {"Shape", [look] { return std::make_unique<Shape>(look); }, {}};
+    return {"Shape", [look, line = std::move(line)] { return std::make_unique<Shape>(look, line); }, {}};
 }
 
 ComponentBlueprint parseText(SettingsReader& s) {

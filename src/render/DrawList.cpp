@@ -112,7 +112,7 @@ private:
             for (std::size_t i = 0; i < tags.size(); ++i) {
                 if (!isVisualTag(tags[i])) continue;
                 const Visual* v = static_cast<const Visual*>(o.components()[i].get());
-                items_.push_back({world, opacity, v->look(), v->text(), v->picture(), &o, next_++});
+                items_.push_back({world, opacity, v->look(), v->text(), v->picture(), v->line(), &o, next_++});
                 items_.back().look.layer += lift;
             }
         }
@@ -168,12 +168,19 @@ bool plan(Object& o, std::vector<DrawList::Node>& nodes) {
     return true;
 }
 
+// Whether the list was built from this world as its counters stand now (all but the poses).
+bool builtOnThese(const World& world, const DrawList& list) {
+    return list.built && list.planWorld == &world && list.planVersion == world.treeVersion() &&
+           list.pictureVersion == world.pictureVersion() && (list.forHits || list.lookVersion == world.lookVersion());
+}
+
 }  // namespace
 
 void buildDrawList(const World& world, DrawList& out) {
     out.items.clear();
     out.poses.clear();
     out.pictureVersion = world.pictureVersion();
+    out.lookVersion = world.lookVersion();
     out.built = true;
     if (out.planWorld != &world || out.planVersion != world.treeVersion() || out.plan.empty()) {
         out.plan.clear();
@@ -198,9 +205,7 @@ void buildDrawList(const World& world, DrawList& out) {
 }
 
 bool drawsAsBuilt(const World& world, DrawList& list) {
-    if (!list.built || list.planWorld != &world || list.planVersion != world.treeVersion() ||
-        list.pictureVersion != world.pictureVersion())
-        return false;
+    if (!builtOnThese(world, list)) return false;
     for (const DrawList::PoseUse& use : list.poses)
         if (!poseHolds(use, list.reducedMotion)) return false;
     // A pose that has come to its state's end as it was is held from now on: not looked at again.
@@ -221,8 +226,7 @@ bool posesRest(const DrawList& list) {
 
 DrawRefresh refreshDrawList(const World& world, DrawList& list) {
     list.patched.clear();
-    if (!list.built || list.planWorld != &world || list.planVersion != world.treeVersion() ||
-        list.pictureVersion != world.pictureVersion()) {
+    if (!builtOnThese(world, list)) {
         buildDrawList(world, list);
         return DrawRefresh::Rebuilt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -13,7 +14,18 @@ class Animator;
 class Object;
 class World;
 
-enum class DrawKind : std::uint8_t { Rectangle, RoundedRectangle, Ellipse, Polygon, Star, Heart, Text, Picture, Ring };
+enum class DrawKind : std::uint8_t {
+    Rectangle,
+    RoundedRectangle,
+    Ellipse,
+    Polygon,
+    Star,
+    Heart,
+    Text,
+    Picture,
+    Ring,
+    Trail
+};
 
 struct Rgba {
     std::uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -32,6 +44,13 @@ inline constexpr float kDisabledControlOpacity = 0.4f;
 // The app's font, relative to the content folder.
 inline constexpr std::string_view kAppFontFile = "fonts/Andika-Bold.ttf";
 
+// A point of a trail's line, in its object's local design units.
+struct LinePoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    friend bool operator==(const LinePoint&, const LinePoint&) = default;
+};
+
 // What a picture component looks like, in its object's local design units, centred on the object.
 struct VisualLook {
     DrawKind kind = DrawKind::Rectangle;
@@ -43,7 +62,8 @@ struct VisualLook {
     float radius = 0.0f;        // corner rounding: rectangles, polygons, stars
     int points = 0;             // sides of a polygon, points of a star
     float inner = 0.5f;         // a star's or a ring's inner radius as a fraction of its outer one
-    float sweep = 1.0f;         // how much of a ring shows, clockwise from the top: 0 none, 1 all
+    float sweep = 1.0f;         // how much of a ring shows, clockwise from the top: 0 none, 1 all;
+                                // how much of a trail's line, from its start
     float fontSize = 0.0f;      // text
     int layer = 0;              // draw order: lower layers first
     friend bool operator==(const VisualLook&, const VisualLook&) = default;
@@ -51,14 +71,15 @@ struct VisualLook {
 
 // One picture to draw: where (the world matrix maps local units to design units), how opaque
 // (the product down the tree, and of the animation pose), what, and for whom (hit testing).
-// `text` and `picture` (a content-relative PNG path) view the component's strings: a draw list is
-// valid until the object tree changes.
+// `text` and `picture` (a content-relative PNG path) view the component's strings, `line` a
+// trail's points: a draw list is valid until the object tree or a picture changes.
 struct DrawItem {
     Affine world;
     float opacity = 1.0f;
     VisualLook look;
     std::string_view text;
     std::string_view picture;
+    std::span<const LinePoint> line;
     Object* object = nullptr;
     std::uint32_t order = 0;  // depth-first position, which breaks ties within a layer
 };
@@ -100,7 +121,11 @@ struct DrawList {
     };
     std::vector<PoseUse> poses;
     std::uint64_t pictureVersion = 0;
+    std::uint64_t lookVersion = 0;
     bool built = false;
+    // A list kept for hit tests only: the world's look changes (World::lookVersion) do not make it
+    // out of date, so its items may keep an earlier sweep.
+    bool forHits = false;
 
     // The index in `items` of the item of each `order` (items are sorted by layer, then order).
     std::vector<std::uint32_t> atOrder;

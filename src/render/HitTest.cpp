@@ -21,10 +21,14 @@ Object* hitTest(const DrawList& list, float x, float y) {
 }
 
 void installHitTest(World& world) {
-    // One list kept from call to call: the tree's plan and the items' room are built once, so a
-    // finger moved on a pressed button (each move asks whether it is still on it) allocates nothing.
-    world.hitTest = [list = std::make_shared<DrawList>()](const World& w, float x, float y) {
-        buildDrawList(w, *list);
+    // One list kept from call to call and brought up to date, not built again: a finger moved on a
+    // pressed button (each move asks whether it is still on it) costs a look at the moving poses
+    // while nothing else changes, and allocates nothing. A look that changes no place (the sweep
+    // of the paint following the finger) leaves it as it is.
+    auto list = std::make_shared<DrawList>();
+    list->forHits = true;
+    world.hitTest = [list](const World& w, float x, float y) {
+        refreshDrawList(w, *list);
         return hitTest(*list, x, y);
     };
 }

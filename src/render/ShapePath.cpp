@@ -133,9 +133,60 @@ void ring(std::vector<PathOp>& out, float rx, float ry, float inner, float sweep
     close(out);
 }
 
+// Half a turn of a circle around (cx, cy) from angle a0 on, angles decreasing (counter-clockwise
+// on the stage, whose y runs down), continuing from the current point.
+void halfTurn(std::vector<PathOp>& out, float cx, float cy, float r, float a0) {
+    const float k = 4.0f / 3.0f * std::tan(kPi / 8.0f);
+    for (int i = 0; i < 2; ++i) {
+        const float b0 = a0 - kPi / 2.0f * static_cast<float>(i), b1 = b0 - kPi / 2.0f;
+        const float c0 = std::cos(b0), s0 = std::sin(b0), c1 = std::cos(b1), s1 = std::sin(b1);
+        curve(out, cx + r * (c0 + k * s0), cy + r * (s0 - k * c0), cx + r * (c1 - k * s1), cy + r * (s1 + k * c1),
+              cx + r * c1, cy + r * s1);
+    }
+}
+
+// A trail: the first `sweep` of the points' line, `width` wide, with round ends and joins.
+void trail(std::vector<PathOp>& out, std::span<const LinePoint> points, float width, float sweep) {
+    if (points.empty() || !(width > 0.0f) || !(sweep > 0.0f)) return;
+    const float r = width / 2.0f;
+    float length = 0.0f;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+    float left = length * std::min(sweep, 1.0f);
+    bool drawn = false;
+    for (std::size_t i = 1; i < points.size() && left > 0.0f; ++i) {
+        const LinePoint a = points[i - 1];
+        const float dx = points[i].x - a.x, dy = points[i].y - a.y;
+        const float piece = std::hypot(dx, dy);
+        if (!(piece > 0.0f)) continue;
+        const float t = std::min(1.0f, left / piece);
+        left -= piece;
+        const LinePoint b{a.x + dx * t, a.y + dy * t};
+        // n, the piece's direction turned a quarter: along a + n to b + n, half round b, back along
+        // a - n, half round a.
+        const float nx = -dy / piece * r, ny = dx / piece * r;
+        const float turn = std::atan2(ny, nx);
+        move(out, a.x + nx, a.y + ny);
+        line(out, b.x + nx, b.y + ny);
+        halfTurn(out, b.x, b.y, r, turn);
+        line(out, a.x - nx, a.y - ny);
+        halfTurn(out, a.x, a.y, r, turn - kPi);
+        close(out);
+        drawn = true;
+    }
+    if (!drawn) {
+        // A line of one point, or of no length: a dot.
+        const LinePoint c = points[0];
+        move(out, c.x + r, c.y);
+        halfTurn(out, c.x, c.y, r, 0.0f);
+        halfTurn(out, c.x, c.y, r, -kPi);
+        close(out);
+    }
+}
+
 }  // namespace
 
-void shapePath(const VisualLook& look, std::vector<PathOp>& out) {
+void shapePath(const VisualLook& look, std::vector<PathOp>& out, std::span<const LinePoint> points) {
     const float w = look.width, h = look.height;
     switch (look.kind) {
         case DrawKind::Rectangle:
@@ -168,12 +219,14 @@ void shapePath(const VisualLook& look, std::vector<PathOp>& out) {
         case DrawKind::Star: radialShape(out, look, 2 * std::clamp(look.points, 3, 64), look.inner); break;
         case DrawKind::Heart: heart(out, w, h); break;
         case DrawKind::Ring: ring(out, w / 2.0f, h / 2.0f, look.inner, look.sweep); break;
+        case DrawKind::Trail: trail(out, points, w, look.sweep); break;
         case DrawKind::Text:
         case DrawKind::Picture: break;
     }
 }
 
 bool localContains(const VisualLook& look, float x, float y) {
+    if (look.kind == DrawKind::Trail) return false;  // its line is not where its box is
     const float rx = look.width / 2.0f, ry = look.height / 2.0f;
     if (!(rx > 0.0f) || !(ry > 0.0f)) return false;
     if (look.kind == DrawKind::Ellipse) {

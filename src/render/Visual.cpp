@@ -12,6 +12,13 @@ namespace ll {
 void Shape::setSweep(float sweep) {
     if (sweep == look().sweep) return;
     editLook().sweep = sweep;
+    world().looksChanged();
+}
+
+void Shape::setLine(std::span<const LinePoint> points) {
+    std::vector<LinePoint>& line = editLine();
+    if (std::equal(line.begin(), line.end(), points.begin(), points.end())) return;
+    line.assign(points.begin(), points.end());
     world().picturesChanged();
 }
 

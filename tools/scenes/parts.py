@@ -213,7 +213,7 @@ def music_holder():
 # The lengths of the silent clips that stand for the sounds (typical of the bundled ones; a song's
 # and a number voice's end cues fire 0.5 s before their ends, a counting voice's 0.1 s).
 SILENT_SECONDS = {"example": 2.0, "song": 4.6, "voice": 1.9, "count": 0.8, "prompt": 1.4, "cheer": 2.0,
-                  "name": 1.2, "shown": 1.4, "match": 2.0, "how-many": 1.0, "fanfare": 2.0, "music": 28.8}
+                  "name": 1.2, "shown": 1.4, "match": 2.0, "traced": 2.4, "how-many": 1.0, "fanfare": 2.0, "music": 28.8}
 
 
 def clip_file(clips, name, file, kind):

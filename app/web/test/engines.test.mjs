@@ -295,7 +295,8 @@ for (const name of engines) {
       const abc = JSON.parse(fs.readFileSync(path.join(repo, 'content/scenes/abc.json'), 'utf8'));
       const find = (o, names) => (names.length ? find(o.children.find((c) => c.name === names[0]), names.slice(1)) : o);
       const board = find(abc.objects[0], ['Level', 'Canvas', 'Trace', 'Board', 'L']);
-      const glyphs = board.children.map((g) => g.components.find((c) => c.type === 'TraceGlyph').strokes);
+      const glyphs = board.children.map((g) => g.components.find((c) => c.type === 'TraceGlyph'))
+        .filter((c) => c).map((c) => c.strokes);  // beside the glyphs, the item's voice
       await tapRole('ABClevel');
       await waitForScene('ABC Level');
       const l = await waitFor('the letter L', () => window.__littleLessons.objects('AlphabetButton')
