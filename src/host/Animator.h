@@ -68,6 +68,8 @@ public:
     // The current transition's name test: false while none is under way.
     bool IsInTransition(std::string_view transitionName) const;
     const AnimatorTransition* currentTransition() const;
+    // False while its clock stands still (not joined, or its object inactive): nothing of it moves.
+    bool running() const { return runningSince_ >= 0; }
     double transitionElapsed() const;
 
 private:

@@ -457,9 +457,12 @@ double World::quietUntil() const {
     for (const AudioSource* source : audioSources_)
         if (source->isPlaying() && !source->loop()) return time_;
     // Lessons follow an animator's time too: one under way (a transition, a state before its end)
-    // may be looked at any step. A looping state's time only comes round again.
-    for (const Animator* a : animators_)
+    // may be looked at any step. A looping state's time only comes round again, and a paused
+    // animator's (its object inactive) not at all.
+    for (const Animator* a : animators_) {
+        if (!a->running()) continue;
         if (a->currentTransition() || (!a->currentState().loop && a->normalizedTime() < 1.0f)) return time_;
+    }
     double until = std::numeric_limits<double>::infinity();
     for (const RunningRoutine& r : routines_)
         if (!r.owner.expired()) until = std::min(until, r.handle.promise().resumeAt);
