@@ -131,15 +131,15 @@ void printTable(const TableReporter& r) {
     figure("  the same, whole process, trace to a file", value("BM_WholeProcessSingAlong", "simulate_ms"), "%.2f",
            "ms");
     figure("  a C program that only writes that trace", value("BM_WholeProcessSingAlong", "writer_ms"), "%.2f", "ms");
-    ratioRow("  simulate / trace writer", value("BM_WholeProcessSingAlong", "ratio"), 4.0, "<= 4 x");
+    ratioRow("  simulate / trace writer", value("BM_WholeProcessSingAlong", "ratio"), 3.0, "<= 3 x");
     figure("start-up to the first frame (\"Main Menu\", the app's own), whole process",
            value("BM_StartUpToMenu", "first_frame_ms"), "%.2f", "ms");
     figure("  a C++ program that does nothing", value("BM_StartUpToMenu", "do_nothing_ms"), "%.2f", "ms");
-    ratioRow("  start-up / doing nothing", value("BM_StartUpToMenu", "ratio"), 2.0, "<= 2 x");
+    ratioRow("  start-up / doing nothing", value("BM_StartUpToMenu", "ratio"), 1.5, "<= 1.5 x");
     figure("start-up to the first frame (\"ABC Level\"), whole process",
            value("BM_StartUpToFirstFrame", "first_frame_ms"), "%.2f", "ms");
     figure("  a C++ program that does nothing", value("BM_StartUpToFirstFrame", "do_nothing_ms"), "%.2f", "ms");
-    ratioRow("  start-up / doing nothing", value("BM_StartUpToFirstFrame", "ratio"), 2.0, "<= 2 x");
+    ratioRow("  start-up / doing nothing", value("BM_StartUpToFirstFrame", "ratio"), 1.5, "<= 1.5 x");
     figure("peak resident size of the simulator, whole sing-along",
            value("BM_WholeProcessSingAlong", "app_max_rss_MiB"), "%.1f", "MiB");
 
